@@ -1,0 +1,136 @@
+#pragma once
+// Thin RAII layer over SQLite's C API: a connection, prepared statements with numbered parameters,
+// typed column reads with the error texts the commands answer, and a transaction guard.
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace korvane::db {
+
+// A failed database operation; what() is the text a command answers (SQLite's own message, or
+// "Query returned no rows", or "Invalid column type ...").
+class DbError : public std::runtime_error {
+ public:
+  explicit DbError(const std::string& message, int code = 0) : std::runtime_error(message), code_(code) {}
+  int code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+inline constexpr const char* kNoRows = "Query returned no rows";
+
+class Connection;
+
+// A value to bind to a numbered parameter.
+struct Null {};
+
+class Statement {
+ public:
+  Statement(Connection& conn, std::string_view sql);
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  Statement(Statement&& other) noexcept;
+
+  // Parameters are 1-based, as ?1, ?2, ...
+  Statement& bind(int index, std::int64_t value);
+  Statement& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
+  Statement& bind(int index, bool value) { return bind(index, static_cast<std::int64_t>(value ? 1 : 0)); }
+  Statement& bind(int index, double value);
+  Statement& bind(int index, std::string_view value);
+  Statement& bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
+  Statement& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
+  Statement& bind(int index, Null);
+  template <typename T>
+  Statement& bind(int index, const std::optional<T>& value) {
+    if (value) return bind(index, *value);
+    return bind(index, Null{});
+  }
+  // Binds each argument to ?1, ?2, ... in order.
+  template <typename... Args>
+  Statement& bind_all(const Args&... args) {
+    int i = 0;
+    (bind(++i, args), ...);
+    return *this;
+  }
+
+  // Steps once: true when a row is ready.
+  bool step();
+  // Runs a statement that yields no rows (or ignores them).
+  void run();
+  void reset();
+
+  int column_count() const;
+  std::string column_name(int index) const;
+  bool is_null(int index) const;
+  // Typed reads with the strict rules of the command layer: an INTEGER column read as an integer,
+  // INTEGER or REAL read as a real, TEXT read as text; anything else is "Invalid column type".
+  std::int64_t get_int(int index) const;
+  double get_double(int index) const;
+  std::string get_text(int index) const;
+  bool get_bool(int index) const { return get_int(index) == 1; }
+  std::optional<std::int64_t> get_opt_int(int index) const;
+  std::optional<double> get_opt_double(int index) const;
+  std::optional<std::string> get_opt_text(int index) const;
+  // SQLite's storage class name of the column value in the current row: "Null", "Integer", "Real", "Text", "Blob".
+  std::string type_name(int index) const;
+  int raw_type(int index) const;
+
+  sqlite3_stmt* handle() { return stmt_; }
+
+ private:
+  [[noreturn]] void fail_column_type(int index) const;
+  void check_bind(int rc);
+  Connection* conn_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+class Connection {
+ public:
+  // Opens (creating when missing) with READWRITE|CREATE|URI|NOMUTEX, extended result codes, busy timeout.
+  static Connection open(const std::string& path, int busy_timeout_ms = 5000);
+  Connection() = default;
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  Connection(Connection&& other) noexcept;
+  Connection& operator=(Connection&& other) noexcept;
+
+  // Runs one or more statements without parameters.
+  void execute(std::string_view sql);
+  Statement prepare(std::string_view sql) { return Statement(*this, sql); }
+  std::int64_t last_insert_rowid() const;
+  int changes() const;
+  bool in_transaction() const;
+  std::string error_message() const;
+  sqlite3* handle() { return db_; }
+  bool is_open() const { return db_ != nullptr; }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// BEGIN IMMEDIATE on construction; ROLLBACK on destruction unless commit() succeeded.
+// A failed COMMIT is rolled back too, so the connection never stays inside a transaction.
+class Transaction {
+ public:
+  explicit Transaction(Connection& conn);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  void commit();
+
+ private:
+  void rollback_quietly();
+  Connection& conn_;
+  bool open_ = true;
+};
+
+}  // namespace korvane::db

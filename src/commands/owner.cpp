@@ -1,0 +1,7 @@
+#include "lib/commands.hpp"
+
+namespace korvane {
+
+void register_owner_commands(CommandTable& /*t*/) {}
+
+}  // namespace korvane

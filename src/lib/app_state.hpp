@@ -1,0 +1,63 @@
+#pragma once
+// The one shared state of the process: the database connection, the connected kiosk devices and the
+// LAN API status, each behind its own mutex, all behind one outer lock.
+// Lock order: the outer lock first, then at most one inner mutex; released in reverse order.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "backend/database/sqlite.hpp"
+#include "lib/json.hpp"
+
+namespace korvane {
+
+struct LanApiStatus {
+  bool online = false;
+  std::uint16_t port = 1422;
+  std::optional<std::string> error = std::string("LAN API has not started yet.");
+};
+ojson lan_status_to_json(const LanApiStatus& s);
+
+class AppState {
+ public:
+  explicit AppState(db::Connection conn) : conn_(std::move(conn)) {}
+
+  // Runs f(connection) holding the outer lock and the connection's mutex.
+  template <typename F>
+  decltype(auto) with_db(F&& f) {
+    std::lock_guard outer(outer_);
+    std::lock_guard inner(db_mutex_);
+    return std::forward<F>(f)(conn_);
+  }
+  // Runs f(set of addresses) holding the outer lock and the kiosk set's mutex.
+  template <typename F>
+  decltype(auto) with_kiosks(F&& f) {
+    std::lock_guard outer(outer_);
+    std::lock_guard inner(kiosks_mutex_);
+    return std::forward<F>(f)(kiosks_);
+  }
+  // Runs f(status) holding the outer lock and the LAN status mutex.
+  template <typename F>
+  decltype(auto) with_lan_status(F&& f) {
+    std::lock_guard outer(outer_);
+    std::lock_guard inner(lan_mutex_);
+    return std::forward<F>(f)(lan_status_);
+  }
+
+ private:
+  std::mutex outer_;
+  std::mutex db_mutex_;
+  db::Connection conn_;
+  std::mutex kiosks_mutex_;
+  std::set<std::string> kiosks_;
+  std::mutex lan_mutex_;
+  LanApiStatus lan_status_;
+};
+
+std::shared_ptr<AppState> new_app_state(db::Connection conn);
+
+}  // namespace korvane

@@ -1,0 +1,80 @@
+#include "lib/commands.hpp"
+
+#include <asio/post.hpp>
+#include <asio/thread_pool.hpp>
+#include <exception>
+
+#include "backend/database/sqlite.hpp"
+
+namespace korvane {
+
+void CommandTable::add(std::string name, CommandHandler handler, bool synchronous) {
+  entries_.push_back(CommandSpec{std::move(name), synchronous, std::move(handler)});
+}
+
+const CommandSpec* CommandTable::find(std::string_view name) const {
+  for (const auto& e : entries_)
+    if (e.name.size() == name.size() && e.name == name) return &e;
+  return nullptr;
+}
+
+const CommandTable& command_table() {
+  static const CommandTable table = [] {
+    CommandTable t;
+    register_system_commands(t);
+    register_auth_commands(t);
+    register_owner_commands(t);
+    register_catalog_commands(t);
+    register_inventory_commands(t);
+    register_payments_commands(t);
+    register_settings_commands(t);
+    register_checkout_commands(t);
+    register_service_terminal_commands(t);
+    register_kiosk_commands(t);
+    register_system_health_commands(t);
+    return t;
+  }();
+  return table;
+}
+
+std::string command_not_found_text(std::string_view name) { return "Command " + std::string(name) + " not found"; }
+
+namespace {
+
+CommandResult invoke(CommandContext& ctx, const CommandSpec& spec, const json& args) {
+  CommandResult r;
+  try {
+    Args a(spec.name, args);
+    r.value = spec.handler(ctx, a);
+    r.ok = true;
+  } catch (const std::exception& e) {
+    r.error = e.what();
+  } catch (...) {
+    r.error = "command " + spec.name + " ended abnormally";
+  }
+  return r;
+}
+
+}  // namespace
+
+CommandResult run_command(CommandContext& ctx, std::string_view name, const json& args) {
+  const CommandSpec* spec = command_table().find(name);
+  if (!spec) return CommandResult{false, nullptr, command_not_found_text(name)};
+  return invoke(ctx, *spec, args);
+}
+
+bool dispatch_command(CommandContext& ctx, asio::thread_pool& pool, std::string_view name, json args,
+                      CommandReply reply) {
+  const CommandSpec* spec = command_table().find(name);
+  if (!spec) return false;
+  if (spec->synchronous) {
+    reply(invoke(ctx, *spec, args));
+    return true;
+  }
+  asio::post(pool, [&ctx, spec, args = std::move(args), reply = std::move(reply)]() mutable {
+    reply(invoke(ctx, *spec, args));
+  });
+  return true;
+}
+
+}  // namespace korvane

@@ -1,0 +1,134 @@
+#include "lib/json.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+namespace korvane {
+
+json parse_json_strict(std::string_view text) {
+  std::vector<std::set<std::string>> keys;
+  auto callback = [&keys](int /*depth*/, json::parse_event_t event, json& parsed) {
+    switch (event) {
+      case json::parse_event_t::object_start:
+        keys.emplace_back();
+        break;
+      case json::parse_event_t::object_end:
+        if (!keys.empty()) keys.pop_back();
+        break;
+      case json::parse_event_t::key: {
+        const auto& k = parsed.get_ref<const std::string&>();
+        if (!keys.empty() && !keys.back().insert(k).second) throw DecodeError("duplicate field `" + k + "`");
+        break;
+      }
+      default:
+        break;
+    }
+    return true;
+  };
+  try {
+    return json::parse(text.begin(), text.end(), callback);
+  } catch (const json::exception& e) {
+    throw DecodeError(e.what());
+  }
+}
+
+std::string format_double(double v) {
+  if (!std::isfinite(v)) return "null";
+  return json(v).dump();
+}
+
+std::string quote_text(std::string_view s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\0': out += "\\0"; break;
+      default:
+        if (c < 0x20 || c == 0x7f) {
+          char buf[12];
+          std::snprintf(buf, sizeof buf, "\\u{%x}", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += "\"";
+  return out;
+}
+
+std::string describe_value(const json& v) {
+  switch (v.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+    case json::value_t::number_integer: return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
+    case json::value_t::number_unsigned: return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
+    case json::value_t::number_float: return "floating point `" + format_double(v.get<double>()) + "`";
+    case json::value_t::string: return "string " + quote_text(v.get_ref<const std::string&>());
+    case json::value_t::array: return "sequence";
+    case json::value_t::object: return "map";
+    default: return "bytes";
+  }
+}
+
+void fail_invalid_type(const json& v, std::string_view expected) {
+  throw DecodeError("invalid type: " + describe_value(v) + ", expected " + std::string(expected));
+}
+
+std::int64_t read_i64(const json& v) {
+  if (v.is_number_unsigned()) {
+    auto u = v.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      throw DecodeError("invalid value: " + describe_value(v) + ", expected i64");
+    }
+    return static_cast<std::int64_t>(u);
+  }
+  if (v.is_number_integer()) return v.get<std::int64_t>();
+  fail_invalid_type(v, "i64");
+}
+
+double read_f64(const json& v) {
+  if (v.is_number_unsigned()) return static_cast<double>(v.get<std::uint64_t>());
+  if (v.is_number_integer()) return static_cast<double>(v.get<std::int64_t>());
+  if (v.is_number_float()) return v.get<double>();
+  fail_invalid_type(v, "f64");
+}
+
+bool read_bool(const json& v) {
+  if (v.is_boolean()) return v.get<bool>();
+  fail_invalid_type(v, "a boolean");
+}
+
+std::string read_string(const json& v) {
+  if (v.is_string()) return v.get<std::string>();
+  fail_invalid_type(v, "a string");
+}
+
+json to_value(const ojson& v) {
+  switch (v.type()) {
+    case ojson::value_t::object: {
+      json out = json::object();
+      for (auto it = v.begin(); it != v.end(); ++it) out[it.key()] = to_value(it.value());
+      return out;
+    }
+    case ojson::value_t::array: {
+      json out = json::array();
+      for (const auto& e : v) out.push_back(to_value(e));
+      return out;
+    }
+    case ojson::value_t::null: return nullptr;
+    case ojson::value_t::boolean: return v.get<bool>();
+    case ojson::value_t::number_integer: return v.get<std::int64_t>();
+    case ojson::value_t::number_unsigned: return v.get<std::uint64_t>();
+    case ojson::value_t::number_float: return v.get<double>();
+    case ojson::value_t::string: return v.get<std::string>();
+    default: return nullptr;
+  }
+}
+
+}  // namespace korvane

@@ -1,0 +1,35 @@
+#include "lib/startup.hpp"
+
+#include <system_error>
+
+#include "backend/database/schema.hpp"
+#include "platform/paths.hpp"
+
+namespace korvane {
+
+std::filesystem::path resolve_data_dir() {
+  try {
+    return platform::app_data_dir();
+  } catch (const std::exception& e) {
+    throw FatalError(std::string("Failed to get app dir: ") + e.what());
+  }
+}
+
+std::shared_ptr<AppState> open_database(const std::filesystem::path& data_dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(data_dir, ec);
+  if (ec) throw FatalError("Failed to create app dir: " + ec.message());
+  return new_app_state(db::open_database_file((data_dir / db::kDatabaseFileName).string()));
+}
+
+void setup_application(CommandContext& ctx, asio::thread_pool& pool, const LanOptions& lan) {
+  ctx.data_dir = resolve_data_dir();
+  try {
+    ctx.state = open_database(ctx.data_dir);
+  } catch (const db::DbError& e) {
+    throw FatalError(std::string("DB failed: ") + e.what());
+  }
+  start_lan_services(ctx, pool, lan);
+}
+
+}  // namespace korvane

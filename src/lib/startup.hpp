@@ -1,0 +1,42 @@
+#pragma once
+// Start-up without the window: data folder, database, shared state, LAN services.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include "lib/commands.hpp"
+
+namespace asio {
+class thread_pool;
+}
+
+namespace korvane {
+
+// A start-up failure that stops the program; what() is the message for standard error.
+class FatalError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Resolves the data folder; FatalError "Failed to get app dir: ..." when it cannot be named.
+std::filesystem::path resolve_data_dir();
+
+// Creates the data folder (FatalError "Failed to create app dir: ..."), opens or creates
+// korvane_pos.db with the whole schema and builds the shared state. Database failures throw db::DbError.
+std::shared_ptr<AppState> open_database(const std::filesystem::path& data_dir);
+
+struct LanOptions {
+  std::optional<std::uint16_t> api_port;          // the LAN HTTP API (1422 in the program)
+  std::optional<std::uint16_t> kiosk_page_port;   // the kiosk page server (1420 in the program)
+};
+
+// The set-up hook: resolves the data folder, opens the database (FatalError "DB failed: ..." on any
+// database error), fills ctx and starts the LAN services on the pool.
+void setup_application(CommandContext& ctx, asio::thread_pool& pool, const LanOptions& lan);
+
+// Starts the LAN API supervisor and the kiosk page server for the ports given (none: nothing starts).
+void start_lan_services(CommandContext& ctx, asio::thread_pool& pool, const LanOptions& lan);
+
+}  // namespace korvane

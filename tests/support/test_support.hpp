@@ -1,0 +1,56 @@
+#pragma once
+// Shared fixture: a temporary data folder (XDG_DATA_HOME) and the started back end.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "lib/commands.hpp"
+#include "lib/startup.hpp"
+
+namespace korvane::testing {
+
+// A fresh temporary folder, removed at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The back end started on a temporary data folder, commands run on the calling thread.
+class AppFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Re-runs start-up on the same data folder (a second start of the program).
+  void restart();
+
+  CommandResult call(const std::string& name, const json& args = json::object());
+  // Runs a command that must succeed and answers its result.
+  ojson ok(const std::string& name, const json& args = json::object());
+  // Runs a command that must fail and answers its error text.
+  std::string err(const std::string& name, const json& args = json::object());
+
+  // Direct access to the connection (holding the state's locks).
+  template <typename F>
+  decltype(auto) db(F&& f) {
+    return ctx_.state->with_db(std::forward<F>(f));
+  }
+  std::filesystem::path data_dir() const { return ctx_.data_dir; }
+
+  std::unique_ptr<TempDir> home_;
+  CommandContext ctx_;
+};
+
+// Runs a query and answers its rows as a JSON array of arrays (for compact expectations).
+json query_rows(db::Connection& conn, const std::string& sql);
+// Answers the one integer the query yields.
+std::int64_t query_int(db::Connection& conn, const std::string& sql);
+
+}  // namespace korvane::testing

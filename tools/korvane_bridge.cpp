@@ -1,0 +1,74 @@
+// korvane-bridge: the headless back end for scripts and tests.
+// Runs the program's start-up without a window, then reads one JSON request per line on standard
+// input, {"cmd": "<name>", "args": {...}}, and answers one line per request, in order:
+// {"ok": true, "value": <result>} or {"ok": false, "error": "<text>"}.
+#include <asio/thread_pool.hpp>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "lib/commands.hpp"
+#include "lib/startup.hpp"
+
+using namespace korvane;
+
+namespace {
+
+void usage() {
+  std::cerr << "usage: korvane-bridge [--lan-port N] [--kiosk-port N]\n";
+  std::exit(2);
+}
+
+std::uint16_t parse_port(const char* text) {
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 10);
+  if (!end || *end || v < 0 || v > 65535) usage();
+  return static_cast<std::uint16_t>(v);
+}
+
+ojson answer_line(CommandContext& ctx, const std::string& line) {
+  json request;
+  try {
+    request = parse_json_strict(line);
+  } catch (const std::exception& e) {
+    return ojson{{"ok", false}, {"error", std::string("invalid request: ") + e.what()}};
+  }
+  if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
+    return ojson{{"ok", false}, {"error", "invalid request: expected {\"cmd\": \"<name>\", \"args\": {...}}"}};
+  }
+  json args = request.value("args", json::object());
+  if (args.is_null()) args = json::object();
+  CommandResult r = run_command(ctx, request["cmd"].get<std::string>(), args);
+  if (r.ok) return ojson{{"ok", true}, {"value", r.value}};
+  return ojson{{"ok", false}, {"error", r.error}};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  LanOptions lan;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--lan-port" && i + 1 < argc) lan.api_port = parse_port(argv[++i]);
+    else if (a == "--kiosk-port" && i + 1 < argc) lan.kiosk_page_port = parse_port(argv[++i]);
+    else usage();
+  }
+  asio::thread_pool pool(4);
+  CommandContext ctx;
+  try {
+    setup_application(ctx, pool, lan);
+  } catch (const FatalError& e) {
+    std::cerr << e.what() << std::endl;
+    return 1;
+  }
+  std::ios::sync_with_stdio(false);
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    // Records keep their declaration order on the wire.
+    ojson out = answer_line(ctx, line);
+    std::cout << out.dump() << '\n' << std::flush;
+  }
+  std::cout.flush();
+  std::_Exit(0);
+}
