@@ -1,0 +1,52 @@
+#include "backend/repositories/inventory_item.hpp"
+
+namespace korvane {
+
+KORVANE_RECORD(InventoryItem, field("id", &InventoryItem::id), field("name", &InventoryItem::name),
+               field("category", &InventoryItem::category), field("item_type", &InventoryItem::item_type),
+               field("sku", &InventoryItem::sku), field("barcode", &InventoryItem::barcode),
+               field("machine_part_id", &InventoryItem::machine_part_id), field("unit", &InventoryItem::unit),
+               field("allows_decimal", &InventoryItem::allows_decimal), field("stock_qty", &InventoryItem::stock_qty),
+               field("reorder_level", &InventoryItem::reorder_level), field("cost_price", &InventoryItem::cost_price),
+               field("price", &InventoryItem::price), field("allergens", &InventoryItem::allergens),
+               field("details_json", &InventoryItem::details_json),
+               field("image_urls_json", &InventoryItem::image_urls_json),
+               field("show_on_kiosk", &InventoryItem::show_on_kiosk),
+               field("hide_when_out_of_stock", &InventoryItem::hide_when_out_of_stock),
+               field("is_active", &InventoryItem::is_active), field("created_at", &InventoryItem::created_at),
+               field("updated_at", &InventoryItem::updated_at))
+
+InventoryItem read_item_row(const db::Statement& s, int f) {
+  InventoryItem it;
+  it.id = s.get_int(f + 0);
+  it.name = s.get_text(f + 1);
+  it.category = s.get_text(f + 2);
+  it.item_type = s.get_text(f + 3);
+  it.sku = s.get_opt_text(f + 4);
+  it.barcode = s.get_opt_text(f + 5);
+  it.machine_part_id = s.get_opt_text(f + 6);
+  it.unit = s.get_text(f + 7);
+  it.allows_decimal = s.get_bool(f + 8);
+  it.stock_qty = s.get_double(f + 9);
+  it.reorder_level = s.get_double(f + 10);
+  it.cost_price = s.get_double(f + 11);
+  it.price = s.get_double(f + 12);
+  it.allergens = s.get_opt_text(f + 13);
+  it.details_json = s.get_opt_text(f + 14);
+  it.image_urls_json = s.get_opt_text(f + 15);
+  it.show_on_kiosk = s.get_bool(f + 16);
+  it.hide_when_out_of_stock = s.get_bool(f + 17);
+  it.is_active = s.get_bool(f + 18);
+  it.created_at = s.get_text(f + 19);
+  it.updated_at = s.get_text(f + 20);
+  return it;
+}
+
+std::optional<InventoryItem> get_inventory_item(db::Connection& conn, std::int64_t id) {
+  auto stmt = conn.prepare(KORVANE_ITEM_SELECT " WHERE id = ?1");
+  stmt.bind(1, id);
+  if (!stmt.step()) return std::nullopt;
+  return read_item_row(stmt);
+}
+
+}  // namespace korvane

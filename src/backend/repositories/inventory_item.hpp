@@ -1,0 +1,52 @@
+#pragma once
+// The stored inventory item record, shared by inventory, catalog, checkout, kiosk, service terminal
+// and the LAN API.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "backend/database/sqlite.hpp"
+#include "lib/json.hpp"
+
+namespace korvane {
+
+struct InventoryItem {
+  std::int64_t id = 0;
+  std::string name;
+  std::string category;
+  std::string item_type;
+  std::optional<std::string> sku;
+  std::optional<std::string> barcode;
+  std::optional<std::string> machine_part_id;
+  std::string unit;
+  bool allows_decimal = false;
+  double stock_qty = 0;
+  double reorder_level = 0;
+  double cost_price = 0;
+  double price = 0;
+  std::optional<std::string> allergens;
+  std::optional<std::string> details_json;
+  std::optional<std::string> image_urls_json;
+  bool show_on_kiosk = true;
+  bool hide_when_out_of_stock = false;
+  bool is_active = true;
+  std::string created_at;
+  std::string updated_at;
+};
+
+// The 21 item columns in the record's field order, followed by " FROM inventory_items".
+// A macro so that queries can extend it by literal concatenation: KORVANE_ITEM_SELECT " WHERE id = ?1".
+#define KORVANE_ITEM_SELECT                                                              \
+  "SELECT id, name, category, item_type, sku, barcode, machine_part_id, unit, allows_decimal, " \
+  "stock_qty, reorder_level, cost_price, price, allergens, details_json, "                 \
+  "image_urls_json, show_on_kiosk, hide_when_out_of_stock, is_active, created_at, updated_at " \
+  "FROM inventory_items"
+inline constexpr const char* kItemSelect = KORVANE_ITEM_SELECT;
+
+// Reads the current row of a statement that selected the 21 item columns starting at `first`.
+InventoryItem read_item_row(const db::Statement& stmt, int first = 0);
+
+// The item with that id whatever its flags, or none.
+std::optional<InventoryItem> get_inventory_item(db::Connection& conn, std::int64_t id);
+
+}  // namespace korvane
