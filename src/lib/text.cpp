@@ -1,0 +1,100 @@
+#include "lib/text.hpp"
+
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+namespace korvane::text {
+
+namespace {
+
+// Byte offsets of the first and one-past-last non-White_Space code points.
+std::pair<std::size_t, std::size_t> trimmed_range(std::string_view s) {
+  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+  const int32_t len = static_cast<int32_t>(s.size());
+  int32_t start = 0;
+  while (start < len) {
+    int32_t i = start;
+    UChar32 c;
+    U8_NEXT(p, i, len, c);
+    if (c < 0 || !u_hasBinaryProperty(c, UCHAR_WHITE_SPACE)) break;
+    start = i;
+  }
+  int32_t end = len;
+  while (end > start) {
+    int32_t i = end;
+    UChar32 c;
+    U8_PREV(p, start, i, c);
+    if (c < 0 || !u_hasBinaryProperty(c, UCHAR_WHITE_SPACE)) break;
+    end = i;
+  }
+  return {static_cast<std::size_t>(start), static_cast<std::size_t>(end)};
+}
+
+bool ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+}  // namespace
+
+std::string trim(std::string_view s) {
+  auto [a, b] = trimmed_range(s);
+  return std::string(s.substr(a, b - a));
+}
+
+bool is_blank(std::string_view s) {
+  auto [a, b] = trimmed_range(s);
+  return a == b;
+}
+
+std::string trim_ascii(std::string_view s) {
+  std::size_t a = 0, b = s.size();
+  while (a < b && ascii_space(s[a])) ++a;
+  while (b > a && ascii_space(s[b - 1])) --b;
+  return std::string(s.substr(a, b - a));
+}
+
+std::string to_lower(std::string_view s) {
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+  u.toLower(icu::Locale::getRoot());
+  std::string out;
+  u.toUTF8String(out);
+  return out;
+}
+
+std::string to_lower_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::optional<std::string> trim_to_option(const std::optional<std::string>& s) {
+  if (!s) return std::nullopt;
+  std::string t = trim(*s);
+  if (t.empty()) return std::nullopt;
+  return t;
+}
+
+std::size_t code_point_count(std::string_view s) {
+  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+  const int32_t len = static_cast<int32_t>(s.size());
+  std::size_t n = 0;
+  for (int32_t i = 0; i < len; ++n) {
+    UChar32 c;
+    U8_NEXT(p, i, len, c);
+  }
+  return n;
+}
+
+std::string clip_code_points(std::string_view s, std::size_t n) {
+  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+  const int32_t len = static_cast<int32_t>(s.size());
+  int32_t i = 0;
+  for (std::size_t k = 0; k < n && i < len; ++k) {
+    UChar32 c;
+    U8_NEXT(p, i, len, c);
+  }
+  return std::string(s.substr(0, static_cast<std::size_t>(i)));
+}
+
+}  // namespace korvane::text
