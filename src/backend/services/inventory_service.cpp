@@ -1,15 +1,12 @@
 #include "backend/services/inventory_service.hpp"
 
-#include <cmath>
-
 #include "lib/image_list.hpp"
+#include "lib/numbers.hpp"
 #include "lib/text.hpp"
 
 namespace korvane {
 
 namespace {
-
-constexpr double kWholeTolerance = 1e-7;
 
 std::string trimmed_or(const std::string& value, const char* fallback) {
   std::string t = text::trim(value);
@@ -24,8 +21,6 @@ std::int64_t clamp_list_limit(std::int64_t limit) {
 }
 
 }  // namespace
-
-bool is_whole_quantity(double quantity) { return std::fabs(quantity - std::round(quantity)) < kWholeTolerance; }
 
 // ---- items ----
 

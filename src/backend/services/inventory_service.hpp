@@ -17,10 +17,6 @@ namespace korvane {
 inline constexpr std::int64_t kDefaultMovementLimit = 200;
 inline constexpr std::int64_t kDefaultPurchaseOrderLimit = 100;
 
-// A quantity is whole when it is within 1e-7 of the nearest integer (halves rounded away from zero).
-// The value itself is never rounded.
-bool is_whole_quantity(double quantity);
-
 // ---- items ----
 
 // The first failing check's text, or none. `exclude_id` is the item's own id on update.
