@@ -142,3 +142,33 @@ TEST(LanThrottle, FiveFailuresBlockForFiveMinutes) {
   EXPECT_FALSE(t.blocked("10.0.0.6", now + std::chrono::seconds(10)));
   EXPECT_FALSE(t.blocked("10.0.0.5", now + std::chrono::minutes(5) + std::chrono::seconds(1)));
 }
+
+TEST_F(LanApiTest, MenuRoutesFollowTheKioskSwitch) {
+  db([](db::Connection& c) {
+    c.execute("INSERT INTO inventory_items (name, category, price, stock_qty, unit, created_at, updated_at) VALUES "
+              "('Iced Tea', 'Beverages', 35, 0, 'cup', 'a', 'b'), ('Adobo', 'Meals', 120, 4, 'plate', 'a', 'b')");
+  });
+  // No store row: the switch cannot be read and counts as on.
+  auto items = get_json("/api/kiosk/catalog")["items"];
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0]["name"], "Iced Tea");
+  EXPECT_EQ(items[0].size(), 21u);
+  EXPECT_EQ(get_json("/api/kiosk/availability").dump(),
+            R"({"items":[{"id":1,"in_stock":false,"name":"Iced Tea","stock_qty":0.0,"unit":"cup"},)"
+            R"({"id":2,"in_stock":true,"name":"Adobo","stock_qty":4.0,"unit":"plate"}]})");
+  db([](db::Connection& c) { c.execute("INSERT INTO store_settings (id, store_name, kiosk_enabled) VALUES (1, 'S', 0)"); });
+  EXPECT_EQ(get_json("/api/kiosk/catalog").dump(), R"({"items":[]})");
+  EXPECT_EQ(get_json("/api/kiosk/availability").dump(), R"({"items":[]})");
+}
+
+TEST_F(LanApiTest, ModifiersChargesAndReceiptSettings) {
+  EXPECT_EQ(get_json("/api/kiosk/item/7/modifiers").dump(), R"({"modifiers":[]})");
+  auto bad = client_->Get("/api/kiosk/item/abc/modifiers");
+  ASSERT_TRUE(bad);
+  EXPECT_EQ(bad->status, 400);
+  EXPECT_EQ(bad->body.rfind("Invalid URL: ", 0), 0u);
+  EXPECT_EQ(get_json("/api/kiosk/charges").dump(), R"({"charges":[]})");
+  auto settings = get_json("/api/receipt-settings")["settings"];
+  EXPECT_EQ(settings["business_name"], "Korvane POS");
+  EXPECT_EQ(settings.size(), 22u);
+}

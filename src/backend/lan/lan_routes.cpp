@@ -5,6 +5,10 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "backend/repositories/catalog.hpp"
+#include "backend/repositories/inventory.hpp"
+#include "backend/repositories/receipt_settings.hpp"
+
 namespace korvane::lan {
 
 namespace {
@@ -103,6 +107,86 @@ void register_lan_routes(httplib::Server& svr, std::shared_ptr<AppState> state, 
     std::string ip = req.remote_addr;
     state->with_kiosks([&](std::set<std::string>& kiosks) { kiosks.insert(ip); });
     answer(res, json{{"status", "ok"}});
+  });
+
+  // 3. The kiosk menu, behind the kiosk switch.
+  svr.Get("/api/kiosk/catalog", [state](const httplib::Request&, httplib::Response& res) {
+    json items = state->with_db([](db::Connection& c) {
+      json out = json::array();
+      try {
+        for (const auto& item : list_kiosk_items_gated(c)) out.push_back(to_json_value(item));
+      } catch (const db::DbError&) {
+        out = json::array();
+      }
+      return out;
+    });
+    answer(res, json{{"items", items}});
+  });
+
+  // 4. Stock availability of the kiosk menu, behind the kiosk switch.
+  svr.Get("/api/kiosk/availability", [state](const httplib::Request&, httplib::Response& res) {
+    json items = state->with_db([](db::Connection& c) {
+      json out = json::array();
+      try {
+        for (const auto& item : list_kiosk_items_gated(c)) {
+          out.push_back(json{{"id", item.id},
+                             {"name", item.name},
+                             {"in_stock", item.stock_qty > 0},
+                             {"stock_qty", item.stock_qty},
+                             {"unit", item.unit}});
+        }
+      } catch (const db::DbError&) {
+        out = json::array();
+      }
+      return out;
+    });
+    answer(res, json{{"items", items}});
+  });
+
+  // 5. The active add-on groups of one item.
+  svr.Get(R"(/api/kiosk/item/([^/]+)/modifiers)", [state](const httplib::Request& req, httplib::Response& res) {
+    const std::string raw = req.matches[1].str();
+    auto item_id = parse_i64(raw);
+    if (!item_id) {
+      refuse(res, 400, "Invalid URL: Cannot parse `" + raw + "` to a `i64`");
+      return;
+    }
+    json groups = state->with_db([&](db::Connection& c) {
+      json out = json::array();
+      try {
+        for (const auto& m : list_item_modifier_rows(c, *item_id, false)) out.push_back(modifier_to_value(m));
+      } catch (const db::DbError&) {
+        out = json::array();
+      }
+      return out;
+    });
+    answer(res, json{{"modifiers", groups}});
+  });
+
+  // 6. The active taxes and fees.
+  svr.Get("/api/kiosk/charges", [state](const httplib::Request&, httplib::Response& res) {
+    json charges = state->with_db([](db::Connection& c) {
+      json out = json::array();
+      try {
+        for (const auto& ch : list_charges(c, false)) out.push_back(charge_to_value(ch));
+      } catch (const db::DbError&) {
+        out = json::array();
+      }
+      return out;
+    });
+    answer(res, json{{"charges", charges}});
+  });
+
+  // 11. The receipt design.
+  svr.Get("/api/receipt-settings", [state](const httplib::Request&, httplib::Response& res) {
+    json settings = state->with_db([](db::Connection& c) -> json {
+      try {
+        return receipt_settings_to_json(fetch_receipt_settings(c));
+      } catch (const db::DbError&) {
+        return nullptr;
+      }
+    });
+    answer(res, json{{"settings", settings}});
   });
   (void)refuse;
   (void)raw_query;
