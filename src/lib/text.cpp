@@ -1,5 +1,7 @@
 #include "lib/text.hpp"
 
+#include <algorithm>
+
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -95,6 +97,38 @@ std::string clip_code_points(std::string_view s, std::size_t n) {
     U8_NEXT(p, i, len, c);
   }
   return std::string(s.substr(0, static_cast<std::size_t>(i)));
+}
+
+bool is_valid_utf8(std::string_view s) {
+  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+  std::size_t pos = 0;
+  while (pos < s.size()) {
+    // At most four bytes form one code point: decode from a window so that any length works.
+    const int32_t window = static_cast<int32_t>(std::min<std::size_t>(4, s.size() - pos));
+    int32_t i = 0;
+    UChar32 c;
+    U8_NEXT(p + pos, i, window, c);
+    if (c < 0) return false;
+    pos += static_cast<std::size_t>(i);
+  }
+  return true;
+}
+
+std::string to_valid_utf8(std::string_view s) {
+  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+  std::string out;
+  out.reserve(s.size());
+  std::size_t pos = 0;
+  while (pos < s.size()) {
+    const int32_t window = static_cast<int32_t>(std::min<std::size_t>(4, s.size() - pos));
+    int32_t i = 0;
+    UChar32 c;
+    U8_NEXT(p + pos, i, window, c);
+    if (c < 0) out += "\xEF\xBF\xBD";
+    else out.append(s.substr(pos, static_cast<std::size_t>(i)));
+    pos += static_cast<std::size_t>(i);
+  }
+  return out;
 }
 
 }  // namespace korvane::text
