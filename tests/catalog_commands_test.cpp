@@ -345,12 +345,7 @@ TEST(ImageList, Cases) {
     }
     EXPECT_EQ(got, c.error) << c.value.value_or("<none>");
   }
-  try {
-    check_image_list(R"([""])", "item images", "URLs");
-    FAIL();
-  } catch (const CommandError& e) {
-    EXPECT_EQ(std::string(e.what()), "item images cannot contain empty URLs.");
-  }
+  EXPECT_EQ(check_image_list(R"([""])", "item images"), "item images cannot contain empty URLs.");
 }
 
 // ---- modifier groups ----

@@ -5,23 +5,26 @@
 
 namespace korvane {
 
-void check_image_list(const std::optional<std::string>& value, std::string_view label, std::string_view entry_noun) {
-  if (!value || text::is_blank(*value)) return;
-  const std::string label_text(label);
-  json parsed;
-  try {
-    parsed = json::parse(*value);
-  } catch (const json::exception&) {
-    throw CommandError("Invalid JSON format for " + label_text + ".");
+std::optional<std::string> check_image_list(const std::optional<std::string>& text, std::string_view label,
+                                            std::string_view entry_noun) {
+  if (!text || text::is_blank(*text)) return std::nullopt;
+  const std::string name(label);
+  // The text as sent: one JSON array of strings with nothing but JSON white space around it.
+  json parsed = json::parse(*text, nullptr, /*allow_exceptions=*/false);
+  bool valid = parsed.is_array();
+  if (valid) {
+    for (const auto& e : parsed) valid = valid && e.is_string();
   }
-  if (!parsed.is_array()) throw CommandError("Invalid JSON format for " + label_text + ".");
-  for (const auto& e : parsed)
-    if (!e.is_string()) throw CommandError("Invalid JSON format for " + label_text + ".");
-  if (parsed.size() > kMaxImages)
-    throw CommandError("You can upload up to " + std::to_string(kMaxImages) + " " + label_text + ".");
-  for (const auto& e : parsed)
-    if (text::is_blank(e.get_ref<const std::string&>()))
-      throw CommandError(label_text + " cannot contain empty " + std::string(entry_noun) + ".");
+  if (!valid) return "Invalid JSON format for " + name + ".";
+  if (parsed.size() > kMaxImageUrls) return "You can upload up to " + std::to_string(kMaxImageUrls) + " " + name + ".";
+  for (const auto& e : parsed) {
+    if (text::is_blank(e.get_ref<const std::string&>())) return name + " cannot contain empty " + std::string(entry_noun) + ".";
+  }
+  return std::nullopt;
+}
+
+void validate_image_urls(const std::optional<std::string>& text, std::string_view label) {
+  if (auto refusal = check_image_list(text, label, "image URLs")) throw CommandError(*refusal);
 }
 
 }  // namespace korvane
