@@ -44,12 +44,19 @@ std::string quote_text(std::string_view s);
 
 // ---- record specifications ----
 
+// The reader of stored JSON text (lib/json_text.hpp): members in text order, positions in messages.
+class JsonTextReader;
+template <typename T>
+T read_text_value(JsonTextReader& r);
+
 template <typename T>
 struct RecordField {
   const char* key;
   bool required;
   std::function<void(T&, const json&)> read;    // throws DecodeError
   std::function<void(const T&, ojson&)> write;  // appends key: value
+  // Reads the field's value from stored JSON text; empty for answer-only fields.
+  std::function<void(T&, JsonTextReader&)> read_text = {};
 };
 
 template <typename T>
@@ -201,6 +208,7 @@ RecordField<T> field(const char* key, M T::*member) {
         write_value(item, obj.*member);
         out[key] = std::move(item);
       },
+      [member](T& obj, JsonTextReader& r) { obj.*member = read_text_value<M>(r); },
   };
 }
 
@@ -225,3 +233,6 @@ RecordField<T> computed_field(const char* key, F f) {
   }
 
 }  // namespace korvane
+
+// The text-mode record reader completes the record framework.
+#include "lib/json_text.hpp"
