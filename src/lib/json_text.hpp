@@ -166,6 +166,9 @@ T read_text_record(JsonTextReader& r) {
         const std::size_t n = spec.fields.size();
         for (std::size_t i = 0; i < n; ++i) {
           if (!r.next_element()) {
+            bool rest_defaulted = true;
+            for (std::size_t j = i; j < n; ++j) rest_defaulted = rest_defaulted && spec.fields[j].defaulted;
+            if (rest_defaulted) break;
             throw DecodeError("invalid length " + std::to_string(i) + ", expected " + type_text + " with " +
                               std::to_string(n) + " elements");
           }
