@@ -6,7 +6,6 @@
 #include <limits>
 #include <set>
 
-#include "backend/repositories/inventory.hpp"
 #include "backend/repositories/payments.hpp"
 #include "lib/numbers.hpp"
 #include "lib/text.hpp"
@@ -58,7 +57,7 @@ double at_most(double v, double x) { return v > x ? x : v; }
 // Equal ignoring ASCII case: the same bytes once A-Z are folded (no trimming).
 bool is_word(const std::string& value, const char* lower_word) { return text::to_lower_ascii(value) == lower_word; }
 
-std::string quoted(const std::string& name) { return "'" + name + "'"; }
+std::string in_quotes(const std::string& name) { return "'" + name + "'"; }
 
 // ---- payload shape ----
 
@@ -179,7 +178,7 @@ class CartStockUse {
     Use& use = use_of(line.item.id, line.item.stock_qty);
     use.taken += line.quantity;
     if (use.taken > use.stock) {
-      throw CommandError("Insufficient stock for " + quoted(line.item.name) + ". Available: " +
+      throw CommandError("Insufficient stock for " + in_quotes(line.item.name) + ". Available: " +
                          format_number(line.item.stock_qty) + " " + line.item.unit + ".");
     }
   }
@@ -193,7 +192,7 @@ class CartStockUse {
     Use& use = it->second;
     use.taken += addon.quantity;
     if (use.taken > use.stock + 1e-6) {
-      throw CommandError(quoted(addon.name) + " does not have enough stock. Available: " + format_number(use.stock) +
+      throw CommandError(in_quotes(addon.name) + " does not have enough stock. Available: " + format_number(use.stock) +
                          ".");
     }
   }
@@ -208,6 +207,22 @@ class CartStockUse {
   db::Connection& conn_;
   std::map<std::int64_t, Use> uses_;
 };
+
+// Moves an item's stock by a signed quantity and records the movement.
+void apply_stock_movement(db::Connection& conn, std::int64_t item_id, const std::string& movement_type,
+                          double quantity, std::optional<double> unit_cost, const std::optional<std::string>& note) {
+  conn.prepare(
+          "UPDATE inventory_items SET stock_qty = COALESCE(stock_qty, 0) + ?1, updated_at = CURRENT_TIMESTAMP "
+          "WHERE id = ?2")
+      .bind_all(quantity, item_id)
+      .run();
+  if (conn.changes() == 0) throw db::DbError(db::kNoRows);
+  conn.prepare(
+          "INSERT INTO inventory_stock_movements (item_id, movement_type, quantity, unit_cost, note, created_at) "
+          "VALUES (?1, ?2, ?3, ?4, ?5, CURRENT_TIMESTAMP)")
+      .bind_all(item_id, movement_type, quantity, unit_cost, note)
+      .run();
+}
 
 std::string dump_or_fail(const json& value) {
   try {
@@ -291,7 +306,7 @@ AddonPricing price_line_addons(const std::optional<std::string>& payload, const 
       taken_groups.insert(group.id);
     }
     const std::vector<CatalogModifierOption> active = filter_active_options(group.options);
-    const std::string group_name = quoted(group.name);
+    const std::string group_name = in_quotes(group.name);
     for (const auto& [option_id, quantity] : chosen) {
       bool found = false;
       for (const auto& o : active) found = found || o.id == option_id;
@@ -337,7 +352,7 @@ AddonPricing price_line_addons(const std::optional<std::string>& payload, const 
         const double available = option.linked_item_stock_qty.value_or(0.0);
         const std::string name = option.linked_item_name.value_or(option.name);
         if (need > available + 1e-6) {
-          throw CommandError(quoted(name) + " does not have enough stock. Available: " + format_number(available) +
+          throw CommandError(in_quotes(name) + " does not have enough stock. Available: " + format_number(available) +
                              ".");
         }
         out.addon_stock_uses.push_back(AddonStockUse{name, *option.inventory_item_id, need});
@@ -375,12 +390,12 @@ ResolvedCartLine resolve_cart_lines(db::Connection& conn, const CheckoutLineInpu
   if (!(quantity > 0)) throw CommandError("Quantity must be greater than zero.");
   std::optional<InventoryItem> item = get_inventory_item(conn, line.item_id);
   if (!item) throw CommandError("Item ID " + std::to_string(line.item_id) + " not found.");
-  if (!item->is_active) throw CommandError("Item " + quoted(item->name) + " is archived and cannot be sold.");
+  if (!item->is_active) throw CommandError("Item " + in_quotes(item->name) + " is archived and cannot be sold.");
   if (!item->allows_decimal && !is_whole_quantity(quantity)) {
-    throw CommandError("Item " + quoted(item->name) + " allows whole quantity only.");
+    throw CommandError("Item " + in_quotes(item->name) + " allows whole quantity only.");
   }
   if (quantity > item->stock_qty) {
-    throw CommandError("Insufficient stock for " + quoted(item->name) + ". Available: " +
+    throw CommandError("Insufficient stock for " + in_quotes(item->name) + ". Available: " +
                        format_number(item->stock_qty) + " " + item->unit + ".");
   }
   const std::vector<CatalogModifier> groups = list_item_modifier_rows(conn, item->id, false);
