@@ -6,6 +6,7 @@
 #include <limits>
 #include <set>
 
+#include "backend/repositories/inventory.hpp"
 #include "backend/repositories/payments.hpp"
 #include "lib/numbers.hpp"
 #include "lib/text.hpp"
@@ -207,22 +208,6 @@ class CartStockUse {
   db::Connection& conn_;
   std::map<std::int64_t, Use> uses_;
 };
-
-// Moves an item's stock by a signed quantity and records the movement.
-void apply_stock_movement(db::Connection& conn, std::int64_t item_id, const std::string& movement_type,
-                          double quantity, std::optional<double> unit_cost, const std::optional<std::string>& note) {
-  conn.prepare(
-          "UPDATE inventory_items SET stock_qty = COALESCE(stock_qty, 0) + ?1, updated_at = CURRENT_TIMESTAMP "
-          "WHERE id = ?2")
-      .bind_all(quantity, item_id)
-      .run();
-  if (conn.changes() == 0) throw db::DbError(db::kNoRows);
-  conn.prepare(
-          "INSERT INTO inventory_stock_movements (item_id, movement_type, quantity, unit_cost, note, created_at) "
-          "VALUES (?1, ?2, ?3, ?4, ?5, CURRENT_TIMESTAMP)")
-      .bind_all(item_id, movement_type, quantity, unit_cost, note)
-      .run();
-}
 
 std::string dump_or_fail(const json& value) {
   try {
