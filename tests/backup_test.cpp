@@ -581,3 +581,24 @@ TEST_F(BackupTest, ListingKeepsBackupExtensionsNewestFirst) {
   EXPECT_EQ(list[6]["modified_unix_ms"], 0);
   EXPECT_EQ(list[4]["file_path"], (dir / "bad-\xEF\xBF\xBD.json").string());
 }
+
+TEST_F(BackupTest, ValuesWithoutAJsonFormComeBackAsNullOrText) {
+  db([](db::Connection& c) {
+    c.execute(
+        "INSERT INTO inventory_stock_movements (id, item_id, movement_type, quantity, unit_cost, note) "
+        "VALUES (1, 1, 'adjustment', 2.0, 1e999, X'00ff10');"
+        "INSERT INTO suppliers (id, name, notes) VALUES (1, 'Bad bytes', CAST(X'6f6bff' AS TEXT))");
+  });
+  const ojson info = ok("create_system_backup", {{"secure", false}});
+  const json payload = json::parse(read_text_file(info["file_path"].get<std::string>()));
+  const json& movement = payload["tables"]["inventory_stock_movements"][0];
+  EXPECT_TRUE(movement["unit_cost"].is_null());
+  EXPECT_EQ(movement["note"], "00ff10");
+  EXPECT_EQ(movement["quantity"].dump(), "2.0");
+  EXPECT_EQ(payload["tables"]["suppliers"][0]["notes"], "ok\xEF\xBF\xBD");
+  ok("import_system_backup", {{"filePath", info["file_path"]}});
+  db([](db::Connection& c) {
+    EXPECT_EQ(typed_rows(c, "SELECT unit_cost, note, quantity FROM inventory_stock_movements"),
+              json::parse(R"([[["Null",null],["Text","00ff10"],["Real","2.0"]]])"));
+  });
+}
