@@ -7,6 +7,8 @@
 #include <set>
 
 #include "backend/repositories/inventory.hpp"
+#include "backend/repositories/kiosk_orders.hpp"
+#include "backend/repositories/kiosk_sessions.hpp"
 #include "backend/repositories/payments.hpp"
 #include "lib/numbers.hpp"
 #include "lib/text.hpp"
@@ -627,22 +629,7 @@ void insert_kiosk_session_receipt(db::Connection& conn, const std::string& sessi
   payload["tax_total"] = t.tax_total;
   payload["total"] = t.total;
   payload["transaction_id"] = t.id;
-  const std::string text = dump_or_fail(payload);
-  conn.prepare(
-          "INSERT INTO kiosk_session_receipts (session_id, transaction_id, reference, receipt_json, created_at) "
-          "VALUES (?1, ?2, ?3, ?4, CURRENT_TIMESTAMP)")
-      .bind_all(session_id, t.id, t.reference, text)
-      .run();
-}
-
-void mark_kiosk_order_served(db::Connection& conn, std::int64_t kiosk_order_id, std::int64_t sale_id) {
-  conn.prepare(
-          "UPDATE kiosk_orders SET status = 'served', transaction_id = ?2, "
-          "served_at = COALESCE(served_at, CURRENT_TIMESTAMP), updated_at = CURRENT_TIMESTAMP "
-          "WHERE id = ?1 AND status IN ('queued', 'accepted', 'preparing', 'ready')")
-      .bind_all(kiosk_order_id, sale_id)
-      .run();
-  if (conn.changes() == 0) throw CommandError("Kiosk order is no longer active.");
+  insert_kiosk_session_receipt(conn, std::string_view(session_id), t.id, t.reference, dump_or_fail(payload));
 }
 
 // ---- sales history ----

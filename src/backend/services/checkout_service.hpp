@@ -169,10 +169,9 @@ CartTotals price_cart(std::vector<PricedCartLine>& lines, const std::vector<Cata
 // Rings up a sale in one immediate transaction and answers it as stored.
 SaleDetail run_checkout(db::Connection& conn, const CheckoutRequest& request);
 
-// Kiosk hand-off, inside the checkout's transaction.
+// Kiosk hand-off, inside the checkout's transaction: files the sale's receipt for the session (the
+// serving of the kiosk order is mark_kiosk_order_served of the kiosk orders).
 void insert_kiosk_session_receipt(db::Connection& conn, const std::string& session_id, const SaleDetail& sale);
-// "Kiosk order is no longer active." unless the order was in an active status.
-void mark_kiosk_order_served(db::Connection& conn, std::int64_t kiosk_order_id, std::int64_t sale_id);
 
 // Newest first; a limit of none or 0 and below gives 30, above 500 gives 500.
 std::vector<SalesTransaction> load_recent_sales(db::Connection& conn, std::optional<std::int64_t> limit);
