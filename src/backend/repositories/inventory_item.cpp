@@ -49,4 +49,12 @@ std::optional<InventoryItem> get_inventory_item(db::Connection& conn, std::int64
   return read_item_row(stmt);
 }
 
+std::vector<InventoryItem> read_item_rows(db::Statement& stmt) {
+  std::vector<InventoryItem> items;
+  while (stmt.step()) items.push_back(read_item_row(stmt));
+  return items;
+}
+
+json item_to_value(const InventoryItem& item) { return to_json_value(item); }
+
 }  // namespace korvane

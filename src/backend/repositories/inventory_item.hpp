@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "backend/database/sqlite.hpp"
 #include "lib/json.hpp"
@@ -33,6 +34,8 @@ struct InventoryItem {
   std::string created_at;
   std::string updated_at;
 };
+template <>
+const RecordSpec<InventoryItem>& record_spec<InventoryItem>();
 
 // The 21 item columns in the record's field order, followed by " FROM inventory_items".
 // A macro so that queries can extend it by literal concatenation: KORVANE_ITEM_SELECT " WHERE id = ?1".
@@ -48,5 +51,13 @@ InventoryItem read_item_row(const db::Statement& stmt, int first = 0);
 
 // The item with that id whatever its flags, or none.
 std::optional<InventoryItem> get_inventory_item(db::Connection& conn, std::int64_t id);
+
+// Runs a statement that selected the 21 item columns and reads every row (the first unreadable row
+// fails the whole list).
+std::vector<InventoryItem> read_item_rows(db::Statement& stmt);
+
+// The item in its value form (a JSON map: keys in ascending order), as the LAN API sends it.
+// The answer form of the commands is to_ojson(item): keys in field order.
+json item_to_value(const InventoryItem& item);
 
 }  // namespace korvane

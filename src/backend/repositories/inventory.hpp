@@ -1,0 +1,165 @@
+#pragma once
+// SQL of the inventory: items, the stock movement ledger, low-stock alerts, received purchase orders
+// and the checkout and kiosk item listings. Every function takes the open connection; the caller holds
+// the state's locks. Failures are db::DbError (SQLite's text, "Query returned no rows", ...).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backend/database/sqlite.hpp"
+#include "backend/repositories/inventory_item.hpp"
+#include "lib/json.hpp"
+
+namespace korvane {
+
+// ---- records ----
+
+// The input of item create and update (the stored item without id and time stamps).
+struct InventoryItemInput {
+  std::string name;
+  std::string category;
+  std::string item_type;
+  std::optional<std::string> sku;
+  std::optional<std::string> barcode;
+  std::optional<std::string> machine_part_id;
+  std::string unit;
+  bool allows_decimal = false;
+  double stock_qty = 0;
+  double reorder_level = 0;
+  double cost_price = 0;
+  double price = 0;
+  std::optional<std::string> allergens;
+  std::optional<std::string> details_json;
+  std::optional<std::string> image_urls_json;
+  bool show_on_kiosk = true;
+  bool hide_when_out_of_stock = false;
+  bool is_active = true;
+};
+template <>
+const RecordSpec<InventoryItemInput>& record_spec<InventoryItemInput>();
+
+// One ledger row with its item's current name.
+struct StockMovement {
+  std::int64_t id = 0;
+  std::int64_t item_id = 0;
+  std::string item_name;
+  std::string movement_type;
+  double quantity = 0;
+  std::optional<double> unit_cost;
+  std::optional<std::string> note;
+  std::string created_at;
+};
+template <>
+const RecordSpec<StockMovement>& record_spec<StockMovement>();
+
+struct LowStockAlert {
+  std::int64_t item_id = 0;
+  std::string name;
+  double stock_qty = 0;
+  double reorder_level = 0;
+  std::string unit;
+};
+template <>
+const RecordSpec<LowStockAlert>& record_spec<LowStockAlert>();
+
+struct PurchaseOrderLineInput {
+  std::int64_t item_id = 0;
+  double quantity = 0;
+  double unit_cost = 0;
+};
+template <>
+const RecordSpec<PurchaseOrderLineInput>& record_spec<PurchaseOrderLineInput>();
+
+struct PurchaseOrder {
+  std::int64_t id = 0;
+  std::string reference_no;
+  std::optional<std::int64_t> supplier_id;
+  std::optional<std::string> supplier_name;
+  std::string status;
+  std::optional<std::string> notes;
+  double total_cost = 0;
+  std::string created_at;
+};
+template <>
+const RecordSpec<PurchaseOrder>& record_spec<PurchaseOrder>();
+
+// Movement types written by the program besides the free types of adjustments.
+inline constexpr const char* kMovementStockCount = "stock_count";
+inline constexpr const char* kMovementPurchase = "purchase";
+inline constexpr const char* kMovementSale = "sale";
+inline constexpr const char* kMovementSaleAddon = "sale-addon";
+
+// ---- items ----
+
+// Items whose name, SKU, barcode or machine part id contains the trimmed search (LIKE, see
+// like_search.hpp); archived ones only with include_inactive. Name order.
+std::vector<InventoryItem> search_items(db::Connection& conn, const std::optional<std::string>& search,
+                                        bool include_inactive);
+// Inserts a validated, normalised input and answers the row read back.
+InventoryItem insert_item(db::Connection& conn, const InventoryItemInput& input);
+// Overwrites all 18 input columns (stock included, without a movement); none when no row has the id.
+std::optional<InventoryItem> update_item(db::Connection& conn, std::int64_t id, const InventoryItemInput& input);
+// Removes the item's modifier links, unlinks the modifier options that drew stock from it and deletes
+// the row, all or nothing. True when an item row was deleted.
+bool delete_item_row(db::Connection& conn, std::int64_t id);
+
+// Uniqueness probes (exact, case-sensitive text comparison).
+bool sku_exists(db::Connection& conn, const std::string& sku);
+bool sku_exists_elsewhere(db::Connection& conn, const std::string& sku, std::int64_t item_id);
+bool barcode_exists(db::Connection& conn, const std::string& barcode);
+bool barcode_exists_elsewhere(db::Connection& conn, const std::string& barcode, std::int64_t item_id);
+
+// History that blocks an item delete.
+std::int64_t count_item_movements(db::Connection& conn, std::int64_t item_id);
+std::int64_t count_item_purchase_lines(db::Connection& conn, std::int64_t item_id);
+std::int64_t count_item_sale_lines(db::Connection& conn, std::int64_t item_id);
+
+// Single-column flag writes; false when no row has the id.
+bool update_item_kiosk_flags(db::Connection& conn, std::int64_t id, bool show_on_kiosk, bool hide_when_out_of_stock);
+bool update_item_active(db::Connection& conn, std::int64_t id, bool is_active);
+
+// ---- stock ----
+
+// The one operation that changes stock: adds `quantity` (signed) to the item's stock, writes one
+// ledger row and answers it. Nothing is validated besides the item's existence ("Query returned no
+// rows" when no item has the id, nothing written). The update and the ledger row are all or nothing:
+// outside a transaction it opens its own; inside one (checkout, kiosk order, purchase order) it runs
+// in the caller's, which must roll back when this throws.
+StockMovement apply_stock_movement(db::Connection& conn, std::int64_t item_id, const std::string& movement_type,
+                                   double quantity, std::optional<double> unit_cost,
+                                   const std::optional<std::string>& note);
+// Sets the item's stock to a counted figure through a "stock_count" movement of the difference (written
+// even when it is 0).
+StockMovement set_stock_count(db::Connection& conn, std::int64_t item_id, double new_count,
+                              const std::optional<std::string>& note);
+// Newest first; `limit` rows at most.
+std::vector<StockMovement> query_movements(db::Connection& conn, std::optional<std::int64_t> item_id,
+                                           std::int64_t limit);
+// Active items with a reorder level above 0 and stock at or below it; lowest stock first, then name.
+std::vector<LowStockAlert> query_low_stock(db::Connection& conn);
+
+// ---- checkout and kiosk listings ----
+
+// Every active item that is not an add-on or variant, narrowed by the search; category then name order.
+std::vector<InventoryItem> list_sellable_items(db::Connection& conn, const std::optional<std::string>& search);
+// The kiosk's items (shown on the kiosk, active, not add-on or variant, not hidden while sold out),
+// without looking at the kiosk switch; category then name order.
+std::vector<InventoryItem> list_kiosk_items(db::Connection& conn);
+// Whether the store's kiosk switch lets the kiosk list its items: false only when the stored switch
+// reads as an integer other than 1; no store row yet, or a failed read, counts as switched on.
+bool kiosk_listing_enabled(db::Connection& conn);
+// list_kiosk_items behind the kiosk switch: empty while the kiosk is switched off.
+std::vector<InventoryItem> list_kiosk_items_gated(db::Connection& conn);
+
+// ---- received purchase orders ----
+
+// Writes the order ("received"), its lines and one "purchase" movement per line, all or nothing, and
+// answers the order read back. The lines must have passed the checks of receive_purchase_order.
+PurchaseOrder insert_received_purchase_order(db::Connection& conn, std::optional<std::int64_t> supplier_id,
+                                             const std::optional<std::string>& notes,
+                                             const std::vector<PurchaseOrderLineInput>& lines);
+// Newest first; `limit` orders at most.
+std::vector<PurchaseOrder> query_purchase_orders(db::Connection& conn, std::int64_t limit);
+
+}  // namespace korvane
