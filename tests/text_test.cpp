@@ -31,3 +31,24 @@ TEST(Text, CodePoints) {
   EXPECT_EQ(clip_code_points("añ☕x", 3), "añ☕");
   EXPECT_EQ(clip_code_points("ab", 5), "ab");
 }
+
+TEST(TextUtf8, ValidityAndReplacement) {
+  struct Case {
+    std::string in;
+    bool valid;
+    std::string replaced;
+  };
+  const std::vector<Case> cases = {
+      {"", true, ""},
+      {"plain ñ € 😀", true, "plain ñ € 😀"},
+      {"caf\xe9", false, "caf\xEF\xBF\xBD"},
+      {"a\xff\xfe" "b", false, "a\xEF\xBF\xBD\xEF\xBF\xBD" "b"},
+      {"\xe2\x82", false, "\xEF\xBF\xBD"},           // cut short at the end
+      {"\xed\xa0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
+      {"\xc0\xaf", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(korvane::text::is_valid_utf8(c.in), c.valid) << c.in;
+    EXPECT_EQ(korvane::text::to_valid_utf8(c.in), c.replaced) << c.in;
+  }
+}

@@ -1,7 +1,157 @@
+// The kiosk family: settings, look and screensaver, the kiosk PIN and its log, session receipts,
+// the order queue, and the LAN status and connected devices.
+#include "backend/repositories/kiosk_config.hpp"
+#include "backend/repositories/kiosk_orders.hpp"
+#include "backend/repositories/kiosk_sessions.hpp"
+#include "backend/repositories/kiosk_settings.hpp"
 #include "lib/commands.hpp"
+#include "lib/secrets.hpp"
+#include "lib/text.hpp"
 
 namespace korvane {
+namespace {
 
-void register_kiosk_commands(CommandTable& /*t*/) {}
+AppState& state_of(CommandContext& ctx) {
+  if (!ctx.state) throw CommandError("state not managed");
+  return *ctx.state;
+}
+
+template <typename T>
+ojson to_ojson_list(const std::vector<T>& rows) {
+  ojson out = ojson::array();
+  for (const auto& r : rows) out.push_back(to_ojson(r));
+  return out;
+}
+
+template <typename T>
+ojson to_ojson_or_null(const std::optional<T>& v) {
+  return v ? to_ojson(*v) : ojson(nullptr);
+}
+
+void register_settings_commands_of_kiosk(CommandTable& t) {
+  t.add("get_kiosk_settings", [](CommandContext& ctx, const Args&) {
+    return with_db(ctx, [](db::Connection& c) { return to_ojson(load_kiosk_settings(c)); });
+  });
+  t.add("update_kiosk_settings", [](CommandContext& ctx, const Args& a) {
+    const bool enabled = a.required<bool>("enabled");
+    const bool show_on_login = a.required<bool>("showOnLogin");
+    const auto pin = text::trim_to_option(a.optional<std::string>("pin"));
+    // Hashing is slow by design: done before the lock.
+    const std::optional<std::string> pin_hash = pin ? std::optional(secrets::hash_secret(*pin)) : std::nullopt;
+    return with_db(ctx, [&](db::Connection& c) {
+      update_kiosk_switches(c, enabled, show_on_login, pin_hash);
+      return ojson(nullptr);
+    });
+  });
+  t.add("get_kiosk_lan_status", [](CommandContext& ctx, const Args&) {
+    const LanApiStatus copy = state_of(ctx).with_lan_status([](LanApiStatus& s) { return s; });
+    return lan_status_to_json(copy);
+  });
+  t.add("get_connected_kiosks", [](CommandContext& ctx, const Args&) {
+    const auto copy = state_of(ctx).with_kiosks([](std::set<std::string>& s) { return s; });
+    ojson out = ojson::array();
+    for (const auto& ip : copy) out.push_back(ip);
+    return out;
+  });
+  t.add("register_kiosk_device", [](CommandContext& ctx, const Args& a) {
+    const auto ip = a.required<std::string>("ip");
+    state_of(ctx).with_kiosks([&](std::set<std::string>& s) { s.insert(ip); });
+    return ojson(nullptr);
+  });
+}
+
+void register_look_commands(CommandTable& t) {
+  t.add("get_kiosk_display_settings", [](CommandContext& ctx, const Args&) {
+    return with_db(ctx, [](db::Connection& c) { return to_ojson(load_kiosk_display_config(c)); });
+  });
+  t.add("update_kiosk_display_settings", [](CommandContext& ctx, const Args& a) {
+    const auto config = normalize_kiosk_display_config(a.required<KioskDisplayConfig>("config"));
+    const std::string stored = kiosk_display_config_to_text(config);
+    return with_db(ctx, [&](db::Connection& c) {
+      store_kiosk_display_config(c, stored);
+      return to_ojson(config);
+    });
+  });
+  t.add("get_kiosk_screensaver_settings", [](CommandContext& ctx, const Args&) {
+    return with_db(ctx, [](db::Connection& c) { return to_ojson(load_kiosk_screensaver_config(c)); });
+  });
+  t.add("update_kiosk_screensaver_settings", [](CommandContext& ctx, const Args& a) {
+    const auto config = normalize_kiosk_screensaver_config(a.required<KioskScreensaverConfig>("config"));
+    const std::string stored = kiosk_screensaver_config_to_text(config);
+    return with_db(ctx, [&](db::Connection& c) {
+      store_kiosk_screensaver_config(c, stored);
+      return to_ojson(config);
+    });
+  });
+}
+
+void register_pin_commands(CommandTable& t) {
+  t.add("verify_kiosk_security_pin", [](CommandContext& ctx, const Args& a) {
+    const auto pin = a.required<std::string>("pin");
+    const auto source = a.optional<std::string>("source").value_or(kKioskVerifySourceCommand);
+    return with_db(ctx, [&](db::Connection& c) { return ojson(verify_kiosk_pin(c, pin, source, KioskPinRoad::command)); });
+  });
+  t.add("update_kiosk_security_pin", [](CommandContext& ctx, const Args& a) {
+    const auto current = a.required<std::string>("currentPin");
+    const auto new_pin = a.required<std::string>("newPin");
+    const auto source = a.optional<std::string>("source").value_or(kKioskChangeSource);
+    const std::string hashed = secrets::hash_secret(validate_new_kiosk_pin(new_pin));
+    return with_db(ctx, [&](db::Connection& c) {
+      change_kiosk_pin(c, current, hashed, source);
+      return ojson(nullptr);
+    });
+  });
+  t.add("list_kiosk_security_logs", [](CommandContext& ctx, const Args& a) {
+    const auto limit = a.optional<std::int64_t>("limit");
+    return with_db(ctx, [&](db::Connection& c) { return to_ojson_list(list_kiosk_security_logs(c, limit)); });
+  });
+}
+
+void register_session_commands(CommandTable& t) {
+  t.add("get_kiosk_session_receipt", [](CommandContext& ctx, const Args& a) {
+    const auto session_id = a.required<std::string>("sessionId");
+    if (text::is_blank(session_id)) return ojson(nullptr);
+    return with_db(ctx, [&](db::Connection& c) { return to_ojson_or_null(current_kiosk_session_receipt(c, session_id)); });
+  });
+  t.add("acknowledge_kiosk_session_receipt", [](CommandContext& ctx, const Args& a) {
+    const auto session_id = a.required<std::string>("sessionId");
+    const auto reference = a.optional<std::string>("reference");
+    if (text::is_blank(session_id)) return ojson(nullptr);
+    return with_db(ctx, [&](db::Connection& c) {
+      acknowledge_kiosk_session_receipt(c, session_id, reference);
+      return ojson(nullptr);
+    });
+  });
+  t.add("get_next_kiosk_session_id", [](CommandContext& ctx, const Args&) {
+    return with_db(ctx, [](db::Connection& c) { return ojson(new_kiosk_session_id(c)); });
+  });
+}
+
+void register_order_commands(CommandTable& t) {
+  t.add("list_kiosk_orders", [](CommandContext& ctx, const Args& a) {
+    const auto statuses = a.optional<std::vector<std::string>>("statuses");
+    const auto limit = a.optional<std::int64_t>("limit").value_or(120);
+    return with_db(ctx, [&](db::Connection& c) { return to_ojson_list(query_kiosk_orders(c, statuses, limit)); });
+  });
+  t.add("get_kiosk_order", [](CommandContext& ctx, const Args& a) {
+    const auto id = a.required<std::int64_t>("orderId");
+    return with_db(ctx, [&](db::Connection& c) { return to_ojson_or_null(fetch_kiosk_order(c, id)); });
+  });
+  t.add("update_kiosk_order_status", [](CommandContext& ctx, const Args& a) {
+    const auto id = a.required<std::int64_t>("orderId");
+    const auto status = a.required<std::string>("status");
+    return with_db(ctx, [&](db::Connection& c) { return to_ojson(set_kiosk_order_status(c, id, status)); });
+  });
+}
+
+}  // namespace
+
+void register_kiosk_commands(CommandTable& t) {
+  register_settings_commands_of_kiosk(t);
+  register_look_commands(t);
+  register_pin_commands(t);
+  register_session_commands(t);
+  register_order_commands(t);
+}
 
 }  // namespace korvane

@@ -1,7 +1,20 @@
+// Backups: create_system_backup and import_system_backup (the listing is a synchronous command of
+// the system family).
+#include "backend/services/system_service.hpp"
 #include "lib/commands.hpp"
 
 namespace korvane {
 
-void register_system_health_commands(CommandTable& /*t*/) {}
+void register_system_health_commands(CommandTable& t) {
+  t.add("create_system_backup", [](CommandContext& ctx, const Args& a) {
+    const bool secure = a.required<bool>("secure");
+    const auto data_dir = ctx.data_dir;
+    return with_db(ctx, [&](db::Connection& c) { return backup_file_info_to_json(export_backup(c, data_dir, secure)); });
+  });
+  t.add("import_system_backup", [](CommandContext& ctx, const Args& a) {
+    const auto path = a.required<std::string>("filePath");
+    return with_db(ctx, [&](db::Connection& c) { return backup_import_result_to_json(import_backup(c, path)); });
+  });
+}
 
 }  // namespace korvane

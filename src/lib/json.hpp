@@ -50,6 +50,8 @@ struct RecordField {
   bool required;
   std::function<void(T&, const json&)> read;    // throws DecodeError
   std::function<void(const T&, ojson&)> write;  // appends key: value
+  // Takes the member's default when absent from an object, or when an array ends before it.
+  bool defaulted = false;
 };
 
 template <typename T>
@@ -136,6 +138,9 @@ T read_record(const json& v) {
     const size_t n = spec.fields.size();
     for (size_t i = 0; i < n; ++i) {
       if (i >= v.size()) {
+        bool rest_defaulted = true;
+        for (size_t j = i; j < n; ++j) rest_defaulted = rest_defaulted && spec.fields[j].defaulted;
+        if (rest_defaulted) break;
         throw DecodeError("invalid length " + std::to_string(v.size()) + ", expected " + type_text + " with " +
                           std::to_string(n) + " elements");
       }
@@ -204,6 +209,16 @@ RecordField<T> field(const char* key, M T::*member) {
   };
 }
 
+// A field that keeps the member's own default when it is absent (object form) or when the array form
+// ends before it; a null value is still read by the member's type (and refused unless optional).
+template <typename T, typename M>
+RecordField<T> defaulted_field(const char* key, M T::*member) {
+  RecordField<T> f = field(key, member);
+  f.required = false;
+  f.defaulted = true;
+  return f;
+}
+
 // An answer-only field computed from the record (not read).
 template <typename T, typename F>
 RecordField<T> computed_field(const char* key, F f) {
@@ -220,6 +235,7 @@ RecordField<T> computed_field(const char* key, F f) {
   template <>                                                        \
   const ::korvane::RecordSpec<Type>& ::korvane::record_spec<Type>() { \
     using ::korvane::field;                                          \
+    using ::korvane::defaulted_field;                                \
     static const ::korvane::RecordSpec<Type> spec{#Type, {__VA_ARGS__}}; \
     return spec;                                                     \
   }

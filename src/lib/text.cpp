@@ -1,5 +1,7 @@
 #include "lib/text.hpp"
 
+#include <algorithm>
+
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -95,6 +97,40 @@ std::string clip_code_points(std::string_view s, std::size_t n) {
     U8_NEXT(p, i, len, c);
   }
   return std::string(s.substr(0, static_cast<std::size_t>(i)));
+}
+
+namespace {
+// Decodes the code point at byte `pos`: its value (negative when ill-formed) and its length in bytes.
+// At most four bytes form one code point, so decoding from a window of four works for any length.
+std::pair<UChar32, std::size_t> code_point_at(std::string_view s, std::size_t pos) {
+  const auto* p = reinterpret_cast<const uint8_t*>(s.data()) + pos;
+  const int32_t window = static_cast<int32_t>(std::min<std::size_t>(4, s.size() - pos));
+  int32_t i = 0;
+  UChar32 c;
+  U8_NEXT(p, i, window, c);
+  return {c, static_cast<std::size_t>(i)};
+}
+}  // namespace
+
+bool is_valid_utf8(std::string_view s) {
+  for (std::size_t pos = 0; pos < s.size();) {
+    const auto [c, len] = code_point_at(s, pos);
+    if (c < 0) return false;
+    pos += len;
+  }
+  return true;
+}
+
+std::string to_valid_utf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t pos = 0; pos < s.size();) {
+    const auto [c, len] = code_point_at(s, pos);
+    if (c < 0) out += "\xEF\xBF\xBD";
+    else out.append(s.substr(pos, len));
+    pos += len;
+  }
+  return out;
 }
 
 }  // namespace korvane::text

@@ -23,5 +23,9 @@ std::size_t code_point_count(std::string_view s);
 std::string clip_code_points(std::string_view s, std::size_t n);
 // Whether the text is empty after trimming.
 bool is_blank(std::string_view s);
+// Whether the bytes are well-formed UTF-8.
+bool is_valid_utf8(std::string_view s);
+// The text with each ill-formed UTF-8 sequence replaced by U+FFFD.
+std::string to_valid_utf8(std::string_view s);
 
 }  // namespace korvane::text

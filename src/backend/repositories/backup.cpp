@@ -1,0 +1,206 @@
+#include "backend/repositories/backup.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <sqlite3.h>
+
+#include "backend/database/schema.hpp"
+#include "lib/text.hpp"
+
+namespace korvane::backup {
+
+const std::vector<std::string>& backup_tables() {
+  static const std::vector<std::string> tables = {
+      "store_settings",         "inventory_items",          "inventory_stock_movements", "catalog_categories",
+      "catalog_modifiers",      "catalog_modifier_options", "catalog_item_modifiers",    "catalog_discounts",
+      "catalog_charges",        "suppliers",                "purchase_orders",           "purchase_order_lines",
+      "payment_methods",        "payment_qr_settings",      "receipt_settings",          "kiosk_security_logs",
+      "kiosk_session_receipts", "sales_transactions",       "sales_transaction_lines"};
+  return tables;
+}
+
+bool is_backup_table(std::string_view table) {
+  const auto& t = backup_tables();
+  return std::find(t.begin(), t.end(), table) != t.end();
+}
+
+const std::vector<std::string>& exported_store_columns() {
+  static const std::vector<std::string> columns = {
+      "id",   "store_name", "owner_name",    "address",       "barangay",
+      "city", "province",   "zip_code",      "country",       "kiosk_enabled",
+      "kiosk_show_on_login", "kiosk_display_config_json", "kiosk_screensaver_config_json"};
+  return columns;
+}
+
+bool is_importable_store_column(std::string_view column) {
+  const auto& c = exported_store_columns();
+  return column != "id" && std::find(c.begin(), c.end(), column) != c.end();
+}
+
+std::string quote_identifier(std::string_view name) {
+  std::string out = "\"";
+  for (char ch : name) {
+    if (ch == '"') out += '"';
+    out += ch;
+  }
+  out += '"';
+  return out;
+}
+
+std::vector<std::string> table_columns(db::Connection& conn, std::string_view table) {
+  return db::read_column_names(conn, quote_identifier(table));
+}
+
+namespace {
+
+std::string hex_of_blob(const void* data, int size) {
+  static const char* digits = "0123456789abcdef";
+  const auto* p = static_cast<const unsigned char*>(data);
+  std::string out;
+  out.reserve(static_cast<std::size_t>(size) * 2);
+  for (int i = 0; i < size; ++i) {
+    out += digits[p[i] >> 4];
+    out += digits[p[i] & 0x0f];
+  }
+  return out;
+}
+
+ojson column_value(db::Statement& stmt, int i) {
+  sqlite3_stmt* h = stmt.handle();
+  switch (sqlite3_column_type(h, i)) {
+    case SQLITE_INTEGER: return ojson(static_cast<std::int64_t>(sqlite3_column_int64(h, i)));
+    case SQLITE_FLOAT: {
+      const double v = sqlite3_column_double(h, i);
+      return std::isfinite(v) ? ojson(v) : ojson(nullptr);
+    }
+    case SQLITE_TEXT: {
+      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(h, i));
+      return ojson(text::to_valid_utf8(std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(h, i)))));
+    }
+    case SQLITE_BLOB: return ojson(hex_of_blob(sqlite3_column_blob(h, i), sqlite3_column_bytes(h, i)));
+    default: return ojson(nullptr);
+  }
+}
+
+std::string joined_columns(const std::vector<std::string>& columns) {
+  std::string out;
+  for (const auto& c : columns) {
+    if (!out.empty()) out += ", ";
+    out += quote_identifier(c);
+  }
+  return out;
+}
+
+void bind_json(db::Statement& stmt, int index, const json& v) {
+  switch (v.type()) {
+    case json::value_t::null: stmt.bind(index, db::Null{}); break;
+    case json::value_t::boolean: stmt.bind(index, v.get<bool>()); break;
+    case json::value_t::number_integer: stmt.bind(index, v.get<std::int64_t>()); break;
+    case json::value_t::number_unsigned: {
+      const auto u = v.get<std::uint64_t>();
+      if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        stmt.bind(index, static_cast<std::int64_t>(u));
+      } else {
+        stmt.bind(index, static_cast<double>(u));
+      }
+      break;
+    }
+    case json::value_t::number_float: stmt.bind(index, v.get<double>()); break;
+    case json::value_t::string: stmt.bind(index, v.get_ref<const std::string&>()); break;
+    default: stmt.bind(index, v.dump()); break;  // arrays and objects: compact text, keys sorted
+  }
+}
+
+void bind_values(db::Statement& stmt, const std::vector<json>& values, int first = 1) {
+  for (std::size_t i = 0; i < values.size(); ++i) bind_json(stmt, first + static_cast<int>(i), values[i]);
+}
+
+}  // namespace
+
+ojson read_table_rows(db::Connection& conn, std::string_view table, const std::vector<std::string>& columns) {
+  ojson rows = ojson::array();
+  if (columns.empty()) return rows;
+  // Row objects carry their keys in ascending byte order.
+  std::vector<std::size_t> order(columns.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return columns[a] < columns[b]; });
+  auto stmt = conn.prepare("SELECT " + joined_columns(columns) + " FROM " + quote_identifier(table) +
+                           " ORDER BY rowid");
+  while (stmt.step()) {
+    ojson row = ojson::object();
+    for (std::size_t i : order) row[columns[i]] = column_value(stmt, static_cast<int>(i));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::int64_t read_schema_version(db::Connection& conn) {
+  try {
+    auto stmt = conn.prepare("PRAGMA user_version");
+    if (!stmt.step()) return 0;
+    return stmt.get_int(0);
+  } catch (const db::DbError&) {
+    return 0;
+  }
+}
+
+std::string read_account_token(db::Connection& conn) {
+  auto stmt = conn.prepare("SELECT COALESCE(system_token, '') FROM store_settings LIMIT 1");
+  if (!stmt.step()) throw db::DbError(db::kNoRows);
+  return text::trim(stmt.get_text(0));
+}
+
+void clear_table(db::Connection& conn, std::string_view table) {
+  conn.execute("DELETE FROM " + quote_identifier(table));
+  try {
+    conn.prepare("DELETE FROM sqlite_sequence WHERE name = ?1").bind(1, table).run();
+  } catch (const db::DbError&) {
+    // A database without AUTOINCREMENT tables has no sqlite_sequence: nothing to reset.
+  }
+}
+
+std::optional<std::int64_t> store_row_id(db::Connection& conn) {
+  auto stmt = conn.prepare("SELECT id FROM store_settings ORDER BY id LIMIT 1");
+  if (!stmt.step()) return std::nullopt;
+  return stmt.get_int(0);
+}
+
+void update_store_row(db::Connection& conn, std::int64_t id, const std::vector<std::string>& columns,
+                      const std::vector<json>& values) {
+  std::string sets;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (!sets.empty()) sets += ", ";
+    sets += quote_identifier(columns[i]) + " = ?" + std::to_string(i + 1);
+  }
+  auto stmt = conn.prepare("UPDATE store_settings SET " + sets + " WHERE id = ?" + std::to_string(columns.size() + 1));
+  bind_values(stmt, values);
+  stmt.bind(static_cast<int>(columns.size()) + 1, id);
+  stmt.run();
+}
+
+void insert_row(db::Connection& conn, std::string_view table, const std::vector<std::string>& columns,
+                const std::vector<json>& values) {
+  std::string placeholders;
+  std::string updates;
+  bool has_id = false;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (i > 0) placeholders += ", ";
+    placeholders += "?" + std::to_string(i + 1);
+    if (columns[i] == "id") {
+      has_id = true;
+      continue;
+    }
+    if (!updates.empty()) updates += ", ";
+    updates += quote_identifier(columns[i]) + " = excluded." + quote_identifier(columns[i]);
+  }
+  std::string sql = "INSERT INTO " + quote_identifier(table) + " (" + joined_columns(columns) + ") VALUES (" +
+                    placeholders + ")";
+  if (has_id && !updates.empty()) sql += " ON CONFLICT(id) DO UPDATE SET " + updates;
+  auto stmt = conn.prepare(sql);
+  bind_values(stmt, values);
+  stmt.run();
+}
+
+}  // namespace korvane::backup

@@ -1,0 +1,56 @@
+#pragma once
+// The database side of backups: which tables and store columns a backup carries, reading them out
+// as JSON row objects, and writing rows of a backup back.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backend/database/sqlite.hpp"
+#include "lib/json.hpp"
+
+namespace korvane::backup {
+
+// The tables a backup carries, in export (and restore) order.
+const std::vector<std::string>& backup_tables();
+bool is_backup_table(std::string_view table);
+// The columns of the store record that a backup carries (never the e-mail address, the password,
+// the PINs or the business token).
+const std::vector<std::string>& exported_store_columns();
+// The store columns a backup may write back: the exported ones except `id`.
+bool is_importable_store_column(std::string_view column);
+
+// A name written as a double-quoted SQL identifier, inner double quotes doubled.
+std::string quote_identifier(std::string_view name);
+
+// The table's columns in declared order (empty for a table that does not exist).
+std::vector<std::string> table_columns(db::Connection& conn, std::string_view table);
+
+// Every row of the table as JSON row objects with the given columns (keys in ascending byte order):
+// NULL as null, INTEGER as an integer, REAL as a number (null when not finite), TEXT as a string
+// (ill-formed UTF-8 replaced by U+FFFD), BLOB as lowercase hexadecimal text.
+ojson read_table_rows(db::Connection& conn, std::string_view table, const std::vector<std::string>& columns);
+
+// The database's user version; 0 when it cannot be read.
+std::int64_t read_schema_version(db::Connection& conn);
+
+// The store's business token, trimmed ("" when unset). No store row: DbError "Query returned no rows".
+std::string read_account_token(db::Connection& conn);
+
+// Empties the table and resets its AUTOINCREMENT counter (a failure of the reset is ignored).
+void clear_table(db::Connection& conn, std::string_view table);
+
+// The id of the store row, or none when the table has no row.
+std::optional<std::int64_t> store_row_id(db::Connection& conn);
+
+// Sets the given store columns (already checked against the local table) of the store row.
+void update_store_row(db::Connection& conn, std::int64_t id, const std::vector<std::string>& columns,
+                      const std::vector<json>& values);
+
+// Inserts one row with the given columns (already checked against the local table); when `id` is
+// among them, a row with the same id is updated in place.
+void insert_row(db::Connection& conn, std::string_view table, const std::vector<std::string>& columns,
+                const std::vector<json>& values);
+
+}  // namespace korvane::backup

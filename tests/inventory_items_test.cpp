@@ -1,0 +1,374 @@
+// Inventory item commands: the record forms, validation in order, normalisation, storage, delete,
+// kiosk visibility, the active flag and the item list.
+#include "backend/repositories/inventory.hpp"
+#include "support/test_support.hpp"
+
+using namespace korvane;
+using namespace korvane::testing;
+
+namespace {
+
+json item_input(const std::string& name, const json& changes = json::object()) {
+  json in = {{"name", name},
+             {"category", "Drinks"},
+             {"item_type", "retail"},
+             {"unit", "pcs"},
+             {"allows_decimal", false},
+             {"stock_qty", 10},
+             {"reorder_level", 2},
+             {"cost_price", 10},
+             {"price", 25},
+             {"show_on_kiosk", true},
+             {"hide_when_out_of_stock", false},
+             {"is_active", true}};
+  in.update(changes);
+  return in;
+}
+
+std::vector<std::string> keys_of(const ojson& o) {
+  std::vector<std::string> out;
+  for (auto it = o.begin(); it != o.end(); ++it) out.push_back(it.key());
+  return out;
+}
+
+std::vector<std::string> names_of(const ojson& list) {
+  std::vector<std::string> out;
+  for (const auto& e : list) out.push_back(e["name"].get<std::string>());
+  return out;
+}
+
+const std::vector<std::string> kItemKeys = {
+    "id",        "name",      "category",      "item_type",     "sku",          "barcode",
+    "machine_part_id",        "unit",          "allows_decimal", "stock_qty",   "reorder_level",
+    "cost_price", "price",    "allergens",     "details_json",  "image_urls_json", "show_on_kiosk",
+    "hide_when_out_of_stock", "is_active",     "created_at",    "updated_at"};
+
+}  // namespace
+
+class InventoryItemsTest : public AppFixture {
+ protected:
+  ojson create(const std::string& name, const json& changes = json::object()) {
+    return ok("create_inventory_item", {{"input", item_input(name, changes)}});
+  }
+  std::int64_t count(const char* sql) {
+    return db([&](db::Connection& c) { return query_int(c, sql); });
+  }
+};
+
+TEST_F(InventoryItemsTest, CreateAnswersTheStoredRecord) {
+  auto item = create("  Iced Latte ", {{"category", " "},
+                                       {"item_type", "\u00a0"},
+                                       {"unit", ""},
+                                       {"sku", " SKU-1 "},
+                                       {"barcode", "   "},
+                                       {"allergens", " milk "},
+                                       {"details_json", "{\"a\": 1}"},
+                                       {"image_urls_json", " [\"data:x\"] "},
+                                       {"price", 5},
+                                       {"stock_qty", 3.00000005}});
+  EXPECT_EQ(keys_of(item), kItemKeys);
+  EXPECT_EQ(item["name"], "Iced Latte");
+  EXPECT_EQ(item["category"], "Uncategorized");
+  EXPECT_EQ(item["item_type"], "retail");
+  EXPECT_EQ(item["unit"], "pcs");
+  EXPECT_EQ(item["sku"], "SKU-1");
+  EXPECT_TRUE(item["barcode"].is_null());
+  EXPECT_TRUE(item["machine_part_id"].is_null());
+  EXPECT_EQ(item["allergens"], "milk");
+  EXPECT_EQ(item["details_json"], "{\"a\": 1}");          // a string, never parsed
+  EXPECT_EQ(item["image_urls_json"], "[\"data:x\"]");    // trimmed, still a string
+  EXPECT_EQ(item["price"].dump(), "5.0");
+  EXPECT_EQ(item["stock_qty"].get<double>(), 3.00000005);  // not rounded
+  EXPECT_EQ(item["created_at"], item["updated_at"]);
+  EXPECT_EQ(item["created_at"].get<std::string>().size(), 19u);
+
+  // The value form is the same data with sorted keys.
+  auto stored = db([&](db::Connection& c) { return *get_inventory_item(c, item["id"].get<std::int64_t>()); });
+  auto value = item_to_value(stored).dump();
+  EXPECT_EQ(value.rfind("{\"allergens\":\"milk\",\"allows_decimal\":false,", 0), 0u) << value;
+  EXPECT_NE(value.find("\"updated_at\":\"" + item["updated_at"].get<std::string>() + "\"}"), std::string::npos);
+  EXPECT_EQ(to_value(item), item_to_value(stored));
+}
+
+TEST_F(InventoryItemsTest, ValidationTextsInOrder) {
+  create("Existing", {{"sku", "ABC"}, {"barcode", "123"}});
+  struct Case {
+    json changes;
+    const char* expected;  // null: accepted
+  } cases[] = {
+      {{{"name", " \t "}, {"price", -1}}, "Item name is required."},
+      {{{"price", -1}, {"stock_qty", -1}}, "Price and cost cannot be negative."},
+      {{{"cost_price", -0.01}}, "Price and cost cannot be negative."},
+      {{{"price", 0}, {"cost_price", 0}}, nullptr},
+      {{{"stock_qty", -1}, {"reorder_level", 0.5}}, "Stock and reorder level cannot be negative."},
+      {{{"reorder_level", -1}}, "Stock and reorder level cannot be negative."},
+      {{{"stock_qty", 2.5}}, "This item uses whole units only."},
+      {{{"reorder_level", 0.5}}, "This item uses whole units only."},
+      {{{"stock_qty", 2.0000002}}, "This item uses whole units only."},
+      {{{"stock_qty", 2.5}, {"reorder_level", 0.5}, {"allows_decimal", true}}, nullptr},
+      {{{"image_urls_json", "null"}, {"sku", "ABC"}}, "Invalid JSON format for item images."},
+      {{{"image_urls_json", "{}"}}, "Invalid JSON format for item images."},
+      {{{"image_urls_json", "[1]"}}, "Invalid JSON format for item images."},
+      {{{"image_urls_json", "[\"a\"] x"}}, "Invalid JSON format for item images."},
+      {{{"image_urls_json", "[\"a\",\"b\",\"c\",\"d\",\"e\",\" \"]"}}, "You can upload up to 5 item images."},
+      {{{"image_urls_json", "[\"a\",\"b\",\"c\",\"d\",\"\u2003\"]"}}, "item images cannot contain empty URLs."},
+      {{{"image_urls_json", "[\"a\",\"b\",\"c\",\"d\",\"e\"]"}}, nullptr},
+      {{{"image_urls_json", "[]"}}, nullptr},
+      {{{"image_urls_json", "  "}}, nullptr},
+      {{{"sku", " ABC "}, {"barcode", "123"}}, "SKU already exists."},
+      {{{"sku", "abc"}, {"barcode", " 123"}}, "Barcode already exists."},
+      {{{"sku", "abc2"}}, nullptr},  // case-sensitive: no clash with ABC
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    auto before = count("SELECT COUNT(1) FROM inventory_items");
+    json changes = c.changes;
+    if (!changes.contains("sku") && !c.expected) changes["sku"] = "free-" + std::to_string(n);
+    ++n;
+    auto r = call("create_inventory_item", {{"input", item_input("Item", changes)}});
+    if (c.expected) {
+      EXPECT_FALSE(r.ok) << c.changes.dump();
+      EXPECT_EQ(r.error, c.expected) << c.changes.dump();
+      EXPECT_EQ(count("SELECT COUNT(1) FROM inventory_items"), before);
+    } else {
+      EXPECT_TRUE(r.ok) << c.changes.dump() << ": " << r.error;
+    }
+  }
+  // Stored forms of the accepted optional texts.
+  EXPECT_EQ(count("SELECT COUNT(1) FROM inventory_items WHERE image_urls_json = '[]'"), 1);
+  EXPECT_EQ(count("SELECT COUNT(1) FROM inventory_items WHERE image_urls_json IS NULL"), 5);
+  EXPECT_EQ(count("SELECT COUNT(1) FROM inventory_items WHERE stock_qty = 2.5"), 1);
+}
+
+TEST_F(InventoryItemsTest, InputRecordIsReadStrictly) {
+  struct Case {
+    json input;
+    const char* reason;  // null: accepted
+  } cases[] = {
+      {[] { auto i = item_input("A"); i.erase("category"); return i; }(), "missing field `category`"},
+      {[] { auto i = item_input("A"); i.erase("is_active"); i.erase("name"); return i; }(), "missing field `name`"},
+      {item_input("A", {{"is_active", 1}}), "invalid type: integer `1`, expected a boolean"},
+      {item_input("A", {{"price", "5"}}), "invalid type: string \"5\", expected f64"},
+      {item_input("A", {{"category", nullptr}}), "invalid type: null, expected a string"},
+      {item_input("A", {{"sku", nullptr}, {"extra", true}}), nullptr},
+      {json(nullptr), "invalid type: null, expected struct InventoryItemInput"},
+  };
+  for (const auto& c : cases) {
+    auto r = call("create_inventory_item", {{"input", c.input}});
+    if (c.reason) {
+      EXPECT_EQ(r.error, std::string("invalid args `input` for command `create_inventory_item`: ") + c.reason);
+    } else {
+      EXPECT_TRUE(r.ok) << r.error;
+      EXPECT_TRUE(r.value["sku"].is_null());
+    }
+  }
+  EXPECT_EQ(err("create_inventory_item"),
+            "invalid args `input` for command `create_inventory_item`: command create_inventory_item missing required "
+            "key input");
+  // Two items may both have no SKU or barcode.
+  create("B", {{"sku", " "}});
+  create("C");
+}
+
+TEST_F(InventoryItemsTest, UpdateRewritesTheRowWithoutAMovement) {
+  auto a = create("Alpha", {{"sku", "A1"}, {"barcode", "111"}});
+  auto b = create("Beta", {{"sku", "B1"}, {"barcode", "222"}});
+  auto id = a["id"].get<std::int64_t>();
+  db([&](db::Connection& c) {
+    c.prepare("UPDATE inventory_items SET created_at = '2020-01-01 00:00:00', updated_at = '2020-01-01 00:00:00' "
+              "WHERE id = ?1").bind(1, id).run();
+  });
+  // Keeping its own SKU and barcode is fine.
+  auto updated = ok("update_inventory_item",
+                    {{"itemId", id}, {"input", item_input(" Alpha 2 ", {{"sku", "A1"}, {"barcode", "111"}, {"stock_qty", 99}})}});
+  EXPECT_EQ(updated["name"], "Alpha 2");
+  EXPECT_EQ(updated["stock_qty"].dump(), "99.0");
+  EXPECT_EQ(updated["created_at"], "2020-01-01 00:00:00");
+  EXPECT_NE(updated["updated_at"], "2020-01-01 00:00:00");
+  EXPECT_EQ(count("SELECT COUNT(1) FROM inventory_stock_movements"), 0);
+
+  struct Case {
+    std::int64_t id;
+    json changes;
+    const char* expected;
+  } cases[] = {
+      {id, {{"sku", "B1"}, {"barcode", "222"}}, "SKU already exists."},
+      {id, {{"sku", "A1"}, {"barcode", "222"}}, "Barcode already exists."},
+      {999999, {{"name", ""}}, "Item name is required."},  // validation before the lookup
+      {999999, {{"sku", "B1"}}, "SKU already exists."},
+      {999999, {{"sku", "Z9"}}, "Item not found."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(err("update_inventory_item", {{"itemId", c.id}, {"input", item_input("X", c.changes)}}), c.expected);
+  }
+  EXPECT_EQ(ok("list_inventory_items", {{"search", "B1"}})[0]["name"], b["name"]);
+  EXPECT_EQ(err("update_inventory_item", {{"itemId", 1.0}, {"input", item_input("X")}}),
+            "invalid args `itemId` for command `update_inventory_item`: invalid type: floating point `1.0`, expected i64");
+}
+
+TEST_F(InventoryItemsTest, DeleteRefusesItemsWithHistory) {
+  auto id_of = [&](const char* name) { return create(name)["id"].get<std::int64_t>(); };
+  auto moved = id_of("Moved");
+  auto bought = id_of("Bought");
+  auto sold = id_of("Sold");
+  auto free = id_of("Free");
+  db([&](db::Connection& c) {
+    c.prepare("INSERT INTO inventory_stock_movements (item_id, movement_type, quantity) VALUES (?1, 'x', 1)").bind(1, moved).run();
+    c.prepare("INSERT INTO sales_transaction_lines (transaction_id, item_id, item_name, unit, quantity, unit_price, line_total) VALUES (1, ?1, 'x', 'pcs', 1, 1, 1)").bind(1, moved).run();
+    c.prepare("INSERT INTO purchase_order_lines (purchase_order_id, item_id, quantity) VALUES (1, ?1, 1)").bind(1, bought).run();
+    c.prepare("INSERT INTO sales_transaction_lines (transaction_id, item_id, item_name, unit, quantity, unit_price, line_total) VALUES (1, ?1, 'x', 'pcs', 1, 1, 1)").bind(1, sold).run();
+  });
+  EXPECT_EQ(err("delete_inventory_item", {{"itemId", moved}}), "Cannot delete 'Moved'. It already has stock movement history.");
+  EXPECT_EQ(err("delete_inventory_item", {{"itemId", bought}}), "Cannot delete 'Bought'. It is already used in purchase orders.");
+  EXPECT_EQ(err("delete_inventory_item", {{"itemId", sold}}), "Cannot delete 'Sold'. It is already used in transaction history.");
+  EXPECT_EQ(err("delete_inventory_item", {{"itemId", 999999}}), "Item not found.");
+  EXPECT_EQ(count("SELECT COUNT(1) FROM inventory_items"), 4);
+  EXPECT_EQ(ok("delete_inventory_item", {{"itemId", free}}).dump(), "null");
+  EXPECT_EQ(err("delete_inventory_item", {{"itemId", free}}), "Item not found.");
+}
+
+TEST_F(InventoryItemsTest, DeleteRemovesCatalogLinksAllOrNothing) {
+  auto id = create("Pearls")["id"].get<std::int64_t>();
+  auto other = create("Jelly")["id"].get<std::int64_t>();
+  auto seed_links = [&] {
+    db([&](db::Connection& c) {
+      c.execute("DELETE FROM catalog_item_modifiers; DELETE FROM catalog_modifier_options;");
+      for (int m : {1, 2}) {
+        c.prepare("INSERT INTO catalog_item_modifiers (item_id, modifier_id) VALUES (?1, ?2)").bind_all(id, m).run();
+      }
+      c.prepare("INSERT INTO catalog_item_modifiers (item_id, modifier_id) VALUES (?1, 1)").bind(1, other).run();
+      c.prepare("INSERT INTO catalog_modifier_options (modifier_id, name, inventory_item_id, updated_at) "
+                "VALUES (1, 'Add pearls', ?1, '2020-01-01 00:00:00')").bind(1, id).run();
+      c.prepare("INSERT INTO catalog_modifier_options (modifier_id, name, inventory_item_id, updated_at) "
+                "VALUES (1, 'Add jelly', ?1, '2020-01-01 00:00:00')").bind(1, other).run();
+    });
+  };
+  auto snapshot = [&] {
+    return db([](db::Connection& c) {
+      return json::array({query_rows(c, "SELECT id, item_id, modifier_id FROM catalog_item_modifiers ORDER BY id"),
+                          query_rows(c, "SELECT id, name, inventory_item_id, updated_at FROM catalog_modifier_options ORDER BY id"),
+                          query_rows(c, "SELECT id FROM inventory_items ORDER BY id")});
+    });
+  };
+  seed_links();
+
+  // A failure at the last statement leaves the links and the options as they were.
+  const json before = snapshot();
+  db([](db::Connection& c) {
+    c.execute("CREATE TEMP TRIGGER refuse_delete BEFORE DELETE ON inventory_items BEGIN SELECT RAISE(ABORT, 'delete refused'); END");
+  });
+  EXPECT_EQ(err("delete_inventory_item", {{"itemId", id}}), "delete refused");
+  EXPECT_EQ(snapshot(), before);
+  db([](db::Connection& c) { c.execute("DROP TRIGGER refuse_delete"); });
+
+  EXPECT_EQ(ok("delete_inventory_item", {{"itemId", id}}).dump(), "null");
+  auto after = snapshot();
+  EXPECT_EQ(after[0], json::parse(R"([[3, 2, 1]])"));  // only the other item's link is left
+  EXPECT_EQ(after[1][0][1], "Add pearls");
+  EXPECT_TRUE(after[1][0][2].is_null());
+  EXPECT_NE(after[1][0][3], "2020-01-01 00:00:00");
+  EXPECT_EQ(after[1][1], json::parse(R"([2, "Add jelly", 2, "2020-01-01 00:00:00"])"));
+  EXPECT_EQ(after[2], json::parse("[[2]]"));
+
+  // Without an item row, links that name the id are still cleaned up.
+  db([&](db::Connection& c) {
+    EXPECT_FALSE(delete_item_row(c, id));
+    c.prepare("INSERT INTO catalog_item_modifiers (item_id, modifier_id) VALUES (?1, 7)").bind(1, id).run();
+    EXPECT_FALSE(delete_item_row(c, id));
+    EXPECT_EQ(query_int(c, "SELECT COUNT(1) FROM catalog_item_modifiers WHERE modifier_id = 7"), 0);
+  });
+}
+
+TEST_F(InventoryItemsTest, KioskVisibilityAndActiveFlag) {
+  auto retail = create("Latte")["id"].get<std::int64_t>();
+  auto addon = create("Pearls", {{"item_type", "AddOn"}})["id"].get<std::int64_t>();
+  db([&](db::Connection& c) {
+    c.prepare("UPDATE inventory_items SET item_type = 'AddOn ' WHERE id = ?1").bind(1, addon).run();
+  });
+  const std::string refusal =
+      "Add-ons and variants stay under their parent item and cannot be shown as standalone kiosk items.";
+  struct Case {
+    std::int64_t id;
+    bool show;
+    bool hide;
+    const char* expected;  // null: accepted
+  } cases[] = {
+      {addon, true, false, refusal.c_str()}, {addon, false, true, nullptr}, {retail, false, true, nullptr},
+      {retail, true, false, nullptr},        {999999, false, false, "Item not found."},
+  };
+  for (const auto& c : cases) {
+    auto r = call("set_inventory_item_visibility", {{"itemId", c.id}, {"showOnKiosk", c.show}, {"hideWhenOutOfStock", c.hide}});
+    if (c.expected) {
+      EXPECT_EQ(r.error, c.expected);
+    } else {
+      ASSERT_TRUE(r.ok) << r.error;
+      EXPECT_EQ(r.value.dump(), "null");
+      auto item = db([&](db::Connection& conn) { return *get_inventory_item(conn, c.id); });
+      EXPECT_EQ(item.show_on_kiosk, c.show);
+      EXPECT_EQ(item.hide_when_out_of_stock, c.hide);
+    }
+  }
+  auto variant = create("Large", {{"item_type", "variant"}})["id"].get<std::int64_t>();
+  EXPECT_EQ(err("set_inventory_item_visibility", {{"itemId", variant}, {"showOnKiosk", true}, {"hideWhenOutOfStock", false}}),
+            refusal);
+
+  EXPECT_EQ(ok("set_inventory_item_active", {{"itemId", retail}, {"isActive", false}}).dump(), "null");
+  EXPECT_EQ(err("set_inventory_item_active", {{"itemId", 999999}, {"isActive", false}}), "Item not found.");
+  EXPECT_EQ(names_of(ok("list_inventory_items", {{"includeInactive", false}})), (std::vector<std::string>{"Large", "Pearls"}));
+  EXPECT_EQ(names_of(ok("list_inventory_items")), (std::vector<std::string>{"Large", "Latte", "Pearls"}));
+  EXPECT_EQ(names_of(ok("list_inventory_items", {{"includeInactive", nullptr}})), (std::vector<std::string>{"Large", "Latte", "Pearls"}));
+  ok("set_inventory_item_active", {{"itemId", retail}, {"isActive", true}});
+  EXPECT_EQ(ok("list_inventory_items", {{"includeInactive", false}}).size(), 3u);
+}
+
+TEST_F(InventoryItemsTest, ListSearchAndOrder) {
+  create("PENCIL", {{"category", "Office"}});
+  create("apple", {{"sku", "FRUIT-1"}});
+  create("Zebra", {{"barcode", "9001"}});
+  create("abc", {{"machine_part_id", "MP-77"}});
+  create("\u00c9clair");
+  create("Old pen", {{"is_active", false}});
+  struct Case {
+    json args;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {json::object(), {"Old pen", "PENCIL", "Zebra", "abc", "apple", "\u00c9clair"}},
+      {{{"search", "  "}, {"includeInactive", false}}, {"PENCIL", "Zebra", "abc", "apple", "\u00c9clair"}},
+      {{{"search", "pen"}}, {"Old pen", "PENCIL"}},
+      {{{"search", "pen"}, {"includeInactive", false}}, {"PENCIL"}},
+      {{{"search", "a_c"}}, {"abc"}},
+      {{{"search", "fruit"}}, {"apple"}},
+      {{{"search", "900"}}, {"Zebra"}},
+      {{{"search", "mp-7"}}, {"abc"}},
+      {{{"search", "office"}}, {}},          // category is not searched
+      {{{"search", "\u00e9clair"}}, {}},     // only ASCII letters ignore case
+      {{{"search", "%"}}, {"Old pen", "PENCIL", "Zebra", "abc", "apple", "\u00c9clair"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(names_of(ok("list_inventory_items", c.args)), c.expected) << c.args.dump();
+
+  // A stored flag reads as true only when it is exactly 1; an unreadable row fails the list.
+  db([](db::Connection& c) { c.execute("UPDATE inventory_items SET allows_decimal = 2 WHERE name = 'abc'"); });
+  EXPECT_EQ(ok("list_inventory_items", {{"search", "abc"}})[0]["allows_decimal"], false);
+  db([](db::Connection& c) { c.execute("UPDATE inventory_items SET is_active = 1.5 WHERE name = 'abc'"); });
+  EXPECT_EQ(err("list_inventory_items"), "Invalid column type Real at index: 18, name: is_active");
+  EXPECT_EQ(ok("list_inventory_items", {{"search", "zebra"}}).size(), 1u);
+}
+
+TEST_F(InventoryItemsTest, UniqueIndexRefusesDuplicatesBehindTheProbes) {
+  create("Alpha", {{"sku", "A1"}});
+  db([](db::Connection& c) {
+    EXPECT_FALSE(sku_exists(c, "B1"));
+    EXPECT_TRUE(sku_exists(c, "A1"));
+    EXPECT_FALSE(sku_exists_elsewhere(c, "A1", 1));
+    EXPECT_TRUE(sku_exists_elsewhere(c, "A1", 2));
+    // The repository's insert has no probe of its own: the unique index answers with SQLite's text.
+    std::string error;
+    try {
+      insert_item(c, read_record<InventoryItemInput>(item_input("Dup", {{"sku", "A1"}})));
+    } catch (const db::DbError& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, "UNIQUE constraint failed: inventory_items.sku");
+    EXPECT_EQ(query_int(c, "SELECT COUNT(1) FROM inventory_items"), 1);
+  });
+}
