@@ -460,6 +460,14 @@ TEST_F(BackupTest, ImportRowRules) {
             ojson({{"file_path", incoming("empty.json").string()}, {"imported_tables", 0}, {"imported_rows", 0}}).dump());
   EXPECT_EQ(snapshot(), before);
 
+  // Inside `tables` and inside a row a repeated key keeps its last value; the array form reads too.
+  write_text_file(incoming("repeat.json"), R"([1, 0, {"suppliers": [{"id": 1, "name": "old"}],
+    "suppliers": [{"id": 2, "name": "a", "name": "b"}]}])");
+  EXPECT_EQ(ok("import_system_backup", {{"filePath", incoming("repeat.json").string()}})["imported_rows"], 1);
+  db([](db::Connection& c) {
+    EXPECT_EQ(query_rows(c, "SELECT id, name FROM suppliers ORDER BY id"), json::parse(R"([[2, "b"]])"));
+  });
+
   // Without a store record the file's store rows are skipped and no record is created.
   db([](db::Connection& c) { c.execute("DELETE FROM store_settings"); });
   write_text_file(incoming("store.json"),

@@ -1,41 +1,13 @@
 // Inventory item commands: the record forms, validation in order, normalisation, storage, delete,
 // kiosk visibility, the active flag and the item list.
 #include "backend/repositories/inventory.hpp"
+#include "support/inventory_inputs.hpp"
 #include "support/test_support.hpp"
 
 using namespace korvane;
 using namespace korvane::testing;
 
 namespace {
-
-json item_input(const std::string& name, const json& changes = json::object()) {
-  json in = {{"name", name},
-             {"category", "Drinks"},
-             {"item_type", "retail"},
-             {"unit", "pcs"},
-             {"allows_decimal", false},
-             {"stock_qty", 10},
-             {"reorder_level", 2},
-             {"cost_price", 10},
-             {"price", 25},
-             {"show_on_kiosk", true},
-             {"hide_when_out_of_stock", false},
-             {"is_active", true}};
-  in.update(changes);
-  return in;
-}
-
-std::vector<std::string> keys_of(const ojson& o) {
-  std::vector<std::string> out;
-  for (auto it = o.begin(); it != o.end(); ++it) out.push_back(it.key());
-  return out;
-}
-
-std::vector<std::string> names_of(const ojson& list) {
-  std::vector<std::string> out;
-  for (const auto& e : list) out.push_back(e["name"].get<std::string>());
-  return out;
-}
 
 const std::vector<std::string> kItemKeys = {
     "id",        "name",      "category",      "item_type",     "sku",          "barcode",

@@ -1,37 +1,11 @@
 // Stock movements, stock counts, low-stock alerts, and the checkout and kiosk item listings.
 #include "backend/repositories/inventory.hpp"
+#include "support/inventory_inputs.hpp"
 #include "support/test_support.hpp"
 
 using namespace korvane;
 using namespace korvane::testing;
 
-namespace {
-
-// A valid item input; `changes` overrides fields.
-json item_input(const std::string& name, const json& changes = json::object()) {
-  json in = {{"name", name},
-             {"category", "Drinks"},
-             {"item_type", "retail"},
-             {"unit", "pcs"},
-             {"allows_decimal", false},
-             {"stock_qty", 10},
-             {"reorder_level", 0},
-             {"cost_price", 10},
-             {"price", 25},
-             {"show_on_kiosk", true},
-             {"hide_when_out_of_stock", false},
-             {"is_active", true}};
-  in.update(changes);
-  return in;
-}
-
-std::vector<std::string> names_of(const ojson& list) {
-  std::vector<std::string> out;
-  for (const auto& e : list) out.push_back(e["name"].get<std::string>());
-  return out;
-}
-
-}  // namespace
 
 class InventoryStockTest : public AppFixture {
  protected:
@@ -52,9 +26,7 @@ TEST_F(InventoryStockTest, AdjustmentWritesTheMovementAndChangesStock) {
   auto id = create("Cola", {{"stock_qty", 3}});
   auto m = ok("adjust_inventory_stock",
               {{"itemId", id}, {"movementType", "damage "}, {"quantity", -10}, {"unitCost", -1.5}, {"note", ""}});
-  std::vector<std::string> keys;
-  for (auto it = m.begin(); it != m.end(); ++it) keys.push_back(it.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"id", "item_id", "item_name", "movement_type", "quantity", "unit_cost",
+  EXPECT_EQ(keys_of(m), (std::vector<std::string>{"id", "item_id", "item_name", "movement_type", "quantity", "unit_cost",
                                             "note", "created_at"}));
   EXPECT_EQ(m["item_id"], id);
   EXPECT_EQ(m["item_name"], "Cola");

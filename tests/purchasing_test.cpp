@@ -2,6 +2,7 @@
 #include <regex>
 
 #include "backend/repositories/inventory.hpp"
+#include "support/inventory_inputs.hpp"
 #include "support/test_support.hpp"
 
 using namespace korvane;
@@ -15,12 +16,6 @@ json supplier_input(const std::string& name, const json& changes = json::object(
   return in;
 }
 
-std::vector<std::string> names_of(const ojson& list) {
-  std::vector<std::string> out;
-  for (const auto& e : list) out.push_back(e["name"].get<std::string>());
-  return out;
-}
-
 }  // namespace
 
 class PurchasingTest : public AppFixture {
@@ -29,10 +24,7 @@ class PurchasingTest : public AppFixture {
     return ok("create_supplier", {{"input", supplier_input(name, changes)}})["id"].get<std::int64_t>();
   }
   std::int64_t item(const std::string& name, bool allows_decimal = false, double stock = 0) {
-    json in = {{"name", name},         {"category", "Stock"}, {"item_type", "retail"}, {"unit", "pcs"},
-               {"allows_decimal", allows_decimal}, {"stock_qty", stock}, {"reorder_level", 0},
-               {"cost_price", 7},      {"price", 10},         {"show_on_kiosk", true}, {"hide_when_out_of_stock", false},
-               {"is_active", true}};
+    json in = item_input(name, {{"allows_decimal", allows_decimal}, {"stock_qty", stock}, {"cost_price", 7}});
     return ok("create_inventory_item", {{"input", in}})["id"].get<std::int64_t>();
   }
   // Every row of the tables a purchase order writes.
@@ -51,9 +43,7 @@ class PurchasingTest : public AppFixture {
 TEST_F(PurchasingTest, SupplierRecordAndCreate) {
   auto s = ok("create_supplier",
               {{"input", {{"name", " ACME Trading "}, {"contact_person", ""}, {"is_active", true}, {"extra", 1}}}});
-  std::vector<std::string> keys;
-  for (auto it = s.begin(); it != s.end(); ++it) keys.push_back(it.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"id", "name", "contact_person", "phone", "email", "address", "notes",
+  EXPECT_EQ(keys_of(s), (std::vector<std::string>{"id", "name", "contact_person", "phone", "email", "address", "notes",
                                             "is_active", "created_at"}));
   EXPECT_EQ(s["name"], " ACME Trading ");  // stored as sent
   EXPECT_EQ(s["contact_person"], "");      // an empty text stays empty
@@ -145,9 +135,7 @@ TEST_F(PurchasingTest, ReceivedOrderBooksStock) {
                    {"lines", json::array({{{"item_id", beans}, {"quantity", 5}, {"unit_cost", 10.5}},
                                           {{"item_id", beans}, {"quantity", 3}, {"unit_cost", 0}},
                                           json::array({milk, 2.25, 4})})}});
-  std::vector<std::string> keys;
-  for (auto it = order.begin(); it != order.end(); ++it) keys.push_back(it.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"id", "reference_no", "supplier_id", "supplier_name", "status", "notes",
+  EXPECT_EQ(keys_of(order), (std::vector<std::string>{"id", "reference_no", "supplier_id", "supplier_name", "status", "notes",
                                             "total_cost", "created_at"}));
   const std::string reference = order["reference_no"];
   EXPECT_TRUE(std::regex_match(reference, std::regex("PO-[1-9][0-9]{12}"))) << reference;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "backend/lan/lan_server.hpp"
 #include "lib/commands.hpp"
 
 namespace asio {
@@ -30,6 +31,7 @@ std::shared_ptr<AppState> open_database(const std::filesystem::path& data_dir);
 struct LanOptions {
   std::optional<std::uint16_t> api_port;          // the LAN HTTP API (1422 in the program)
   std::optional<std::uint16_t> kiosk_page_port;   // the kiosk page server (1420 in the program)
+  lan::PageAssetLookup page_assets;                // the embedded web UI served on the kiosk page port
 };
 
 // The set-up hook: resolves the data folder, opens the database (FatalError "DB failed: ..." on any

@@ -147,7 +147,7 @@ std::vector<InventoryItem> search_items(db::Connection& conn, const std::optiona
                            " AND (?3 = 1 OR is_active = 1)"
                            " ORDER BY name ASC, id ASC");
   stmt.bind_all(q.text, q.pattern, include_inactive);
-  return read_item_rows(stmt);
+  return read_item_rows(stmt, count_inventory_items(conn));
 }
 
 InventoryItem insert_item(db::Connection& conn, const InventoryItemInput& input) {
@@ -324,7 +324,7 @@ std::vector<InventoryItem> list_sellable_items(db::Connection& conn, const std::
                            " OR COALESCE(barcode, '') LIKE ?2 OR COALESCE(machine_part_id, '') LIKE ?2)"
                            " ORDER BY category ASC, name ASC, id ASC");
   stmt.bind_all(q.text, q.pattern);
-  return read_item_rows(stmt);
+  return read_item_rows(stmt, count_inventory_items(conn));
 }
 
 std::vector<InventoryItem> list_kiosk_items(db::Connection& conn) {
@@ -334,7 +334,7 @@ std::vector<InventoryItem> list_kiosk_items(db::Connection& conn) {
                            " AND LOWER(COALESCE(item_type, '')) NOT IN ('addon', 'variant')"
                            " AND (hide_when_out_of_stock = 0 OR stock_qty > 0)"
                            " ORDER BY category ASC, name ASC, id ASC");
-  return read_item_rows(stmt);
+  return read_item_rows(stmt, count_inventory_items(conn));
 }
 
 bool kiosk_listing_enabled(db::Connection& conn) {

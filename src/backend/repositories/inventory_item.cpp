@@ -49,10 +49,17 @@ std::optional<InventoryItem> get_inventory_item(db::Connection& conn, std::int64
   return read_item_row(stmt);
 }
 
-std::vector<InventoryItem> read_item_rows(db::Statement& stmt) {
+std::vector<InventoryItem> read_item_rows(db::Statement& stmt, std::size_t capacity) {
   std::vector<InventoryItem> items;
+  items.reserve(capacity);
   while (stmt.step()) items.push_back(read_item_row(stmt));
   return items;
+}
+
+std::size_t count_inventory_items(db::Connection& conn) {
+  auto stmt = conn.prepare("SELECT COUNT(1) FROM inventory_items");
+  if (!stmt.step()) return 0;
+  return static_cast<std::size_t>(stmt.get_int(0));
 }
 
 json item_to_value(const InventoryItem& item) { return to_json_value(item); }

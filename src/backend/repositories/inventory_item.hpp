@@ -53,8 +53,12 @@ InventoryItem read_item_row(const db::Statement& stmt, int first = 0);
 std::optional<InventoryItem> get_inventory_item(db::Connection& conn, std::int64_t id);
 
 // Runs a statement that selected the 21 item columns and reads every row (the first unreadable row
-// fails the whole list).
-std::vector<InventoryItem> read_item_rows(db::Statement& stmt);
+// fails the whole list). `capacity` is reserved up front: an upper bound of the row count (such as
+// count_inventory_items) spares a long list the moves of a growing vector, and the unused part of a
+// large reservation is never touched.
+std::vector<InventoryItem> read_item_rows(db::Statement& stmt, std::size_t capacity = 0);
+// The number of item rows, archived ones included.
+std::size_t count_inventory_items(db::Connection& conn);
 
 // The item in its value form (a JSON map: keys in ascending order), as the LAN API sends it.
 // The answer form of the commands is to_ojson(item): keys in field order.

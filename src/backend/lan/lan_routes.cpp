@@ -1,0 +1,195 @@
+#include "backend/lan/lan_routes.hpp"
+
+#include <httplib.h>
+
+#include <charconv>
+#include <stdexcept>
+
+#include "backend/repositories/catalog.hpp"
+#include "backend/repositories/inventory.hpp"
+#include "backend/repositories/receipt_settings.hpp"
+
+namespace korvane::lan {
+
+namespace {
+
+void answer(httplib::Response& res, const json& body) {
+  res.status = 200;
+  res.set_content(body.dump(), "application/json");
+}
+
+void refuse(httplib::Response& res, int status, const std::string& text) {
+  res.status = status;
+  res.set_content(text, "text/plain; charset=utf-8");
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string form_decode(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (c == '+') {
+      out += ' ';
+    } else if (c == '%' && i + 2 < s.size() && hex_value(s[i + 1]) >= 0 && hex_value(s[i + 2]) >= 0) {
+      out += static_cast<char>(hex_value(s[i + 1]) * 16 + hex_value(s[i + 2]));
+      i += 2;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The raw query string of the request target (after "?").
+std::string raw_query(const httplib::Request& req) {
+  auto pos = req.target.find('?');
+  return pos == std::string::npos ? std::string() : req.target.substr(pos + 1);
+}
+
+}  // namespace
+
+std::vector<std::optional<std::string>> read_query(const std::string& query, const std::vector<std::string>& keys) {
+  std::vector<std::optional<std::string>> values(keys.size());
+  std::size_t start = 0;
+  while (start <= query.size()) {
+    std::size_t end = query.find('&', start);
+    if (end == std::string::npos) end = query.size();
+    std::string_view pair(query.data() + start, end - start);
+    if (!pair.empty()) {
+      auto eq = pair.find('=');
+      std::string key = form_decode(pair.substr(0, eq));
+      std::string value = eq == std::string_view::npos ? std::string() : form_decode(pair.substr(eq + 1));
+      for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == key) {
+          if (values[i]) throw std::invalid_argument("duplicate field `" + key + "`");
+          values[i] = value;
+        }
+      }
+    }
+    start = end + 1;
+  }
+  return values;
+}
+
+std::optional<std::int64_t> parse_i64(const std::string& text) {
+  std::string_view s = text;
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  std::int64_t v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (s.empty() || ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+void register_lan_routes(httplib::Server& svr, std::shared_ptr<AppState> state, PinThrottle& throttle) {
+  (void)throttle;
+  // 1. The store's name.
+  svr.Get("/api/store-info", [state](const httplib::Request&, httplib::Response& res) {
+    std::string name = state->with_db([](db::Connection& c) {
+      try {
+        auto s = c.prepare("SELECT store_name FROM store_settings LIMIT 1");
+        if (s.step() && !s.is_null(0)) return s.get_text(0);
+      } catch (const db::DbError&) {
+      }
+      return std::string("Korvane Store");
+    });
+    answer(res, json{{"store_name", name}});
+  });
+
+  // 2. A kiosk device announces itself.
+  svr.Get("/api/ping", [state](const httplib::Request& req, httplib::Response& res) {
+    std::string ip = req.remote_addr;
+    state->with_kiosks([&](std::set<std::string>& kiosks) { kiosks.insert(ip); });
+    answer(res, json{{"status", "ok"}});
+  });
+
+  // 3. The kiosk menu, behind the kiosk switch.
+  svr.Get("/api/kiosk/catalog", [state](const httplib::Request&, httplib::Response& res) {
+    json items = state->with_db([](db::Connection& c) {
+      json out = json::array();
+      try {
+        for (const auto& item : list_kiosk_items_gated(c)) out.push_back(to_json_value(item));
+      } catch (const db::DbError&) {
+        out = json::array();
+      }
+      return out;
+    });
+    answer(res, json{{"items", items}});
+  });
+
+  // 4. Stock availability of the kiosk menu, behind the kiosk switch.
+  svr.Get("/api/kiosk/availability", [state](const httplib::Request&, httplib::Response& res) {
+    json items = state->with_db([](db::Connection& c) {
+      json out = json::array();
+      try {
+        for (const auto& item : list_kiosk_items_gated(c)) {
+          out.push_back(json{{"id", item.id},
+                             {"name", item.name},
+                             {"in_stock", item.stock_qty > 0},
+                             {"stock_qty", item.stock_qty},
+                             {"unit", item.unit}});
+        }
+      } catch (const db::DbError&) {
+        out = json::array();
+      }
+      return out;
+    });
+    answer(res, json{{"items", items}});
+  });
+
+  // 5. The active add-on groups of one item.
+  svr.Get(R"(/api/kiosk/item/([^/]+)/modifiers)", [state](const httplib::Request& req, httplib::Response& res) {
+    const std::string raw = req.matches[1].str();
+    auto item_id = parse_i64(raw);
+    if (!item_id) {
+      refuse(res, 400, "Invalid URL: Cannot parse `" + raw + "` to a `i64`");
+      return;
+    }
+    json groups = state->with_db([&](db::Connection& c) {
+      json out = json::array();
+      try {
+        for (const auto& m : list_item_modifier_rows(c, *item_id, false)) out.push_back(modifier_to_value(m));
+      } catch (const db::DbError&) {
+        out = json::array();
+      }
+      return out;
+    });
+    answer(res, json{{"modifiers", groups}});
+  });
+
+  // 6. The active taxes and fees.
+  svr.Get("/api/kiosk/charges", [state](const httplib::Request&, httplib::Response& res) {
+    json charges = state->with_db([](db::Connection& c) {
+      json out = json::array();
+      try {
+        for (const auto& ch : list_charges(c, false)) out.push_back(charge_to_value(ch));
+      } catch (const db::DbError&) {
+        out = json::array();
+      }
+      return out;
+    });
+    answer(res, json{{"charges", charges}});
+  });
+
+  // 11. The receipt design.
+  svr.Get("/api/receipt-settings", [state](const httplib::Request&, httplib::Response& res) {
+    json settings = state->with_db([](db::Connection& c) -> json {
+      try {
+        return receipt_settings_to_json(fetch_receipt_settings(c));
+      } catch (const db::DbError&) {
+        return nullptr;
+      }
+    });
+    answer(res, json{{"settings", settings}});
+  });
+  (void)refuse;
+  (void)raw_query;
+}
+
+}  // namespace korvane::lan

@@ -1,0 +1,174 @@
+// The LAN HTTP API over real HTTP on a loopback port.
+#include <httplib.h>
+
+#include <thread>
+
+#include "backend/lan/lan_routes.hpp"
+#include "backend/lan/lan_server.hpp"
+#include "support/test_support.hpp"
+
+using namespace korvane;
+using namespace korvane::testing;
+
+class LanApiTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    server_ = std::make_unique<lan::LanApiServer>(ctx_.state, 0);
+    ASSERT_TRUE(server_->bind("127.0.0.1"));
+    thread_ = std::thread([this] { server_->serve(); });
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->port());
+  }
+  void TearDown() override {
+    server_->stop();
+    thread_.join();
+    AppFixture::TearDown();
+  }
+  json get_json(const std::string& path, int expected_status = 200) {
+    auto r = client_->Get(path.c_str());
+    EXPECT_TRUE(r);
+    if (!r) return nullptr;
+    EXPECT_EQ(r->status, expected_status) << path;
+    EXPECT_EQ(r->get_header_value("Content-Type"), "application/json");
+    return json::parse(r->body);
+  }
+
+  std::unique_ptr<lan::LanApiServer> server_;
+  std::thread thread_;
+  std::unique_ptr<httplib::Client> client_;
+};
+
+TEST_F(LanApiTest, StatusFollowsTheServer) {
+  auto status = ctx_.state->with_lan_status([](LanApiStatus& s) { return lan_status_to_json(s); });
+  EXPECT_EQ(status["online"], true);
+  EXPECT_EQ(status["error"], nullptr);
+  // A second server on the same port cannot bind.
+  lan::LanApiServer second(ctx_.state, server_->port());
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(second.bind("127.0.0.1"));
+  std::string err = ::testing::internal::GetCapturedStderr();
+  std::string expected = "Failed to bind LAN API server on port " + std::to_string(server_->port()) +
+                         ": Address already in use";
+  EXPECT_EQ(err, expected + "\n");
+  status = ctx_.state->with_lan_status([](LanApiStatus& s) { return lan_status_to_json(s); });
+  EXPECT_EQ(status.dump(), ojson({{"online", false}, {"port", server_->port()}, {"error", expected}}).dump());
+}
+
+TEST_F(LanApiTest, StoreInfoFallsBackWithoutStore) {
+  EXPECT_EQ(get_json("/api/store-info").dump(), R"({"store_name":"Korvane Store"})");
+  db([](db::Connection& c) { c.execute("INSERT INTO store_settings (id, store_name) VALUES (1, '')"); });
+  EXPECT_EQ(get_json("/api/store-info").dump(), R"({"store_name":""})");
+}
+
+TEST_F(LanApiTest, PingRecordsClientOnce) {
+  EXPECT_EQ(get_json("/api/ping").dump(), R"({"status":"ok"})");
+  httplib::Client other("127.0.0.1", server_->port());
+  ASSERT_TRUE(other.Get("/api/ping"));
+  auto kiosks = ctx_.state->with_kiosks([](std::set<std::string>& k) { return k; });
+  EXPECT_EQ(kiosks, (std::set<std::string>{"127.0.0.1"}));
+}
+
+TEST_F(LanApiTest, RouterRefusals) {
+  struct Case {
+    std::string method, path;
+    int status;
+  } cases[] = {
+      {"GET", "/api/nope", 404},
+      {"GET", "/", 404},
+      {"GET", "/api/kiosk/orders", 405},
+      {"POST", "/api/store-info", 405},
+      {"DELETE", "/api/ping", 405},
+  };
+  for (const auto& c : cases) {
+    httplib::Result r = c.method == "GET"    ? client_->Get(c.path.c_str())
+                        : c.method == "POST" ? client_->Post(c.path.c_str(), "", "text/plain")
+                                             : client_->Delete(c.path.c_str());
+    ASSERT_TRUE(r) << c.path;
+    EXPECT_EQ(r->status, c.status) << c.method << " " << c.path;
+    EXPECT_EQ(r->body, "") << c.path;
+  }
+}
+
+TEST_F(LanApiTest, CrossOriginLayer) {
+  struct Case {
+    std::string origin;
+    bool admitted;
+  } cases[] = {
+      {"app://localhost", true},
+      {"http://127.0.0.1:1420", true},
+      {"http://localhost:5173", true},
+      {"http://evil.example:1420", false},
+      {"https://127.0.0.1:1420", false},
+      {"http://127.0.0.1.evil.example", false},
+  };
+  for (const auto& c : cases) {
+    auto r = client_->Get("/api/store-info", {{"Origin", c.origin}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->get_header_value("Access-Control-Allow-Origin"), c.admitted ? c.origin : "") << c.origin;
+    EXPECT_EQ(r->get_header_value("Access-Control-Expose-Headers"), c.admitted ? "*" : "") << c.origin;
+    EXPECT_EQ(r->get_header_value("Vary"), "origin, access-control-request-method, access-control-request-headers");
+  }
+  // A preflight is answered by the layer itself.
+  httplib::Request pre;
+  pre.method = "OPTIONS";
+  pre.path = "/api/kiosk/orders";
+  pre.headers = {{"Origin", "http://127.0.0.1:1420"}, {"Access-Control-Request-Method", "POST"}};
+  auto r = client_->send(pre);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->body, "");
+  EXPECT_EQ(r->get_header_value("Access-Control-Allow-Origin"), "http://127.0.0.1:1420");
+  EXPECT_EQ(r->get_header_value("Access-Control-Allow-Methods"), "*");
+  EXPECT_EQ(r->get_header_value("Access-Control-Allow-Headers"), "*");
+}
+
+TEST(LanQuery, DecodesAndRefusesRepeatedKeys) {
+  auto v = lan::read_query("pin=12%2034&source=a+b&x=1&flag", {"pin", "source", "flag", "missing"});
+  EXPECT_EQ(v[0], std::optional<std::string>("12 34"));
+  EXPECT_EQ(v[1], std::optional<std::string>("a b"));
+  EXPECT_EQ(v[2], std::optional<std::string>(""));
+  EXPECT_EQ(v[3], std::nullopt);
+  EXPECT_THROW(lan::read_query("pin=1&pin=2", {"pin"}), std::invalid_argument);
+  EXPECT_NO_THROW(lan::read_query("other=1&other=2", {"pin"}));
+}
+
+TEST(LanThrottle, FiveFailuresBlockForFiveMinutes) {
+  lan::PinThrottle t;
+  auto now = lan::PinThrottle::Clock::now();
+  for (int i = 0; i < 4; ++i) t.record_failure("10.0.0.5", now + std::chrono::seconds(i));
+  EXPECT_FALSE(t.blocked("10.0.0.5", now + std::chrono::seconds(10)));
+  t.record_failure("10.0.0.5", now + std::chrono::seconds(4));
+  EXPECT_TRUE(t.blocked("10.0.0.5", now + std::chrono::seconds(10)));
+  EXPECT_FALSE(t.blocked("10.0.0.6", now + std::chrono::seconds(10)));
+  EXPECT_FALSE(t.blocked("10.0.0.5", now + std::chrono::minutes(5) + std::chrono::seconds(1)));
+}
+
+TEST_F(LanApiTest, MenuRoutesFollowTheKioskSwitch) {
+  db([](db::Connection& c) {
+    c.execute("INSERT INTO inventory_items (name, category, price, stock_qty, unit, created_at, updated_at) VALUES "
+              "('Iced Tea', 'Beverages', 35, 0, 'cup', 'a', 'b'), ('Adobo', 'Meals', 120, 4, 'plate', 'a', 'b')");
+  });
+  // No store row: the switch cannot be read and counts as on.
+  auto items = get_json("/api/kiosk/catalog")["items"];
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0]["name"], "Iced Tea");
+  EXPECT_EQ(items[0].size(), 21u);
+  EXPECT_EQ(get_json("/api/kiosk/availability").dump(),
+            R"({"items":[{"id":1,"in_stock":false,"name":"Iced Tea","stock_qty":0.0,"unit":"cup"},)"
+            R"({"id":2,"in_stock":true,"name":"Adobo","stock_qty":4.0,"unit":"plate"}]})");
+  db([](db::Connection& c) { c.execute("INSERT INTO store_settings (id, store_name, kiosk_enabled) VALUES (1, 'S', 0)"); });
+  EXPECT_EQ(get_json("/api/kiosk/catalog").dump(), R"({"items":[]})");
+  EXPECT_EQ(get_json("/api/kiosk/availability").dump(), R"({"items":[]})");
+}
+
+TEST_F(LanApiTest, ModifiersChargesAndReceiptSettings) {
+  EXPECT_EQ(get_json("/api/kiosk/item/7/modifiers").dump(), R"({"modifiers":[]})");
+  auto bad = client_->Get("/api/kiosk/item/abc/modifiers");
+  ASSERT_TRUE(bad);
+  EXPECT_EQ(bad->status, 400);
+  EXPECT_EQ(bad->body.rfind("Invalid URL: ", 0), 0u);
+  EXPECT_EQ(get_json("/api/kiosk/charges").dump(), R"({"charges":[]})");
+  auto settings = get_json("/api/receipt-settings")["settings"];
+  EXPECT_EQ(settings["business_name"], "Korvane POS");
+  EXPECT_EQ(settings.size(), 22u);
+}
