@@ -13,6 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "backend/lan/lan_server.hpp"
 #include "lib/commands.hpp"
 #include "lib/startup.hpp"
 #include "platform/paths.hpp"
@@ -26,8 +27,6 @@ namespace {
 
 constexpr const char* kScheme = "app";
 constexpr const char* kStartUri = "app://localhost/";
-constexpr std::uint16_t kLanApiPort = 1422;
-constexpr std::uint16_t kKioskPagePort = 1420;
 
 struct Options {
   bool automation = false;  // lets WebKitWebDriver drive the window (tests only)
@@ -73,6 +72,19 @@ void serve_app_request(WebKitURISchemeRequest* request, gpointer data) {
   g_object_unref(response);
   g_object_unref(stream);
   g_bytes_unref(bytes);
+}
+
+// The kiosk page server on the LAN answers from the same embedded UI.
+lan::PageAssetLookup kiosk_page_assets(std::span<const EmbeddedAsset> assets) {
+  return [assets](const std::string& path) -> std::optional<lan::PageAsset> {
+    try {
+      auto served = serve_asset(assets, path);
+      if (served) return lan::PageAsset{std::move(served->body), std::move(served->content_type)};
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+    }
+    return std::nullopt;
+  };
 }
 
 // ---- the command bridge ----
@@ -312,7 +324,8 @@ int run_application(int argc, char** argv) {
   // The set-up hook runs once on the main thread after the window exists and before the event loop
   // serves anything, so no command reaches a half-built database.
   try {
-    setup_application(p->commands, *p->pool, LanOptions{kLanApiPort, kKioskPagePort});
+    setup_application(p->commands, *p->pool,
+                      LanOptions{lan::kLanApiPort, lan::kKioskPagePort, kiosk_page_assets(p->app.assets)});
   } catch (const FatalError& e) {
     fatal(e.what());
   } catch (const std::exception& e) {
