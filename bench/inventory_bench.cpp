@@ -95,6 +95,21 @@ void BM_ListInventoryMovementsOfItem(benchmark::State& state) {
 void BM_AdjustInventoryStock(benchmark::State& state) {
   run(state, "adjust_inventory_stock", {{"itemId", 25000}, {"movementType", "adjustment"}, {"quantity", 1}});
 }
+// For comparison with BM_AdjustInventoryStock: the movement's statements each in autocommit mode (the
+// stock update and the ledger row committed apart), without the command around them.
+void BM_StockMovementAutocommitStatements(benchmark::State& state) {
+  auto& ctx = shop();
+  for (auto _ : state) {
+    ctx.state->with_db([](db::Connection& conn) {
+      conn.prepare("UPDATE inventory_items SET stock_qty = COALESCE(stock_qty, 0) + 1, updated_at = CURRENT_TIMESTAMP "
+                   "WHERE id = 25001")
+          .run();
+      conn.prepare("INSERT INTO inventory_stock_movements (item_id, movement_type, quantity, created_at) "
+                   "VALUES (25001, 'adjustment', 1, CURRENT_TIMESTAMP)")
+          .run();
+    });
+  }
+}
 void BM_ApplyStockMovementInCallerTransaction(benchmark::State& state) {
   // The checkout's use: many movements inside one transaction (here 10 per iteration).
   auto& ctx = shop();
@@ -118,4 +133,5 @@ BENCHMARK(BM_ListKioskCatalog)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListLowStockAlerts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListInventoryMovementsOfItem)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AdjustInventoryStock)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StockMovementAutocommitStatements)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ApplyStockMovementInCallerTransaction)->Unit(benchmark::kMicrosecond);

@@ -344,3 +344,35 @@ TEST_F(InventoryItemsTest, UniqueIndexRefusesDuplicatesBehindTheProbes) {
     EXPECT_EQ(query_int(c, "SELECT COUNT(1) FROM inventory_items"), 1);
   });
 }
+
+TEST_F(InventoryItemsTest, StoredRecordReadsBackFromJson) {
+  auto answer = create("Latte", {{"sku", "L1"}});
+  auto stored = db([&](db::Connection& c) { return *get_inventory_item(c, answer["id"].get<std::int64_t>()); });
+  // Held order snapshots keep the record as JSON and read it back.
+  json value = to_value(answer);
+  EXPECT_EQ(to_ojson(read_record<InventoryItem>(value)), answer);
+  EXPECT_EQ(to_ojson(read_record<InventoryItem>(item_to_value(stored))), answer);
+  struct Case {
+    std::function<void(json&)> change;
+    const char* expected;  // null: accepted
+  } cases[] = {
+      {[](json& v) { v.erase("sku"); v.erase("allergens"); }, nullptr},
+      {[](json& v) { v["extra"] = 1; }, nullptr},
+      {[](json& v) { v.erase("price"); }, "missing field `price`"},
+      {[](json& v) { v["id"] = 1.5; }, "invalid type: floating point `1.5`, expected i64"},
+      {[](json& v) { v["is_active"] = 1; }, "invalid type: integer `1`, expected a boolean"},
+      {[](json& v) { v["updated_at"] = nullptr; }, "invalid type: null, expected a string"},
+  };
+  for (const auto& c : cases) {
+    json v = value;
+    c.change(v);
+    try {
+      auto item = read_record<InventoryItem>(v);
+      EXPECT_EQ(c.expected, nullptr) << v.dump();
+      EXPECT_EQ(item.name, "Latte");
+    } catch (const DecodeError& e) {
+      ASSERT_NE(c.expected, nullptr) << e.what();
+      EXPECT_STREQ(e.what(), c.expected);
+    }
+  }
+}

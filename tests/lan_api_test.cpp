@@ -172,3 +172,51 @@ TEST_F(LanApiTest, ModifiersChargesAndReceiptSettings) {
   EXPECT_EQ(settings["business_name"], "Korvane POS");
   EXPECT_EQ(settings.size(), 22u);
 }
+
+TEST_F(LanApiTest, SessionsAndSettingsRoutes) {
+  auto a = get_json("/api/kiosk/session/next")["session_id"].get<std::string>();
+  auto b = get_json("/api/kiosk/session/next")["session_id"].get<std::string>();
+  EXPECT_NE(a, b);  // session ids are never handed out twice
+  EXPECT_EQ(a.substr(8, 6), "-0001-");
+  auto display = get_json("/api/kiosk/settings/display")["config"];
+  EXPECT_EQ(display["accent_color"], "#dc2626");
+  EXPECT_EQ(get_json("/api/kiosk/settings/screensaver").dump(),
+            R"({"config":{"assets":[],"enabled":false,"idle_seconds":30,"rotation_seconds":8}})");
+  EXPECT_EQ(get_json("/api/kiosk/session/S-1/receipt").dump(), R"({"receipt":null})");
+  EXPECT_EQ(get_json("/api/kiosk/session/%20/receipt").dump(), R"({"receipt":null})");
+  EXPECT_EQ(get_json("/api/kiosk/session/S-1/receipt/ack?reference=TXN-1").dump(), R"({"ok":true})");
+  auto twice = client_->Get("/api/kiosk/session/S-1/receipt/ack?reference=a&reference=b");
+  ASSERT_TRUE(twice);
+  EXPECT_EQ(twice->status, 400);
+  EXPECT_EQ(twice->body.rfind("Failed to deserialize query string", 0), 0u);
+}
+
+TEST_F(LanApiTest, SessionReceiptIsServedAndAcknowledged) {
+  db([](db::Connection& c) {
+    c.execute("INSERT INTO kiosk_session_receipts (session_id, transaction_id, reference, receipt_json, created_at) "
+              "VALUES ('S-9', 4, 'TXN-4', '{\"a\":1}', '2026-01-01 00:00:00')");
+  });
+  auto receipt = get_json("/api/kiosk/session/S-9/receipt")["receipt"];
+  EXPECT_EQ(receipt.dump(),
+            R"({"created_at":"2026-01-01 00:00:00","delivered_at":null,"id":1,"receipt_json":"{\"a\":1}",)"
+            R"("reference":"TXN-4","session_id":"S-9","transaction_id":4})");
+  get_json("/api/kiosk/session/S-9/receipt/ack?reference=TXN-4");
+  EXPECT_EQ(get_json("/api/kiosk/session/S-9/receipt").dump(), R"({"receipt":null})");
+}
+
+TEST_F(LanApiTest, PinChecksAreLoggedAndThrottled) {
+  db([](db::Connection& c) { c.execute("INSERT INTO store_settings (id, store_name) VALUES (1, 'S')"); });
+  const std::string right = "/api/kiosk/security/verify?pin=" + std::string(KORVANE_DEFAULT_PIN);
+  EXPECT_EQ(get_json(right).dump(), R"({"success":true})");
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(get_json("/api/kiosk/security/verify?pin=0000&source=tablet").dump(), R"({"success":false})");
+  // Locked out: even the right PIN is refused without being checked or logged.
+  EXPECT_EQ(get_json(right).dump(), R"({"success":false})");
+  db([](db::Connection& c) {
+    EXPECT_EQ(query_rows(c, "SELECT action_type, success, source FROM kiosk_security_logs ORDER BY id LIMIT 2"),
+              json::parse(R"([["pin_verify",1,"kiosk-browser"],["pin_verify",0,"tablet"]])"));
+    EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM kiosk_security_logs"), 6);
+  });
+  auto twice = client_->Get("/api/kiosk/security/verify?pin=1&pin=2");
+  ASSERT_TRUE(twice);
+  EXPECT_EQ(twice->status, 400);
+}

@@ -7,7 +7,11 @@
 
 #include "backend/repositories/catalog.hpp"
 #include "backend/repositories/inventory.hpp"
+#include "backend/repositories/kiosk_config.hpp"
+#include "backend/repositories/kiosk_sessions.hpp"
+#include "backend/repositories/kiosk_settings.hpp"
 #include "backend/repositories/receipt_settings.hpp"
+#include "lib/text.hpp"
 
 namespace korvane::lan {
 
@@ -188,8 +192,95 @@ void register_lan_routes(httplib::Server& svr, std::shared_ptr<AppState> state, 
     });
     answer(res, json{{"settings", settings}});
   });
-  (void)refuse;
-  (void)raw_query;
+
+  // 8. A new kiosk session id.
+  svr.Get("/api/kiosk/session/next", [state](const httplib::Request&, httplib::Response& res) {
+    std::string id = state->with_db([](db::Connection& c) {
+      try {
+        return new_kiosk_session_id(c);
+      } catch (const db::DbError&) {
+        return fallback_kiosk_session_id();
+      }
+    });
+    answer(res, json{{"session_id", id}});
+  });
+
+  // 9. The kiosk's look.
+  svr.Get("/api/kiosk/settings/display", [state](const httplib::Request&, httplib::Response& res) {
+    json config = state->with_db([](db::Connection& c) { return kiosk_display_config_to_value(load_kiosk_display_config(c)); });
+    answer(res, json{{"config", config}});
+  });
+
+  // 10. The kiosk's screensaver.
+  svr.Get("/api/kiosk/settings/screensaver", [state](const httplib::Request&, httplib::Response& res) {
+    json config =
+        state->with_db([](db::Connection& c) { return kiosk_screensaver_config_to_value(load_kiosk_screensaver_config(c)); });
+    answer(res, json{{"config", config}});
+  });
+
+  // 12. The newest undelivered receipt of a kiosk session.
+  svr.Get(R"(/api/kiosk/session/([^/]+)/receipt)", [state](const httplib::Request& req, httplib::Response& res) {
+    const std::string session = text::trim(req.matches[1].str());
+    json receipt = nullptr;
+    if (!session.empty()) {
+      receipt = state->with_db([&](db::Connection& c) -> json {
+        auto r = current_kiosk_session_receipt(c, session);
+        if (!r) return nullptr;
+        return to_json_value(*r);
+      });
+    }
+    answer(res, json{{"receipt", receipt}});
+  });
+
+  // 13. The kiosk confirms it has shown its receipt.
+  svr.Get(R"(/api/kiosk/session/([^/]+)/receipt/ack)", [state](const httplib::Request& req, httplib::Response& res) {
+    std::optional<std::string> reference;
+    try {
+      reference = read_query(raw_query(req), {"reference"})[0];
+    } catch (const std::invalid_argument& e) {
+      refuse(res, 400, std::string("Failed to deserialize query string: ") + e.what());
+      return;
+    }
+    const std::string session = text::trim(req.matches[1].str());
+    if (!session.empty()) {
+      reference = text::trim_to_option(reference);
+      state->with_db([&](db::Connection& c) {
+        try {
+          acknowledge_kiosk_session_receipt(c, session, reference);
+        } catch (const db::DbError&) {
+        }
+      });
+    }
+    answer(res, json{{"ok", true}});
+  });
+
+  // 14. A kiosk PIN check, throttled per client address.
+  svr.Get("/api/kiosk/security/verify", [state, &throttle](const httplib::Request& req, httplib::Response& res) {
+    std::vector<std::optional<std::string>> q;
+    try {
+      q = read_query(raw_query(req), {"pin", "source"});
+    } catch (const std::invalid_argument& e) {
+      refuse(res, 400, std::string("Failed to deserialize query string: ") + e.what());
+      return;
+    }
+    const std::string client = req.remote_addr;
+    if (throttle.blocked(client)) {
+      answer(res, json{{"success", false}});
+      return;
+    }
+    const std::string pin = q[0].value_or("");
+    const std::string source = q[1].value_or(kKioskVerifySourceLan);
+    bool ok = state->with_db([&](db::Connection& c) {
+      try {
+        return verify_kiosk_pin(c, pin, source, KioskPinRoad::lan);
+      } catch (const db::DbError&) {
+        return false;
+      }
+    });
+    if (ok) throttle.record_success(client);
+    else throttle.record_failure(client);
+    answer(res, json{{"success", ok}});
+  });
 }
 
 }  // namespace korvane::lan
