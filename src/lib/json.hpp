@@ -44,6 +44,11 @@ std::string quote_text(std::string_view s);
 
 // ---- record specifications ----
 
+// The reader of stored JSON text (lib/json_text.hpp): members in text order, positions in messages.
+class JsonTextReader;
+template <typename T>
+T read_text_value(JsonTextReader& r);
+
 template <typename T>
 struct RecordField {
   const char* key;
@@ -52,6 +57,8 @@ struct RecordField {
   std::function<void(const T&, ojson&)> write;  // appends key: value
   // Takes the member's default when absent from an object, or when an array ends before it.
   bool defaulted = false;
+  // Reads the field's value from stored JSON text; empty for answer-only fields.
+  std::function<void(T&, JsonTextReader&)> read_text = {};
 };
 
 template <typename T>
@@ -206,6 +213,8 @@ RecordField<T> field(const char* key, M T::*member) {
         write_value(item, obj.*member);
         out[key] = std::move(item);
       },
+      false,
+      [member](T& obj, JsonTextReader& r) { obj.*member = read_text_value<M>(r); },
   };
 }
 
@@ -241,3 +250,6 @@ RecordField<T> computed_field(const char* key, F f) {
   }
 
 }  // namespace korvane
+
+// The text-mode record reader completes the record framework.
+#include "lib/json_text.hpp"
