@@ -102,14 +102,10 @@ struct PendingReply {
 gboolean deliver_reply(gpointer data) {
   std::unique_ptr<PendingReply> r(static_cast<PendingReply*>(data));
   if (r->ok) {
-    JSCValue* value = jsc_value_new_from_json(r->js, r->json_text.c_str());
-    if (value) {
-      webkit_script_message_reply_return_value(r->reply, value);
-      g_object_unref(value);
-    } else {
-      jsc_context_clear_exception(r->js);
-      webkit_script_message_reply_return_error_message(r->reply, "the answer could not be read by the page");
-    }
+    // JSON text: the page's bridge script decodes it (see kBridgeScript).
+    JSCValue* value = jsc_value_new_string(r->js, r->json_text.c_str());
+    webkit_script_message_reply_return_value(r->reply, value);
+    g_object_unref(value);
   } else {
     webkit_script_message_reply_return_error_message(r->reply, r->error.c_str());
   }
@@ -273,10 +269,12 @@ void create_window(Program* p, WebKitWebContext* web) {
   std::string opener_signal = std::string("script-message-with-reply-received::") + kOpenUrlHandler;
   g_signal_connect(content, opener_signal.c_str(), G_CALLBACK(on_open_url_message), p);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kOpenUrlHandler, nullptr);
-  WebKitUserScript* opener = webkit_user_script_new(kLinkOpenerScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, opener);
-  webkit_user_script_unref(opener);
+  for (const char* source : {kBridgeScript, kLinkOpenerScript}) {
+    WebKitUserScript* script = webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  }
 
   p->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager", content,
                                          "is-controlled-by-automation", gboolean(p->options.automation), nullptr));

@@ -30,4 +30,22 @@ inline constexpr const char* kLinkOpenerScript = R"JS(
 })();
 )JS";
 
+// The command bridge hands each answer to the page as JSON text, because WebKit does not keep the
+// key order of an object value on its way to the page, and records are answered with their keys in
+// declaration order. This wrapper, in place before any script of the page runs, decodes the text, so
+// window.webkit.messageHandlers.korvane.postMessage({cmd, args}) resolves to the answer itself and
+// rejects with an Error whose message is the command's error text.
+inline constexpr const char* kBridgeScript = R"JS(
+(() => {
+  const handler = window.webkit.messageHandlers.korvane;
+  const post = handler.postMessage.bind(handler);
+  Object.defineProperty(handler, 'postMessage', {
+    value: (message) => post(message).then((text) => JSON.parse(text)),
+    configurable: false,
+    enumerable: false,
+    writable: false,
+  });
+})();
+)JS";
+
 }  // namespace korvane::shell

@@ -82,12 +82,13 @@ def wait_for_port(port, timeout=20):
     raise RuntimeError(f"nothing listens on port {port}")
 
 
-# A call through the bridge: resolves to {ok, value} or {ok: false, error}.
+# A call through the bridge: answers the JSON text of {ok, value} or {ok: false, error}, written by
+# the page itself so that keys keep the order in which the page received them.
 BRIDGE_CALL = """
 const [message, done] = [arguments[0], arguments[arguments.length - 1]];
 window.webkit.messageHandlers.korvane.postMessage(message).then(
-  (value) => done({ok: true, value: value === undefined ? null : value}),
-  (error) => done({ok: false, error: String(error && error.message)}));
+  (value) => done(JSON.stringify({ok: true, value: value === undefined ? null : value})),
+  (error) => done(JSON.stringify({ok: false, error: String(error && error.message)})));
 """
 
 
@@ -162,7 +163,10 @@ class RealWindowTest(unittest.TestCase):
 
     def bridge(self, cmd, args=None):
         message = {"cmd": cmd} if args is None else {"cmd": cmd, "args": args}
-        return self.wd.execute_async(BRIDGE_CALL, message)
+        return self.call(message)
+
+    def call(self, message):
+        return json.loads(self.wd.execute_async(BRIDGE_CALL, message))
 
     def test_01_window_opens_with_title_and_size(self):
         self.go_home()
@@ -213,7 +217,7 @@ class RealWindowTest(unittest.TestCase):
         ]
         for message, expected in cases:
             with self.subTest(message=message):
-                self.assertEqual(self.wd.execute_async(BRIDGE_CALL, message), expected)
+                self.assertEqual(self.call(message), expected)
 
     def test_04_commands_answer_as_the_headless_bridge_does(self):
         """Commands that run on the worker pool answer the same as korvane-bridge on a fresh store."""
@@ -231,12 +235,21 @@ class RealWindowTest(unittest.TestCase):
             out = subprocess.run([BRIDGE], input=lines, capture_output=True, text=True, env=env, timeout=60,
                                  check=True).stdout.splitlines()
         expected = [json.loads(line) for line in out]
+
+        def comparable(v):
+            # Keys keep their order on the wire; times of creation differ between the two stores.
+            if isinstance(v, dict):
+                return [(k, comparable(x)) for k, x in v.items() if not k.endswith("_at")]
+            if isinstance(v, list):
+                return [comparable(x) for x in v]
+            return v
+
         self.go_home()
         for call, want in zip(calls, expected):
             with self.subTest(call=call):
-                got = self.wd.execute_async(BRIDGE_CALL, call)
-                self.assertEqual(got, {"ok": want["ok"], **({"value": want["value"]} if want["ok"]
-                                                            else {"error": want["error"]})})
+                got = self.call(call)
+                want = {"ok": want["ok"], **({"value": want["value"]} if want["ok"] else {"error": want["error"]})}
+                self.assertEqual(comparable(got), comparable(want))
 
     def test_05_many_calls_at_once_each_get_their_own_answer(self):
         self.go_home()
