@@ -285,10 +285,10 @@ Promise.all(calls).then(done);
 
     def test_07_local_files_are_never_shown(self):
         self.go_home()
-        before = self.wd.s("GET", "/url")
-        self.wd.execute("location.href = 'file:///etc/hostname';")
+        self.wd.execute("window.stillHere = true; location.href = 'file:///etc/hostname';")
         time.sleep(1.5)
-        self.assertEqual(self.wd.s("GET", "/url"), before)
+        self.assertTrue(self.wd.s("GET", "/url").startswith("app://localhost/"))
+        self.assertTrue(self.wd.execute("return window.stillHere === true;"))
         self.assertTrue(self.wd.execute("return !!window.webkit && !!document.getElementById('root');"))
 
     def test_08_link_opener(self):
