@@ -133,4 +133,16 @@ void BM_PlainSqlSale(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainSqlSale)->Unit(benchmark::kMillisecond);
 
+// Looking up one stored sale with its lines (the lines table has no index on transaction_id).
+void BM_GetSaleTransaction(benchmark::State& state) {
+  auto& ctx = shop();
+  const json args{{"transactionId", kSales / 2}};
+  for (auto _ : state) {
+    auto r = run_command(ctx, "get_sale_transaction", args);
+    if (!r.ok) throw std::runtime_error(r.error);
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_GetSaleTransaction)->Unit(benchmark::kMillisecond);
+
 }  // namespace
