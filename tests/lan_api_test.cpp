@@ -33,6 +33,10 @@ class LanApiTest : public AppFixture {
     return json::parse(r->body);
   }
 
+  std::int64_t query_count_orders() {
+    return db([](db::Connection& c) { return query_int(c, "SELECT COUNT(*) FROM kiosk_orders"); });
+  }
+
   std::unique_ptr<lan::LanApiServer> server_;
   std::thread thread_;
   std::unique_ptr<httplib::Client> client_;
@@ -219,4 +223,52 @@ TEST_F(LanApiTest, PinChecksAreLoggedAndThrottled) {
   auto twice = client_->Get("/api/kiosk/security/verify?pin=1&pin=2");
   ASSERT_TRUE(twice);
   EXPECT_EQ(twice->status, 400);
+}
+
+TEST_F(LanApiTest, OrderRoute) {
+  db([](db::Connection& c) {
+    c.execute("INSERT INTO inventory_items (name, category, price, stock_qty, unit, created_at, updated_at) "
+              "VALUES ('Adobo', 'Meals', 120, 10, 'plate', 'a', 'b')");
+  });
+  auto post = [&](const std::string& body, const char* type = "application/json") {
+    auto r = client_->Post("/api/kiosk/orders", body, type);
+    EXPECT_TRUE(r);
+    return r;
+  };
+  const std::string good = R"({"session_id":"S-1","lines":[{"item_id":1,"quantity":2,"modifiers_json":null}],"extra":1})";
+  struct Refusal {
+    std::string body;
+    const char* type;
+    int status;
+    std::string begins;
+  } refusals[] = {
+      {good, "text/plain", 415, "Expected request with `Content-Type: application/json`"},
+      {"{\"session_id\":\"S\",", "application/json", 400, "Failed to parse the request body as JSON"},
+      {good + " {}", "application/json", 400, "Failed to parse the request body as JSON"},
+      {R"({"session_id":"S"})", "application/json", 422, "Failed to deserialize the JSON body into the target type"},
+      {R"({"session_id":"S","lines":null})", "application/json", 422, "Failed to deserialize the JSON body"},
+      {R"({"session_id":"S","lines":[{"item_id":1.5,"quantity":1}]})", "application/json", 422, "Failed to deserialize"},
+      {R"({"session_id":"S","session_id":"T","lines":[]})", "application/json", 422, "Failed to deserialize"},
+      {std::string(lan::kOrderBodyLimit + 10, ' '), "application/json", 413, "Failed to buffer the request body"},
+  };
+  for (const auto& r : refusals) {
+    auto res = post(r.body, r.type);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, r.status) << r.body.substr(0, 60);
+    EXPECT_EQ(res->body.rfind(r.begins, 0), 0u) << res->body;
+  }
+  EXPECT_EQ(query_count_orders(), 0);
+
+  auto ok = post(good, "application/json; charset=utf-8");
+  ASSERT_EQ(ok->status, 200);
+  auto order = json::parse(ok->body)["order"];
+  EXPECT_EQ(order["status"], "queued");
+  EXPECT_EQ(order["subtotal"], 240.0);
+  EXPECT_TRUE(order["order_json"].is_string());
+  EXPECT_EQ(order.begin().key(), "accepted_at");  // sorted keys
+
+  EXPECT_EQ(post(R"({"session_id":"   ","lines":[]})")->body, R"({"error":"Kiosk session is required."})");
+  db([](db::Connection& c) { c.execute("INSERT INTO store_settings (id, store_name, kiosk_enabled) VALUES (1, 'S', 0)"); });
+  EXPECT_EQ(post(good)->body, R"({"error":"Kiosk mode is disabled."})");
+  EXPECT_EQ(query_count_orders(), 1);
 }

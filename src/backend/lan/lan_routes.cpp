@@ -11,6 +11,7 @@
 #include "backend/repositories/kiosk_sessions.hpp"
 #include "backend/repositories/kiosk_settings.hpp"
 #include "backend/repositories/receipt_settings.hpp"
+#include "backend/services/kiosk_service.hpp"
 #include "lib/text.hpp"
 
 namespace korvane::lan {
@@ -191,6 +192,47 @@ void register_lan_routes(httplib::Server& svr, std::shared_ptr<AppState> state, 
       }
     });
     answer(res, json{{"settings", settings}});
+  });
+
+  // 7. A kiosk order, behind the kiosk switch. The body is decoded before any lock is taken.
+  svr.Post("/api/kiosk/orders", [state](const httplib::Request& req, httplib::Response& res) {
+    const std::string type = req.get_header_value("Content-Type");
+    const std::string mime = text::to_lower_ascii(text::trim_ascii(type.substr(0, type.find(';'))));
+    const bool is_json = mime == "application/json" ||
+                         (mime.rfind("application/", 0) == 0 && mime.size() > 5 && mime.ends_with("+json"));
+    if (!is_json) {
+      refuse(res, 415, "Expected request with `Content-Type: application/json`");
+      return;
+    }
+    json body;
+    try {
+      body = json::parse(req.body);
+    } catch (const json::exception& e) {
+      refuse(res, 400, std::string("Failed to parse the request body as JSON: ") + e.what());
+      return;
+    }
+    CreateKioskOrderRequest request;
+    try {
+      parse_json_strict(req.body);  // a repeated key does not fit the request
+      request = read_record<CreateKioskOrderRequest>(body);
+    } catch (const DecodeError& e) {
+      refuse(res, 422, std::string("Failed to deserialize the JSON body into the target type: ") + e.what());
+      return;
+    }
+    json out = state->with_db([&](db::Connection& c) -> json {
+      bool enabled = true;
+      try {
+        enabled = read_kiosk_enabled(c);
+      } catch (const db::DbError&) {
+      }
+      if (!enabled) return json{{"error", "Kiosk mode is disabled."}};
+      try {
+        return json{{"order", kiosk_order_to_value(insert_kiosk_order(c, request))}};
+      } catch (const std::exception& e) {
+        return json{{"error", e.what()}};
+      }
+    });
+    answer(res, out);
   });
 
   // 8. A new kiosk session id.
