@@ -4,6 +4,7 @@
 #include "backend/repositories/kiosk_orders.hpp"
 #include "backend/repositories/kiosk_sessions.hpp"
 #include "backend/repositories/kiosk_settings.hpp"
+#include "backend/services/kiosk_service.hpp"
 #include "lib/commands.hpp"
 #include "lib/secrets.hpp"
 #include "lib/text.hpp"
@@ -128,6 +129,10 @@ void register_session_commands(CommandTable& t) {
 }
 
 void register_order_commands(CommandTable& t) {
+  t.add("create_kiosk_order", [](CommandContext& ctx, const Args& a) {
+    const auto request = a.required<CreateKioskOrderRequest>("request");
+    return with_db(ctx, [&](db::Connection& c) { return to_ojson(insert_kiosk_order(c, request)); });
+  });
   t.add("list_kiosk_orders", [](CommandContext& ctx, const Args& a) {
     const auto statuses = a.optional<std::vector<std::string>>("statuses");
     const auto limit = a.optional<std::int64_t>("limit").value_or(120);

@@ -1,0 +1,74 @@
+#include "backend/services/kiosk_service.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "lib/text.hpp"
+
+namespace korvane {
+
+KORVANE_RECORD(CreateKioskOrderRequest, field("session_id", &CreateKioskOrderRequest::session_id),
+               field("source", &CreateKioskOrderRequest::source), field("notes", &CreateKioskOrderRequest::notes),
+               field("lines", &CreateKioskOrderRequest::lines))
+
+namespace {
+
+constexpr std::int64_t kMaxCount = std::numeric_limits<std::int64_t>::max();
+
+// The quantity rounded half away from zero as a whole count; negatives count 0, huge values saturate.
+std::int64_t whole_count(double quantity) {
+  if (!(quantity > 0)) return 0;
+  const double rounded = std::round(quantity);
+  if (rounded >= 9223372036854775807.0) return kMaxCount;
+  return static_cast<std::int64_t>(rounded);
+}
+
+std::int64_t add_saturating(std::int64_t a, std::int64_t b) { return a > kMaxCount - b ? kMaxCount : a + b; }
+
+}  // namespace
+
+KioskOrder insert_kiosk_order(db::Connection& conn, const CreateKioskOrderRequest& request) {
+  const std::string session_id = text::trim(request.session_id);
+  if (session_id.empty()) throw CommandError("Kiosk session is required.");
+  if (request.lines.empty()) throw CommandError("Kiosk order is empty.");
+  const auto trimmed_source = text::trim_to_option(request.source);
+  const std::string source = trimmed_source ? text::to_lower(*trimmed_source) : std::string("kiosk");
+  const auto notes = text::trim_to_option(request.notes);
+
+  db::Transaction tx(conn);
+  const std::string queue_number = next_kiosk_queue_number(conn);
+
+  KioskOrderDocument document;
+  document.notes = notes;
+  double subtotal = 0;
+  std::int64_t item_count = 0;
+  for (const auto& line : request.lines) {
+    const ResolvedCartLine priced = resolve_cart_lines(conn, line);
+    KioskOrderLine out;
+    out.item_id = priced.item.id;
+    out.item_name = priced.item.name;
+    out.unit = priced.item.unit;
+    out.quantity = line.quantity;
+    out.unit_price = priced.unit_price;
+    out.line_total = priced.line_subtotal;
+    out.image_urls_json = priced.item.image_urls_json;
+    out.modifiers_json = priced.modifiers_json;
+    subtotal += std::max(out.line_total, 0.0);
+    item_count = add_saturating(item_count, whole_count(line.quantity));
+    document.lines.push_back(std::move(out));
+  }
+
+  conn.prepare(
+          "INSERT INTO kiosk_orders (queue_number, session_id, status, source, notes, order_json, subtotal, "
+          "item_count, created_at, updated_at) "
+          "VALUES (?1, ?2, 'queued', ?3, ?4, ?5, ?6, ?7, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP)")
+      .bind_all(queue_number, session_id, source, notes, to_ojson(document).dump(), subtotal, item_count)
+      .run();
+  auto order = fetch_kiosk_order(conn, conn.last_insert_rowid());
+  if (!order) throw CommandError("Failed to create kiosk order.");
+  tx.commit();
+  return *order;
+}
+
+}  // namespace korvane

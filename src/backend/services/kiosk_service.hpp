@@ -1,0 +1,33 @@
+#pragma once
+// Placing a kiosk order: the request record that the kiosk sends (command argument or LAN body) and
+// the creation of the queued order, its lines priced as checkout prices them, in one immediate
+// transaction.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backend/database/sqlite.hpp"
+#include "backend/repositories/kiosk_orders.hpp"
+#include "backend/services/checkout_service.hpp"
+#include "lib/json.hpp"
+
+namespace korvane {
+
+struct CreateKioskOrderRequest {
+  std::string session_id;
+  std::optional<std::string> source;
+  std::optional<std::string> notes;
+  std::vector<CheckoutLineInput> lines;
+};
+
+template <>
+const RecordSpec<CreateKioskOrderRequest>& record_spec<CreateKioskOrderRequest>();
+
+// Stores the request as a queued order with the day's next queue number and answers it as read back.
+// Refusals throw CommandError ("Kiosk session is required.", "Kiosk order is empty.", the line
+// pricing's texts, "Failed to create kiosk order."); database failures throw db::DbError. Whatever
+// fails after the transaction opens is rolled back: no row, and the queue number stays free.
+// Does not look at the kiosk switch (the LAN route does).
+KioskOrder insert_kiosk_order(db::Connection& conn, const CreateKioskOrderRequest& request);
+
+}  // namespace korvane

@@ -1,0 +1,249 @@
+// Placing kiosk orders: reading the request, the refusals that store nothing, the priced lines and
+// totals, the day's queue numbers, and the checkout of a kiosk order.
+#include <ctime>
+
+#include "support/test_support.hpp"
+
+using namespace korvane;
+using namespace korvane::testing;
+
+namespace {
+
+// Items: 1 Coffee (cup, 100, stock 50) with the add-on group Extras; 2 Bagel (50, stock 3); 3 Cup (4, 10);
+// 4 Rice (kg, decimals, 20, 10); 5 Milk (ml, stock 10, the stock of the "Extra shot" add-on); 6 Old (archived).
+// Extras (group 1, multiple-choice, at most 3): 11 "Extra shot" +25 linked to Milk, 12 "Sugar" +0.
+class KioskOrderCreationTest : public AppFixture {
+ protected:
+  void SetUp() override {
+    AppFixture::SetUp();
+    exec(
+        "INSERT INTO inventory_items (id, name, unit, allows_decimal, stock_qty, price, is_active, image_urls_json) "
+        "VALUES (1, 'Coffee', 'cup', 0, 50, 100, 1, '[\"data:image/png;base64,AA\"]'), "
+        "(2, 'Bagel', 'pcs', 0, 3, 50, 1, NULL), (3, 'Cup', 'pcs', 0, 10, 4, 1, NULL), "
+        "(4, 'Rice', 'kg', 1, 10, 20, 1, NULL), (5, 'Milk', 'ml', 0, 10, 0, 1, NULL), "
+        "(6, 'Old', 'pcs', 0, 10, 5, 0, NULL);"
+        "INSERT INTO catalog_modifiers (id, name, modifier_kind, selection_type, min_select, max_select, is_required, "
+        "is_active) VALUES (1, 'Extras', 'addon', 'multiple', 0, 3, 0, 1);"
+        "INSERT INTO catalog_modifier_options (id, modifier_id, name, price_delta, sort_order, inventory_item_id, "
+        "is_active) VALUES (11, 1, 'Extra shot', 25, 1, 5, 1), (12, 1, 'Sugar', 0, 2, NULL, 1);"
+        "INSERT INTO catalog_item_modifiers (item_id, modifier_id, sort_order) VALUES (1, 1, 0);");
+  }
+  void exec(const std::string& sql) {
+    db([&](db::Connection& c) { c.execute(sql); });
+  }
+  json rows(const std::string& sql) {
+    return db([&](db::Connection& c) { return query_rows(c, sql); });
+  }
+  static json ln(std::int64_t item, double qty, json modifiers = nullptr) {
+    json l{{"item_id", item}, {"quantity", qty}};
+    if (!modifiers.is_null()) l["modifiers_json"] = modifiers;
+    return l;
+  }
+  static json order(json lines, json session = "S-1") { return {{"session_id", session}, {"lines", std::move(lines)}}; }
+  ojson create(const json& request) { return ok("create_kiosk_order", {{"request", request}}); }
+  std::string refuse(const json& request) { return err("create_kiosk_order", {{"request", request}}); }
+};
+
+const std::string kShot = R"({"groups":[{"modifier_id":1,"selections":[{"option_id":11,"quantity":1}]}]})";
+
+std::string today() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y%m%d", &tm);
+  return buf;
+}
+
+}  // namespace
+
+TEST_F(KioskOrderCreationTest, RefusalsStoreNothingAndKeepTheQueueNumber) {
+  struct Case {
+    json request;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {order(json::array(), "   "), "Kiosk session is required."},
+      {order(json::array({ln(1, 1)}), "\t "), "Kiosk session is required."},
+      {order(json::array()), "Kiosk order is empty."},
+      {order(json::array({ln(1, 1), ln(3, 0)})), "Quantity must be greater than zero."},
+      {order(json::array({ln(1, -1)})), "Quantity must be greater than zero."},
+      {order(json::array({ln(99, 1)})), "Item ID 99 not found."},
+      {order(json::array({ln(6, 1)})), "Item 'Old' is archived and cannot be sold."},
+      {order(json::array({ln(1, 1.5)})), "Item 'Coffee' allows whole quantity only."},
+      // The second of three lines fails: nothing of the first remains.
+      {order(json::array({ln(1, 1), ln(2, 4), ln(3, 1)})), "Insufficient stock for 'Bagel'. Available: 3 pcs."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(refuse(c.request), c.text) << c.request.dump();
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM kiosk_orders"), json::parse("[[0]]"));
+  }
+  // No queue number was used up.
+  EXPECT_EQ(create(order(json::array({ln(3, 1)})))["queue_number"], today() + "-0001");
+}
+
+TEST_F(KioskOrderCreationTest, StoresThePricedOrderAsQueued) {
+  auto placed = create({{"session_id", "  S-7  "},
+                        {"source", " Secure-Kiosk "},
+                        {"notes", " no ice "},
+                        {"table", 12},
+                        {"lines", json::array({ln(1, 2, kShot), ln(4, 2.5)})}});
+  // Coffee: (100 + 25) x 2 = 250; Rice: 20 x 2.5 = 50; item count 2 + 3 (2.5 rounds away from zero).
+  EXPECT_EQ(placed["queue_number"], today() + "-0001");
+  EXPECT_EQ(placed["session_id"], "S-7");
+  EXPECT_EQ(placed["status"], "queued");
+  EXPECT_EQ(placed["source"], "secure-kiosk");
+  EXPECT_EQ(placed["notes"], "no ice");
+  EXPECT_EQ(placed["subtotal"], 300.0);
+  EXPECT_EQ(placed["item_count"], 5);
+  EXPECT_TRUE(placed["transaction_id"].is_null());
+  EXPECT_EQ(placed["created_at"], placed["updated_at"]);
+  for (const char* stamp : {"accepted_at", "preparing_at", "ready_at", "served_at", "cancelled_at"})
+    EXPECT_TRUE(placed[stamp].is_null()) << stamp;
+
+  const std::string doc = placed["order_json"].get<std::string>();
+  const auto parsed = json::parse(doc);
+  ASSERT_EQ(parsed["lines"].size(), 2u);
+  const std::string snapshot = parsed["lines"][0]["modifiers_json"].get<std::string>();
+  EXPECT_EQ(json::parse(snapshot)["extra_unit_price"], 25.0);
+  EXPECT_EQ(doc, R"({"notes":"no ice","lines":[{"item_id":1,"item_name":"Coffee","unit":"cup","quantity":2.0,)"
+                 R"("unit_price":125.0,"line_total":250.0,"image_urls_json":"[\"data:image/png;base64,AA\"]",)"
+                 R"("modifiers_json":)" + json(snapshot).dump() +
+                     R"(},{"item_id":4,"item_name":"Rice","unit":"kg","quantity":2.5,"unit_price":20.0,"line_total":50.0,)"
+                     R"("image_urls_json":null,"modifiers_json":null}]})");
+  // The answer is the stored row; creating an order takes no stock.
+  EXPECT_EQ(ok("get_kiosk_order", {{"orderId", placed["id"]}}).dump(), placed.dump());
+  EXPECT_EQ(rows("SELECT id, stock_qty FROM inventory_items WHERE id IN (1, 4, 5) ORDER BY id"),
+            json::parse("[[1,50.0],[4,10.0],[5,10.0]]"));
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM inventory_stock_movements"), json::parse("[[0]]"));
+}
+
+TEST_F(KioskOrderCreationTest, NormalisesSourceNotesAndCounts) {
+  struct Case {
+    json source, notes;
+    json lines;
+    std::string stored_source;
+    json stored_notes;
+    double subtotal;
+    std::int64_t item_count;
+  };
+  const std::vector<Case> cases = {
+      {nullptr, nullptr, json::array({ln(3, 1)}), "kiosk", nullptr, 4, 1},
+      {"   ", "   ", json::array({ln(3, 1)}), "kiosk", nullptr, 4, 1},
+      {"Tablet-7", "", json::array({ln(3, 2)}), "tablet-7", nullptr, 8, 2},
+      {"CUSTOMER-KIOSK", "x", json::array({ln(4, 1.4), ln(4, 1.4)}), "customer-kiosk", "x", 56, 2},
+      {"\u00c9CRAN", nullptr, json::array({ln(4, 0.5), ln(4, 0.25)}), "\u00e9cran", nullptr, 15, 1},
+      // Stock exactly the ordered quantity is enough.
+      {nullptr, nullptr, json::array({ln(2, 3)}), "kiosk", nullptr, 150, 3},
+  };
+  for (const auto& c : cases) {
+    json request = order(c.lines);
+    if (!c.source.is_null()) request["source"] = c.source;
+    request["notes"] = c.notes;
+    auto placed = create(request);
+    EXPECT_EQ(placed["source"], c.stored_source) << request.dump();
+    EXPECT_EQ(json::parse(placed["notes"].dump()), c.stored_notes) << request.dump();
+    EXPECT_EQ(json::parse(placed["order_json"].get<std::string>())["notes"], c.stored_notes);
+    EXPECT_DOUBLE_EQ(placed["subtotal"].get<double>(), c.subtotal) << request.dump();
+    EXPECT_EQ(placed["item_count"], c.item_count) << request.dump();
+  }
+  // With no store row and with the kiosk switched off the command still places orders.
+  exec("INSERT INTO store_settings (id, store_name, kiosk_enabled) VALUES (1, 'Shop', 0)");
+  EXPECT_EQ(create(order(json::array({ln(3, 1)})))["queue_number"], today() + "-0007");
+}
+
+TEST_F(KioskOrderCreationTest, QueueNumbersGoOnPastTenThousand) {
+  db([](db::Connection& c) {
+    c.prepare("INSERT INTO kiosk_orders (queue_number, session_id) VALUES (?1, 's'), (?2, 's')")
+        .bind_all(today() + "-9999", today() + "-0042")
+        .run();
+  });
+  EXPECT_EQ(create(order(json::array({ln(3, 1)})))["queue_number"], today() + "-10000");
+  EXPECT_EQ(create(order(json::array({ln(3, 1)})))["queue_number"], today() + "-10001");
+}
+
+TEST_F(KioskOrderCreationTest, RequestIsReadAsItsRecord) {
+  struct Case {
+    json args;
+    std::string text;
+  };
+  const std::string prefix = "invalid args `request` for command `create_kiosk_order`: ";
+  const std::vector<Case> cases = {
+      {json::object(), "command create_kiosk_order missing required key request"},
+      {{{"request", nullptr}}, "invalid type: null, expected struct CreateKioskOrderRequest"},
+      {{{"request", "x"}}, "invalid type: string \"x\", expected struct CreateKioskOrderRequest"},
+      {{{"request", json::object()}}, "missing field `session_id`"},
+      {{{"request", {{"lines", json::array()}}}}, "missing field `session_id`"},
+      {{{"request", {{"session_id", "S"}}}}, "missing field `lines`"},
+      {{{"request", {{"session_id", 5}, {"lines", json::array()}}}}, "invalid type: integer `5`, expected a string"},
+      {{{"request", {{"session_id", "S"}, {"source", 1}, {"lines", json::array()}}}},
+       "invalid type: integer `1`, expected a string"},
+      {{{"request", {{"session_id", "S"}, {"lines", nullptr}}}}, "invalid type: null, expected a sequence"},
+      {{{"request", json::array({"S", nullptr, nullptr})}},
+       "invalid length 3, expected struct CreateKioskOrderRequest with 4 elements"},
+      {{{"request", json::array({"S", nullptr, nullptr, json::array(), 1})}},
+       "invalid length 5, expected fewer elements in array"},
+      {{{"request", order(json::array({json::array({1, 1})}))}},
+       "invalid length 2, expected struct CheckoutLineInput with 3 elements"},
+      {{{"request", order(json::array({{{"item_id", 1.5}, {"quantity", 1}}}))}},
+       "invalid type: floating point `1.5`, expected i64"},
+      {{{"request", order(json::array({{{"item_id", 1}}}))}}, "missing field `quantity`"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(err("create_kiosk_order", c.args), prefix + c.text) << c.args.dump();
+  // The array form reads, and is then refused as an empty order.
+  EXPECT_EQ(refuse(json::array({"S", nullptr, nullptr, json::array()})), "Kiosk order is empty.");
+  EXPECT_EQ(create(json::array({"S", "kiosk", nullptr, json::array({json::array({3, 1, nullptr})})}))["item_count"], 1);
+}
+
+TEST_F(KioskOrderCreationTest, CheckoutServesTheOrderAndFilesTheSessionReceipt) {
+  const std::string session = ok("get_next_kiosk_session_id").get<std::string>();
+  auto placed = create({{"session_id", session}, {"source", "customer-kiosk"}, {"lines", json::array({ln(1, 2, kShot)})}});
+  const auto order_id = placed["id"].get<std::int64_t>();
+  EXPECT_TRUE(ok("get_kiosk_session_receipt", {{"sessionId", session}}).is_null());
+  ok("update_kiosk_order_status", {{"orderId", order_id}, {"status", "accepted"}});
+
+  // The counter rings the order up with its lines, its session and its id.
+  const json lines = json::array({ln(1, 2, kShot)});
+  auto sale = ok("process_checkout", {{"request",
+                                        {{"payment_method_code", "cash"},
+                                         {"amount_paid", 300},
+                                         {"kiosk_session_id", " " + session + " "},
+                                         {"kiosk_order_id", order_id},
+                                         {"lines", lines}}}});
+  const auto sale_id = rows("SELECT id FROM sales_transactions")[0][0].get<std::int64_t>();
+  const std::string reference = rows("SELECT reference FROM sales_transactions")[0][0].get<std::string>();
+
+  auto served = ok("get_kiosk_order", {{"orderId", order_id}});
+  EXPECT_EQ(served["status"], "served");
+  EXPECT_EQ(served["transaction_id"], sale_id);
+  EXPECT_FALSE(served["served_at"].is_null());
+  EXPECT_FALSE(served["accepted_at"].is_null());
+  EXPECT_TRUE(ok("list_kiosk_orders", {{"statuses", {"queued", "accepted", "preparing", "ready"}}}).empty());
+  EXPECT_EQ(ok("list_kiosk_orders", {{"statuses", {"served"}}})[0]["id"], order_id);
+
+  // The kiosk finds its receipt by the session id, shows it, and acknowledges it.
+  auto receipt = ok("get_kiosk_session_receipt", {{"sessionId", session}});
+  ASSERT_FALSE(receipt.is_null());
+  EXPECT_EQ(receipt["session_id"], session);
+  EXPECT_EQ(receipt["transaction_id"], sale_id);
+  EXPECT_EQ(receipt["reference"], reference);
+  EXPECT_TRUE(receipt["delivered_at"].is_null());
+  const auto document = json::parse(receipt["receipt_json"].get<std::string>());
+  EXPECT_EQ(document["reference"], reference);
+  EXPECT_EQ(document["total"], 250.0);
+  EXPECT_TRUE(ok("acknowledge_kiosk_session_receipt", {{"sessionId", session}, {"reference", reference}}).is_null());
+  EXPECT_TRUE(ok("get_kiosk_session_receipt", {{"sessionId", session}}).is_null());
+  EXPECT_EQ(rows("SELECT delivered_at IS NOT NULL FROM kiosk_session_receipts"), json::parse("[[1]]"));
+
+  // A served order cannot be rung up again; the refused sale writes nothing.
+  EXPECT_EQ(err("process_checkout", {{"request",
+                                       {{"payment_method_code", "cash"},
+                                        {"amount_paid", 300},
+                                        {"kiosk_session_id", session},
+                                        {"kiosk_order_id", order_id},
+                                        {"lines", lines}}}}),
+            "Kiosk order is no longer active.");
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM sales_transactions"), json::parse("[[1]]"));
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM kiosk_session_receipts"), json::parse("[[1]]"));
+  EXPECT_EQ(sale["transaction"]["id"], sale_id);
+}
