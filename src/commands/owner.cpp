@@ -1,7 +1,54 @@
+// The owner's store profile and the local cache of owner notifications.
+#include "backend/repositories/settings.hpp"
 #include "lib/commands.hpp"
+#include "lib/secrets.hpp"
+#include "lib/text.hpp"
 
 namespace korvane {
 
-void register_owner_commands(CommandTable& /*t*/) {}
+void register_owner_commands(CommandTable& t) {
+  t.add("get_store_profile", [](CommandContext& ctx, const Args&) {
+    auto profile = with_db(ctx, [](db::Connection& c) { return read_store_profile(c); });
+    return to_ojson(profile);
+  });
+
+  t.add("update_store_profile", [](CommandContext& ctx, const Args& a) {
+    const auto input = a.required<StoreProfileUpdateInput>("input");
+    // A password counts as supplied when something is left after trimming; the text as sent is hashed,
+    // before the lock is taken.
+    std::optional<std::string> password_hash;
+    if (input.password && !text::is_blank(*input.password)) password_hash = secrets::hash_secret(*input.password);
+    auto profile = with_db(ctx, [&](db::Connection& c) {
+      update_store_profile_row(c, input, password_hash);
+      auto read_back = read_store_profile(c);
+      if (!read_back) throw db::DbError(db::kNoRows);
+      return *read_back;
+    });
+    return to_ojson(profile);
+  });
+
+  t.add("list_cached_notifications", [](CommandContext& ctx, const Args&) {
+    auto rows = with_db(ctx, [](db::Connection& c) { return list_cached_notifications(c); });
+    return to_ojson(rows);
+  });
+
+  t.add("upsert_cached_notifications", [](CommandContext& ctx, const Args& a) {
+    const auto batch = a.required<std::vector<CachedNotificationInput>>("notifications");
+    auto rows = with_db(ctx, [&](db::Connection& c) {
+      // Each notice is written on its own: a failure keeps the ones before it and sets no stamp.
+      for (const auto& n : batch) upsert_cached_notification(c, n);
+      stamp_notifications_synced(c);
+      return list_cached_notifications(c);
+    });
+    return to_ojson(rows);
+  });
+
+  t.add("mark_notification_read", [](CommandContext& ctx, const Args& a) {
+    const auto id = a.required<std::string>("notificationId");
+    const auto is_read = a.required<bool>("isRead");
+    with_db(ctx, [&](db::Connection& c) { set_notification_read(c, id, is_read); });
+    return ojson(nullptr);
+  });
+}
 
 }  // namespace korvane

@@ -1,0 +1,191 @@
+#include "backend/repositories/sales.hpp"
+
+#include <chrono>
+
+namespace korvane {
+
+KORVANE_RECORD(SalesTransaction, field("id", &SalesTransaction::id), field("reference", &SalesTransaction::reference),
+               field("subtotal", &SalesTransaction::subtotal),
+               field("discount_total", &SalesTransaction::discount_total),
+               field("tax_total", &SalesTransaction::tax_total), field("fee_total", &SalesTransaction::fee_total),
+               field("total", &SalesTransaction::total),
+               field("payment_method_code", &SalesTransaction::payment_method_code),
+               field("payment_reference", &SalesTransaction::payment_reference),
+               field("amount_paid", &SalesTransaction::amount_paid),
+               field("change_amount", &SalesTransaction::change_amount), field("notes", &SalesTransaction::notes),
+               field("breakdown_json", &SalesTransaction::breakdown_json),
+               field("reprint_count", &SalesTransaction::reprint_count),
+               field("last_reprinted_at", &SalesTransaction::last_reprinted_at),
+               field("created_at", &SalesTransaction::created_at))
+
+KORVANE_RECORD(SalesTransactionLine, field("id", &SalesTransactionLine::id),
+               field("transaction_id", &SalesTransactionLine::transaction_id),
+               field("item_id", &SalesTransactionLine::item_id),
+               field("item_name", &SalesTransactionLine::item_name), field("unit", &SalesTransactionLine::unit),
+               field("quantity", &SalesTransactionLine::quantity),
+               field("unit_price", &SalesTransactionLine::unit_price),
+               field("line_subtotal", &SalesTransactionLine::line_subtotal),
+               field("discount_total", &SalesTransactionLine::discount_total),
+               field("tax_total", &SalesTransactionLine::tax_total),
+               field("fee_total", &SalesTransactionLine::fee_total),
+               field("modifiers_json", &SalesTransactionLine::modifiers_json),
+               field("line_total", &SalesTransactionLine::line_total))
+
+KORVANE_RECORD(SaleDetail, field("transaction", &SaleDetail::transaction), field("lines", &SaleDetail::lines))
+
+namespace {
+
+#define KORVANE_SALE_COLUMNS                                                                                   \
+  "id, reference, subtotal, discount_total, tax_total, fee_total, total, payment_method_code, "              \
+  "payment_reference, amount_paid, change_amount, notes, breakdown_json, reprint_count, last_reprinted_at, " \
+  "created_at"
+#define KORVANE_SALE_LINE_COLUMNS                                                                          \
+  "id, transaction_id, item_id, item_name, unit, quantity, unit_price, line_subtotal, discount_total, " \
+  "tax_total, fee_total, modifiers_json, line_total"
+
+SalesTransaction get_sale_row(db::Connection& conn, std::int64_t id) {
+  auto stmt = conn.prepare("SELECT " KORVANE_SALE_COLUMNS " FROM sales_transactions WHERE id = ?1");
+  stmt.bind(1, id);
+  if (!stmt.step()) throw db::DbError(db::kNoRows);
+  return read_sale_row(stmt);
+}
+
+// A header total that is not above 0 is taken from the lines instead.
+double header_total(double given, const std::vector<NewSaleLine>& lines, double NewSaleLine::*member) {
+  if (given > 0) return given;
+  double sum = 0;
+  for (const auto& l : lines) sum += l.*member;
+  return sum;
+}
+
+std::uint64_t unix_millis_now() {
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::system_clock::now().time_since_epoch())
+                .count();
+  return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
+}
+
+// "TXN-<ms>", or the first number after it that no stored sale uses.
+std::string next_free_reference(db::Connection& conn) {
+  auto taken = conn.prepare("SELECT 1 FROM sales_transactions WHERE reference = ?1");
+  for (std::uint64_t n = unix_millis_now();; ++n) {
+    std::string reference = "TXN-" + std::to_string(n);
+    taken.reset();
+    taken.bind(1, reference);
+    if (!taken.step()) return reference;
+  }
+}
+
+}  // namespace
+
+SalesTransaction read_sale_row(const db::Statement& s) {
+  SalesTransaction t;
+  t.id = s.get_int(0);
+  t.reference = s.get_text(1);
+  t.subtotal = s.get_double(2);
+  t.discount_total = s.get_double(3);
+  t.tax_total = s.get_double(4);
+  t.fee_total = s.get_double(5);
+  t.total = s.get_double(6);
+  t.payment_method_code = s.get_text(7);
+  t.payment_reference = s.get_opt_text(8);
+  t.amount_paid = s.get_double(9);
+  t.change_amount = s.get_double(10);
+  t.notes = s.get_opt_text(11);
+  t.breakdown_json = s.get_opt_text(12);
+  t.reprint_count = s.get_int(13);
+  t.last_reprinted_at = s.get_opt_text(14);
+  t.created_at = s.get_text(15);
+  return t;
+}
+
+SalesTransactionLine read_sale_line_row(const db::Statement& s) {
+  SalesTransactionLine l;
+  l.id = s.get_int(0);
+  l.transaction_id = s.get_int(1);
+  l.item_id = s.get_opt_int(2);
+  l.item_name = s.get_text(3);
+  l.unit = s.get_text(4);
+  l.quantity = s.get_double(5);
+  l.unit_price = s.get_double(6);
+  l.line_subtotal = s.get_double(7);
+  l.discount_total = s.get_double(8);
+  l.tax_total = s.get_double(9);
+  l.fee_total = s.get_double(10);
+  l.modifiers_json = s.get_opt_text(11);
+  l.line_total = s.get_double(12);
+  return l;
+}
+
+SaleDetail insert_sale(db::Connection& conn, const NewSale& sale) {
+  const double subtotal = header_total(sale.subtotal, sale.lines, &NewSaleLine::line_subtotal);
+  const double discount_total = header_total(sale.discount_total, sale.lines, &NewSaleLine::discount_total);
+  const double tax_total = header_total(sale.tax_total, sale.lines, &NewSaleLine::tax_total);
+  const double fee_total = header_total(sale.fee_total, sale.lines, &NewSaleLine::fee_total);
+  const double total = header_total(sale.total, sale.lines, &NewSaleLine::line_total);
+  const double change = total < sale.amount_paid ? sale.amount_paid - total : 0.0;
+  const std::string reference = next_free_reference(conn);
+
+  conn.prepare(
+          "INSERT INTO sales_transactions (reference, subtotal, discount_total, tax_total, fee_total, total, "
+          "payment_method_code, payment_reference, amount_paid, change_amount, notes, breakdown_json, created_at) "
+          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, CURRENT_TIMESTAMP)")
+      .bind_all(reference, subtotal, discount_total, tax_total, fee_total, total, sale.payment_method_code,
+                sale.payment_reference, sale.amount_paid, change, sale.notes, sale.breakdown_json)
+      .run();
+  const std::int64_t sale_id = conn.last_insert_rowid();
+
+  auto line_stmt = conn.prepare(
+      "INSERT INTO sales_transaction_lines (transaction_id, item_id, item_name, unit, quantity, unit_price, "
+      "line_subtotal, discount_total, tax_total, fee_total, modifiers_json, line_total) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+  std::int64_t first_line_id = 0, last_line_id = -1;
+  for (const auto& l : sale.lines) {
+    line_stmt.reset();
+    line_stmt
+        .bind_all(sale_id, l.item_id, l.item_name, l.unit, l.quantity, l.unit_price, l.line_subtotal,
+                  l.discount_total, l.tax_total, l.fee_total, l.modifiers_json, l.line_total)
+        .run();
+    last_line_id = conn.last_insert_rowid();
+    if (first_line_id == 0) first_line_id = last_line_id;
+  }
+  // Read back as stored. The lines table has no index on transaction_id, so the new lines are found
+  // by the range of their own ids instead of a scan of every stored line.
+  SaleDetail detail;
+  detail.transaction = get_sale_row(conn, sale_id);
+  auto read = conn.prepare("SELECT " KORVANE_SALE_LINE_COLUMNS
+                           " FROM sales_transaction_lines WHERE id >= ?1 AND id <= ?2 AND transaction_id = ?3 "
+                           "ORDER BY id ASC");
+  read.bind_all(first_line_id, last_line_id, sale_id);
+  while (read.step()) detail.lines.push_back(read_sale_line_row(read));
+  return detail;
+}
+
+std::vector<SalesTransaction> select_recent_sales(db::Connection& conn, std::int64_t limit) {
+  auto stmt = conn.prepare("SELECT " KORVANE_SALE_COLUMNS " FROM sales_transactions ORDER BY id DESC LIMIT ?1");
+  stmt.bind(1, limit);
+  std::vector<SalesTransaction> out;
+  while (stmt.step()) out.push_back(read_sale_row(stmt));
+  return out;
+}
+
+SaleDetail get_sale_with_lines(db::Connection& conn, std::int64_t id) {
+  SaleDetail detail;
+  detail.transaction = get_sale_row(conn, id);
+  auto stmt = conn.prepare("SELECT " KORVANE_SALE_LINE_COLUMNS
+                           " FROM sales_transaction_lines WHERE transaction_id = ?1 ORDER BY id ASC");
+  stmt.bind(1, id);
+  while (stmt.step()) detail.lines.push_back(read_sale_line_row(stmt));
+  return detail;
+}
+
+SalesTransaction bump_reprint_count(db::Connection& conn, std::int64_t id) {
+  conn.prepare(
+          "UPDATE sales_transactions SET reprint_count = COALESCE(reprint_count, 0) + 1, "
+          "last_reprinted_at = CURRENT_TIMESTAMP WHERE id = ?1")
+      .bind_all(id)
+      .run();
+  return get_sale_row(conn, id);
+}
+
+}  // namespace korvane

@@ -1,0 +1,193 @@
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { settled, useBrowser, type Session } from "./support";
+
+const openSession = useBrowser();
+
+/** Waits until the header bar shows exactly this page title. */
+async function title(page: Page, text: string): Promise<void> {
+  await page.getByTestId("page-title").filter({ hasText: new RegExp(`^${text.replace(/[()]/g, "\\$&")}$`) }).waitFor();
+}
+
+let s: Session;
+afterEach(async () => {
+  await s?.close();
+});
+
+describe("role layouts", () => {
+  beforeEach(async () => {
+    s = await openSession();
+  });
+
+  it("navigates the owner menu: groups open and close, items lead to their pages and titles", async () => {
+    const { page, harness } = s;
+    await page.goto(`${harness.url}/owner-dashboard/03-inventory/02-counts`);
+    await settled(page);
+    // Entered on an inventory page: that group starts open and the header names the item.
+    await title(page, "Stock Counting");
+    const nav = page.getByRole("navigation", { name: "Main menu" });
+    await nav.getByRole("link", { name: "Low Stock Alerts" }).waitFor();
+    expect(await nav.getByRole("link", { name: "Sales Summary" }).count()).toBe(0);
+
+    await nav.getByRole("button", { name: "Reports & Analytics" }).click();
+    await nav.getByRole("link", { name: "Payment Methods" }).click();
+    await page.waitForURL(`${harness.url}/owner-dashboard/07-reports/05-payments`);
+    await title(page, "Payment Methods");
+    // Moving to another page leaves the groups as they were.
+    await nav.getByRole("link", { name: "Low Stock Alerts" }).waitFor();
+
+    await nav.getByRole("button", { name: "Inventory" }).click();
+    expect(await nav.getByRole("link", { name: "Low Stock Alerts" }).count()).toBe(0);
+
+    await nav.getByRole("link", { name: "Dashboard" }).click();
+    await page.waitForURL(`${harness.url}/owner-dashboard`);
+    await title(page, "Dashboard");
+
+    // The version comes from the shell's version command.
+    await nav.page().getByText("v 0.1.0").waitFor();
+    // The profile is asked again on every move to another page.
+    expect(harness.calls.filter((c) => c.cmd === "get_store_profile").length).toBeGreaterThanOrEqual(3);
+    // The owner layout never polls the kiosk queue.
+    expect(harness.calls.some((c) => c.cmd === "list_kiosk_orders")).toBe(false);
+  });
+
+  it("a group path redirects to its first page without leaving the group path in the history", async () => {
+    const { page, harness } = s;
+    await page.goto(`${harness.url}/owner-dashboard`);
+    await settled(page);
+    await page.goto(`${harness.url}/owner-dashboard/09-kiosk`);
+    await page.waitForURL(`${harness.url}/owner-dashboard/09-kiosk/01-settings`);
+    await title(page, "Kiosk Settings");
+    await page.goBack();
+    await page.waitForURL(`${harness.url}/owner-dashboard`);
+  });
+
+  it("shows placeholder pages with their own title, and the under-construction page for unknown paths", async () => {
+    const { page, harness } = s;
+    await page.goto(`${harness.url}/owner-dashboard/07-reports/05-payments`);
+    await settled(page);
+    await page.getByRole("heading", { name: "Payment Methods Report" }).waitFor();
+    await page.getByText("Reports & Analytics", { exact: true }).last().waitFor();
+    await page.getByText("Break down sales by cash, QR, transfer, and other payment channels.").waitFor();
+    await page.getByRole("heading", { name: "What This Page Will Do" }).waitFor();
+    await page.getByText("Keep the most common actions easy to reach.").waitFor();
+
+    await page.goto(`${harness.url}/service-terminal/08-shift/02-x-read`);
+    await page.getByRole("heading", { level: 1, name: "X-Read (Shift Report)" }).waitFor();
+    await title(page, "X-Read (Shift Report)");
+
+    await page.goto(`${harness.url}/owner-dashboard/99-nowhere/here`);
+    await page.getByRole("heading", { name: "Module Under Construction" }).waitFor();
+    await title(page, "Owner Dashboard");
+
+    // A top-level path that no route names shows nothing.
+    await page.goto(`${harness.url}/no-such-screen`);
+    await settled(page);
+    expect((await page.locator("#root").innerText()).trim()).toBe("");
+  });
+
+  it("the cashier's menu shows the kiosk attention dots while an order is queued, and Return leads to the chooser", async () => {
+    const { page, harness } = s;
+    harness.setOverride("list_kiosk_orders", { ok: true, value: [{ id: 1, status: "queued" }] });
+    await page.goto(`${harness.url}/service-terminal/09-settings/01-appearance`);
+    await settled(page);
+    const nav = page.getByRole("navigation", { name: "Main menu" });
+    const dots = nav.getByLabel("Needs attention");
+    await dots.first().waitFor();
+    await nav.getByRole("button", { name: "Kiosk Orders" }).click();
+    await nav.getByRole("link", { name: /Incoming Queue/ }).waitFor();
+    expect(await dots.count()).toBe(2);
+    const poll = harness.calls.find((c) => c.cmd === "list_kiosk_orders");
+    expect(poll?.args).toEqual({ statuses: ["queued"], limit: 1 });
+
+    harness.setOverride("list_kiosk_orders", { ok: true, value: [] });
+    await dots.first().waitFor({ state: "detached", timeout: 7000 });
+
+    await page.getByRole("button", { name: "User menu" }).click();
+    await page.getByRole("menuitem", { name: "Return to Terminal Selector" }).click();
+    await page.waitForURL(`${harness.url}/login`);
+  });
+
+  it("Ctrl+B collapses the sidebar to icons and back, and records the state in a cookie", async () => {
+    const { page, harness } = s;
+    await page.goto(`${harness.url}/service-terminal`);
+    await settled(page);
+    const sidebar = page.locator("aside");
+    expect(await sidebar.getAttribute("data-state")).toBe("expanded");
+    await page.keyboard.press("Control+b");
+    expect(await sidebar.getAttribute("data-state")).toBe("collapsed");
+    const cookies = await s.context.cookies();
+    expect(cookies.find((c) => c.name === "sidebar_state")?.value).toBe("false");
+    await page.keyboard.press("Control+b");
+    expect(await sidebar.getAttribute("data-state")).toBe("expanded");
+    await page.reload();
+    expect(await page.locator("aside").getAttribute("data-state")).toBe("expanded");
+  });
+
+  it("the appearance page switches the theme at once and keeps it across starts", async () => {
+    const { page, harness } = s;
+    await page.goto(`${harness.url}/owner-dashboard/11-settings/08-appearance`);
+    await settled(page);
+    expect(await page.evaluate(() => document.documentElement.className)).toBe("light");
+    await page.getByRole("button", { name: /Dark/ }).click();
+    expect(await page.evaluate(() => document.documentElement.className)).toBe("dark");
+    expect(await page.evaluate(() => localStorage.getItem("korvane-theme"))).toBe("dark");
+    await page.reload();
+    expect(await page.evaluate(() => document.documentElement.className)).toBe("dark");
+    expect(await page.getByRole("button", { name: /Dark/ }).getAttribute("aria-pressed")).toBe("true");
+  });
+});
+
+describe("start and crash screen", () => {
+  it("plays the intro once per window, then only the loading counter", async () => {
+    s = await openSession({ skipIntro: false });
+    const { page, harness } = s;
+    await page.goto(`${harness.url}/`);
+    await page.getByText("KORVANE").first().waitFor({ timeout: 1000 }).catch(() => undefined);
+    expect(await page.evaluate(() => sessionStorage.getItem("korvane-intro-complete"))).toBeNull();
+    await page.waitForURL(`${harness.url}/login`, { timeout: 10_000 });
+    await settled(page);
+    expect(await page.evaluate(() => sessionStorage.getItem("korvane-intro-complete"))).toBe("true");
+
+    await page.reload();
+    // No intro this time: the counter lies straight over the chooser.
+    await page.getByTestId("loading-counter").waitFor({ timeout: 2000 });
+    await settled(page);
+  });
+
+  it("replaces everything with the crash screen when a screen fails to render", async () => {
+    s = await openSession();
+    const { page, harness } = s;
+    // A store summary whose name is not text makes the chooser fail to render.
+    harness.setOverride("check_has_store", {
+      ok: true,
+      value: { store_name: { broken: true }, kiosk_show_on_login: false },
+    });
+    const consoleErrors: string[] = [];
+    page.on("console", (message) => {
+      if (message.type() === "error") consoleErrors.push(message.text());
+    });
+    await page.goto(`${harness.url}/login`);
+    await page.getByRole("heading", { name: "System Crash Detected" }).waitFor();
+    await page
+      .getByText(
+        "The POS encountered a critical error. Your data is safe in the local database, but the interface failed to render.",
+      )
+      .waitFor();
+    expect(consoleErrors.some((text) => text.startsWith("Uncaught error:"))).toBe(true);
+
+    const alerts: string[] = [];
+    page.once("dialog", (dialog) => {
+      alerts.push(dialog.message());
+      void dialog.accept();
+    });
+    await page.getByRole("button", { name: "Copy Error Log" }).click();
+    await expect.poll(() => alerts).toEqual(["Error log copied to clipboard! Please send this to Korvane Support."]);
+
+    harness.clearOverrides();
+    await page.getByRole("button", { name: "Restart Application" }).click();
+    await page.waitForURL(`${harness.url}/login`);
+    await page.getByRole("heading", { name: "System Crash Detected" }).waitFor({ state: "detached" });
+    await settled(page);
+  });
+});

@@ -1,0 +1,4 @@
+export * from "./bridge";
+export * from "./commands";
+export * from "./lan";
+export type * from "./types";

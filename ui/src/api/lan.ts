@@ -1,0 +1,146 @@
+// Kiosk pages opened in a browser on the shop's network have no bridge: they reach the LAN HTTP API instead.
+import { LAN_API_PORT, invokeBridge, isDesktopRuntime } from "./bridge";
+import type { StoreSummary } from "./types";
+
+export const LAN_INSIDE_DESKTOP = "Browser LAN fetches are not used inside the desktop app runtime.";
+export const DEFAULT_STORE_NAME = "Korvane Store";
+/** The port of the development server and of the kiosk page address that the owner screens hand out. */
+export const KIOSK_PAGE_PORT = "1420";
+const SHORT_BODY_LENGTH = 160;
+
+/** Where the page was served from: the parts of the location that decide the LAN candidates. */
+export interface PageLocation {
+  hostname: string;
+  port: string;
+}
+
+export interface LanEnvironment {
+  desktop: boolean;
+  location: PageLocation;
+  fetch: (url: string, init?: RequestInit) => Promise<Response>;
+}
+
+function browserEnvironment(): LanEnvironment {
+  return {
+    desktop: isDesktopRuntime,
+    location: window.location,
+    fetch: (url, init) => window.fetch(url, init),
+  };
+}
+
+export function isAbsoluteHttpUrl(path: string): boolean {
+  return /^https?:\/\//i.test(path);
+}
+
+/** A path for the LAN API: absolute URLs and rooted paths stay, anything else gets a leading "/". */
+export function normalizeLanPath(path: string): string {
+  if (isAbsoluteHttpUrl(path) || path.startsWith("/")) return path;
+  return `/${path}`;
+}
+
+export function lanBaseUrls(location: PageLocation): string[] {
+  const host = location.hostname || "127.0.0.1";
+  return [`http://${host}:${LAN_API_PORT}`];
+}
+
+/** The URLs tried for a path, in order, without duplicates. */
+export function lanCandidateUrls(path: string, location: PageLocation): string[] {
+  const normalized = normalizeLanPath(path);
+  if (isAbsoluteHttpUrl(normalized)) return [normalized];
+  const onLan = lanBaseUrls(location).map((base) => `${base}${normalized}`);
+  const candidates = location.port === KIOSK_PAGE_PORT ? onLan : [normalized, ...onLan];
+  return [...new Set(candidates)];
+}
+
+/** The body trimmed, every run of white space made one blank, cut to its first 160 characters. */
+export function shortBody(text: string): string {
+  return text.trim().replace(/\s+/g, " ").slice(0, SHORT_BODY_LENGTH);
+}
+
+function nonBlankText(value: unknown): string | undefined {
+  if (typeof value !== "string") return undefined;
+  const trimmed = value.trim();
+  return trimmed === "" ? undefined : trimmed;
+}
+
+/** One attempt at one URL; answers the parsed JSON or fails with a sentence naming the request. */
+export async function fetchLanOnce(
+  env: LanEnvironment,
+  path: string,
+  url: string,
+  init?: RequestInit,
+): Promise<unknown> {
+  const response = await env.fetch(url, init);
+  const body = await response.text();
+  const contentType = response.headers.get("content-type") ?? "unknown";
+  let parsed: unknown = undefined;
+  let isJson = false;
+  if (body.trim() !== "") {
+    try {
+      parsed = JSON.parse(body);
+      isJson = true;
+    } catch {
+      isJson = false;
+    }
+  }
+  const short = shortBody(body);
+  const request = url === path ? path : `${path} via ${url}`;
+
+  if (response.status < 200 || response.status > 299) {
+    const fields = isJson && parsed !== null && typeof parsed === "object" ? (parsed as Record<string, unknown>) : {};
+    const detail =
+      nonBlankText(fields.error) ??
+      nonBlankText(fields.message) ??
+      (short !== "" ? short : `Unexpected ${contentType} response`);
+    throw new Error(`Request failed (${response.status} ${response.statusText}) for ${request}: ${detail}`);
+  }
+  if (!isJson) {
+    throw new Error(`Expected JSON from ${request} but received ${contentType}${short !== "" ? `: ${short}` : ""}`);
+  }
+  return parsed;
+}
+
+/** A LAN API request from a browser: each candidate in turn; the first success answers. */
+export async function fetchLanWith<T>(env: LanEnvironment, path: string, init?: RequestInit): Promise<T> {
+  if (env.desktop) throw new Error(LAN_INSIDE_DESKTOP);
+  const normalized = normalizeLanPath(path);
+  const failures: string[] = [];
+  for (const url of lanCandidateUrls(normalized, env.location)) {
+    try {
+      return (await fetchLanOnce(env, normalized, url, init)) as T;
+    } catch (error) {
+      const text = String(error);
+      if (!failures.includes(text)) failures.push(text);
+    }
+  }
+  throw new Error(failures.length > 0 ? failures.join(" | ") : `Failed to fetch ${normalized}`);
+}
+
+export function fetchLan<T>(path: string, init?: RequestInit): Promise<T> {
+  return fetchLanWith<T>(browserEnvironment(), path, init);
+}
+
+/** The store's name for the kiosk screens. */
+export async function loadStoreName(): Promise<string> {
+  if (isDesktopRuntime) {
+    const store = await invokeBridge<StoreSummary | null>("check_has_store", {});
+    return store ? store.store_name : DEFAULT_STORE_NAME;
+  }
+  try {
+    const info = await fetchLan<{ store_name?: string | null }>("/api/store-info");
+    return info.store_name ?? DEFAULT_STORE_NAME;
+  } catch (error) {
+    console.error("Store info fetch failed", error);
+    return DEFAULT_STORE_NAME;
+  }
+}
+
+/** Tells the LAN API that this browser is a kiosk; inside the desktop program there is nothing to tell. */
+export async function pingLanApi(): Promise<void> {
+  if (isDesktopRuntime) return;
+  try {
+    await fetchLan("/api/ping");
+  } catch (error) {
+    console.error("Ping failed", error);
+  }
+}

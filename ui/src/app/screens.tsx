@@ -1,0 +1,38 @@
+// Which component each dashboard route mounts. Screens whose workflow is not built yet show the
+// under-construction page until they arrive.
+import type { ComponentType } from "react";
+import { Navigate } from "react-router";
+import type { RouteTarget, ScreenName, ScreenRef } from "./routes";
+import { PlaceholderPage } from "./layout/PlaceholderPage";
+import { UnderConstructionPage } from "./layout/UnderConstructionPage";
+import { OwnerHomeScreen } from "./OwnerHomeScreen";
+import { AppearanceScreen } from "./AppearanceScreen";
+
+type ScreenComponent = ComponentType<{ screenRef: ScreenRef }>;
+
+const SCREENS: Partial<Record<ScreenName, ScreenComponent>> = {
+  OwnerHome: OwnerHomeScreen,
+  Appearance: AppearanceScreen,
+};
+
+export function RouteTargetView({ target }: { target: RouteTarget }) {
+  switch (target.kind) {
+    case "redirect":
+      return <Navigate to={target.to} replace />;
+    case "placeholder":
+      return (
+        <PlaceholderPage
+          title={target.info.title}
+          section={target.info.section}
+          description={target.info.description}
+          goal={target.info.goal}
+        />
+      );
+    case "screen": {
+      const Screen = SCREENS[target.ref.screen];
+      return Screen ? <Screen screenRef={target.ref} /> : <UnderConstructionPage />;
+    }
+    default:
+      return <UnderConstructionPage />;
+  }
+}

@@ -1,0 +1,89 @@
+// Sorting and paging of the list screens: whole lists are loaded, then searched, sorted and paged here.
+
+export type SortDirection = "asc" | "desc";
+export interface SortState {
+  key: string | null;
+  direction: SortDirection | null;
+}
+export const NEUTRAL_SORT: SortState = { key: null, direction: null };
+
+export const PAGE_SIZES = [10, 25, 50, 100] as const;
+export const DEFAULT_PAGE_SIZE = 25;
+
+/** Clicking a heading: a new column sorts ascending; the same column goes asc -> desc -> neutral -> asc. */
+export function nextSort(state: SortState, key: string): SortState {
+  if (state.key !== key || state.direction === null) return { key, direction: "asc" };
+  if (state.direction === "asc") return { key, direction: "desc" };
+  return NEUTRAL_SORT;
+}
+
+export type SortKeyValue = string | number;
+
+/** The comparable form of a cell value. */
+export function sortValue(value: unknown): SortKeyValue {
+  if (value === null || value === undefined) return "";
+  if (typeof value === "number") return Number.isFinite(value) ? value : 0;
+  if (typeof value === "boolean") return value ? 1 : 0;
+  if (value instanceof Date) return value.getTime();
+  return String(value).trim().toLowerCase();
+}
+
+/** Ordinary comparison; where a text meets a number the text counts as its numeric value (empty as 0). */
+export function compareSortValues(a: SortKeyValue, b: SortKeyValue): number {
+  let left: SortKeyValue = a;
+  let right: SortKeyValue = b;
+  if (typeof left !== typeof right) {
+    left = Number(left);
+    right = Number(right);
+  }
+  if (left < right) return -1;
+  if (left > right) return 1;
+  return 0;
+}
+
+export type SortAccessors<Row> = Record<string, (row: Row) => unknown>;
+
+/** A stable sorted copy; the rows as given when the state is neutral or names no accessor. */
+export function sortRows<Row>(rows: readonly Row[], state: SortState, accessors: SortAccessors<Row>): Row[] {
+  const accessor = state.key !== null ? accessors[state.key] : undefined;
+  if (state.direction === null || accessor === undefined) return [...rows];
+  const factor = state.direction === "asc" ? 1 : -1;
+  return rows
+    .map((row, index) => ({ row, index, value: sortValue(accessor(row)) }))
+    .sort((a, b) => factor * compareSortValues(a.value, b.value) || a.index - b.index)
+    .map((entry) => entry.row);
+}
+
+/** Rows whose searched fields, joined by blanks and lower-cased, contain the trimmed lower-cased text. */
+export function filterRows<Row>(rows: readonly Row[], search: string, fields: (row: Row) => unknown[]): Row[] {
+  const needle = search.trim().toLowerCase();
+  if (needle === "") return [...rows];
+  return rows.filter((row) =>
+    fields(row)
+      .map((field) => (field === null || field === undefined ? "" : String(field)))
+      .join(" ")
+      .toLowerCase()
+      .includes(needle),
+  );
+}
+
+/** The number of pages: at least 1. */
+export function pageCount(total: number, pageSize: number): number {
+  return Math.max(1, Math.ceil(total / pageSize));
+}
+
+/** The requested page clamped to 1..pages. */
+export function clampPage(page: number, total: number, pageSize: number): number {
+  return Math.min(Math.max(1, page), pageCount(total, pageSize));
+}
+
+/** The rows of one page. */
+export function pageRows<Row>(rows: readonly Row[], page: number, pageSize: number): Row[] {
+  const start = (page - 1) * pageSize;
+  return rows.slice(start, start + pageSize);
+}
+
+/** "1 item", "0 items", "26 items". */
+export function itemCountText(total: number): string {
+  return `${total} ${total === 1 ? "item" : "items"}`;
+}

@@ -1,0 +1,128 @@
+import { useRef, useState, type KeyboardEvent } from "react";
+import { Popover } from "radix-ui";
+import { Check, ChevronDown } from "lucide-react";
+import { cn } from "./cn";
+
+export interface SelectOption {
+  value: string;
+  label: string;
+  keywords?: string;
+  disabled?: boolean;
+}
+
+/** The options whose label and keywords (or value) contain the trimmed, lower-cased search text. */
+export function filterOptions(options: readonly SelectOption[], search: string): SelectOption[] {
+  const needle = search.trim().toLowerCase();
+  if (needle === "") return [...options];
+  return options.filter((option) =>
+    `${option.label} ${option.keywords ?? option.value}`.toLowerCase().includes(needle),
+  );
+}
+
+export function SearchableSelect({
+  value,
+  onChange,
+  options,
+  placeholder = "Select an option",
+  searchPlaceholder = "Type to search...",
+  emptyLabel = "No results found.",
+  disabled = false,
+  showSearch = true,
+  side = "bottom",
+}: {
+  value: string;
+  onChange: (value: string) => void;
+  options: SelectOption[];
+  placeholder?: string;
+  searchPlaceholder?: string;
+  emptyLabel?: string;
+  disabled?: boolean;
+  showSearch?: boolean;
+  side?: "top" | "bottom";
+}) {
+  const [open, setOpen] = useState(false);
+  const [search, setSearch] = useState("");
+  const searchRef = useRef<HTMLInputElement>(null);
+  const selected = options.find((option) => option.value === value);
+  const visible = filterOptions(options, search);
+
+  const choose = (option: SelectOption) => {
+    if (option.disabled) return;
+    onChange(option.value);
+    setOpen(false);
+  };
+  const onOptionKey = (event: KeyboardEvent, option: SelectOption) => {
+    if (event.key === "Enter" || event.key === " ") {
+      event.preventDefault();
+      choose(option);
+    }
+  };
+
+  return (
+    <Popover.Root
+      open={open}
+      onOpenChange={(next) => {
+        setOpen(next);
+        if (next) setSearch("");
+      }}
+    >
+      <Popover.Trigger asChild disabled={disabled}>
+        <button
+          type="button"
+          className="flex h-8 w-full items-center justify-between gap-2 rounded-md border border-input bg-transparent px-3 text-sm shadow-sm disabled:opacity-50"
+        >
+          <span className={cn("truncate", !selected && "text-muted-foreground")}>{selected?.label ?? placeholder}</span>
+          <ChevronDown className={cn("size-4 shrink-0 opacity-60 transition-transform", open && "rotate-180")} />
+        </button>
+      </Popover.Trigger>
+      <Popover.Portal>
+        <Popover.Content
+          side={side}
+          align="start"
+          sideOffset={4}
+          className="z-50 w-[var(--radix-popover-trigger-width)] min-w-40 rounded-md border bg-popover p-1 text-popover-foreground shadow-md"
+          onOpenAutoFocus={(event) => {
+            if (!showSearch) return;
+            event.preventDefault();
+            searchRef.current?.focus();
+            searchRef.current?.select();
+          }}
+        >
+          {showSearch ? (
+            <input
+              ref={searchRef}
+              value={search}
+              onChange={(event) => setSearch(event.target.value)}
+              placeholder={searchPlaceholder}
+              className="mb-1 h-8 w-full rounded-sm border-b bg-transparent px-2 text-sm outline-none"
+            />
+          ) : null}
+          <div role="listbox" className="max-h-56 overflow-y-auto">
+            {visible.length === 0 ? (
+              <div className="px-2 py-1.5 text-sm text-muted-foreground">{emptyLabel}</div>
+            ) : (
+              visible.map((option) => (
+                <div
+                  key={option.value}
+                  role="option"
+                  tabIndex={option.disabled ? -1 : 0}
+                  aria-selected={option.value === value}
+                  aria-disabled={option.disabled}
+                  onClick={() => choose(option)}
+                  onKeyDown={(event) => onOptionKey(event, option)}
+                  className={cn(
+                    "flex cursor-pointer items-center justify-between rounded-sm px-2 py-1.5 text-sm outline-none hover:bg-accent focus:bg-accent",
+                    option.disabled && "pointer-events-none opacity-40",
+                  )}
+                >
+                  {option.label}
+                  {option.value === value ? <Check className="size-4" /> : null}
+                </div>
+              ))
+            )}
+          </div>
+        </Popover.Content>
+      </Popover.Portal>
+    </Popover.Root>
+  );
+}
