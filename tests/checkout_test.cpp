@@ -3,6 +3,7 @@
 #include <chrono>
 #include <set>
 
+#include "backend/repositories/sales.hpp"
 #include "support/test_support.hpp"
 
 using namespace korvane;
@@ -391,4 +392,51 @@ TEST_F(SalesHistoryTest, LookupAndReprint) {
   EXPECT_TRUE(ok("get_sale_transaction", {{"transactionId", id}})["lines"][2]["item_id"].is_null());
   exec("UPDATE sales_transactions SET total = 'x'");
   EXPECT_EQ(err("list_recent_sales"), "Invalid column type Text at index: 6, name: total");
+}
+
+TEST_F(CheckoutTest, FailedCommitIsRolledBack) {
+  // A deferred foreign key that no parent satisfies makes the COMMIT itself fail.
+  exec(
+      "CREATE TABLE commit_guard_parent (id INTEGER PRIMARY KEY);"
+      "CREATE TABLE commit_guard (parent_id INTEGER REFERENCES commit_guard_parent(id) DEFERRABLE INITIALLY "
+      "DEFERRED);"
+      "CREATE TRIGGER commit_guard_sale AFTER INSERT ON sales_transactions BEGIN "
+      "INSERT INTO commit_guard (parent_id) VALUES (404); END;");
+  const json before = state();
+  EXPECT_EQ(err("process_checkout", {{"request", request(json::array({ln(1, 1, kShot), ln(2, 1)}))}}),
+            "FOREIGN KEY constraint failed");
+  EXPECT_EQ(state(), before);
+  EXPECT_FALSE(db([](db::Connection& c) { return c.in_transaction(); }));
+  exec("DROP TRIGGER commit_guard_sale");
+  ok("process_checkout", {{"request", request(json::array({ln(2, 1)}))}});
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM sales_transactions")[0][0], 1);
+}
+
+TEST_F(SalesHistoryTest, InsertSaleFillsMissingTotalsFromLines) {
+  NewSale sale;
+  sale.payment_method_code = "cash";
+  sale.amount_paid = 100;
+  sale.subtotal = 0;  // not above 0: taken from the lines
+  sale.total = -1;
+  sale.tax_total = 7;  // given: kept
+  sale.lines.push_back(NewSaleLine{2, "Bagel", "pcs", 1, 30, 30, 0, 1, 0, std::nullopt, 31});
+  sale.lines.push_back(NewSaleLine{std::nullopt, "Misc", "pcs", 1, 20, 20, 5, 1, 0, "{}", 16});
+  auto detail = db([&](db::Connection& c) {
+    db::Transaction tx(c);
+    auto d = insert_sale(c, sale);
+    tx.commit();
+    return d;
+  });
+  EXPECT_EQ(detail.transaction.subtotal, 50);
+  EXPECT_EQ(detail.transaction.total, 47);
+  EXPECT_EQ(detail.transaction.tax_total, 7);
+  EXPECT_EQ(detail.transaction.discount_total, 5);
+  EXPECT_EQ(detail.transaction.change_amount, 53);
+  ASSERT_EQ(detail.lines.size(), 2u);
+  EXPECT_FALSE(detail.lines[1].item_id);
+  EXPECT_EQ(to_ojson(detail), ok("get_sale_transaction", {{"transactionId", detail.transaction.id}}));
+  // An underpayment never gives a negative change.
+  sale.amount_paid = 10;
+  auto short_paid = db([&](db::Connection& c) { return insert_sale(c, sale); });
+  EXPECT_EQ(short_paid.transaction.change_amount, 0);
 }

@@ -135,6 +135,16 @@ describe("role layouts", () => {
     await page.reload();
     expect(await page.evaluate(() => document.documentElement.className)).toBe("dark");
     expect(await page.getByRole("button", { name: /Dark/ }).getAttribute("aria-pressed")).toBe("true");
+
+    // "System" follows the machine's preference when chosen, and does not follow later changes of it.
+    await page.emulateMedia({ colorScheme: "dark" });
+    await page.getByRole("button", { name: /^System Follow/ }).click();
+    expect(await page.evaluate(() => document.documentElement.className)).toBe("dark");
+    await page.emulateMedia({ colorScheme: "light" });
+    expect(await page.evaluate(() => document.documentElement.className)).toBe("dark");
+    await page.getByRole("button", { name: /Light/ }).click();
+    await page.getByRole("button", { name: /^System Follow/ }).click();
+    expect(await page.evaluate(() => document.documentElement.className)).toBe("light");
   });
 });
 

@@ -48,6 +48,7 @@ export const STORE = {
   email: "marisol@harborlane.ph",
   password: "harbor-lane-2026",
   pin: OWNER_PIN,
+  systemToken: "",
 };
 
 const CHROMIUM_ARGS = [

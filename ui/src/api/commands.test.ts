@@ -41,6 +41,12 @@ describe("command wrappers", () => {
     ["getLocalIp", [], "get_local_ip", {}],
     ["listSystemBackups", [], "list_system_backups", {}],
     ["verifyPin", [" 1234"], "verify_pin", { pin: " 1234" }],
+    [
+      "registerStore",
+      [{ storeName: "S", ownerName: "O", address: "A", barangay: "B", city: "C", province: "P", zipCode: "Z", country: "PH", email: "E", password: "W", pin: "1234", systemToken: "" }],
+      "register_store",
+      { storeName: "S", ownerName: "O", address: "A", barangay: "B", city: "C", province: "P", zipCode: "Z", country: "PH", email: "E", password: "W", pin: "1234", systemToken: "" },
+    ],
   ])("%s(%j) sends %s with %j", async (name, args, cmd, sent) => {
     const { commands, postMessage } = await loadApi(true);
     const wrapper = commands[name as keyof Commands] as (...a: unknown[]) => Promise<unknown>;

@@ -48,6 +48,8 @@ export interface StoreRegistration {
   email: string;
   password: string;
   pin: string;
+  /** The store's business token; its provisioning lies outside this program, so a new store sends "". */
+  systemToken: string;
 }
 
 export interface CachedNotification {

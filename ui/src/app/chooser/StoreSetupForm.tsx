@@ -20,6 +20,7 @@ const EMPTY: StoreRegistration = {
   email: "",
   password: "",
   pin: "",
+  systemToken: "",
 };
 
 /** What keeps the form from being sent, or null when it may go. */
