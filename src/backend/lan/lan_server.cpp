@@ -209,7 +209,9 @@ bool LanApiServer::bind(const std::string& host) {
 }
 
 void LanApiServer::serve() {
-  bool ok = server_->listen_after_bind();
+  serve_entered_ = true;
+  bool ok = stop_requested_ || server_->listen_after_bind();
+  serve_done_ = true;
   // Serving has ended: the API is no longer online, whatever the reason.
   if (!ok) {
     std::string text = "LAN API server stopped on port " + std::to_string(port_) + ": the listener failed";
@@ -221,7 +223,13 @@ void LanApiServer::serve() {
 }
 
 void LanApiServer::stop() {
-  if (server_) server_->stop();
+  if (!server_) return;
+  // httplib's stop() does nothing until the listener runs: wait for a serve() already under way to
+  // start listening (or to end) so that the stop is not lost and serve() does not block for ever.
+  stop_requested_ = true;
+  while (serve_entered_ && !serve_done_ && !server_->is_running())
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  server_->stop();
 }
 
 void supervise_lan_api(std::shared_ptr<AppState> state, std::uint16_t port) {

@@ -1,5 +1,6 @@
 #pragma once
 // The LAN HTTP API for kiosk browsers (port 1422) and the kiosk page server (port 1420).
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -64,6 +65,8 @@ class LanApiServer {
   bool bind(const std::string& host = "0.0.0.0");
   // Serves until stop(); records "LAN API server stopped on port {}: {}" when serving fails.
   void serve();
+  // Ends serve() from another thread, also when serve() has been entered but is not listening yet
+  // (a serve() that starts after stop() returns at once).
   void stop();
   std::uint16_t port() const { return port_; }
 
@@ -73,6 +76,9 @@ class LanApiServer {
   std::shared_ptr<AppState> state_;
   std::uint16_t port_;
   std::unique_ptr<httplib::Server> server_;
+  std::atomic<bool> stop_requested_{false};
+  std::atomic<bool> serve_entered_{false};
+  std::atomic<bool> serve_done_{false};
   std::vector<std::string> own_addresses_;
   PinThrottle throttle_;
 };

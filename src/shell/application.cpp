@@ -1,0 +1,341 @@
+#include "shell/application.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <asio/thread_pool.hpp>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "backend/lan/lan_server.hpp"
+#include "lib/commands.hpp"
+#include "lib/startup.hpp"
+#include "platform/paths.hpp"
+#include "shell/app_context.hpp"
+#include "shell/page_messages.hpp"
+#include "shell/page_scripts.hpp"
+
+namespace korvane::shell {
+
+namespace {
+
+constexpr const char* kScheme = "app";
+constexpr const char* kStartUri = "app://localhost/";
+
+struct Options {
+  bool automation = false;  // lets WebKitWebDriver drive the window (tests only)
+};
+
+// Everything the GTK callbacks reach. Created once and never freed: it lives as long as the process.
+struct Program {
+  AppContext app;
+  Options options;
+  CommandContext commands;
+  std::unique_ptr<asio::thread_pool> pool;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+};
+
+// ---- the app:// scheme: the embedded UI ----
+
+void serve_app_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* p = static_cast<Program*>(data);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  std::optional<ServedAsset> served;
+  std::string failure = "not found";
+  try {
+    served = serve_asset(p->app.assets, path && *path ? path : "/");
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  if (!served) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, failure.c_str());
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  auto* body = new std::string(std::move(served->body));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer b) { delete static_cast<std::string*>(b); }, body);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_content_type(response, served->content_type.c_str());
+  webkit_uri_scheme_response_set_status(response, 200, nullptr);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+// The kiosk page server on the LAN answers from the same embedded UI.
+lan::PageAssetLookup kiosk_page_assets(std::span<const EmbeddedAsset> assets) {
+  return [assets](const std::string& path) -> std::optional<lan::PageAsset> {
+    try {
+      auto served = serve_asset(assets, path);
+      if (served) return lan::PageAsset{std::move(served->body), std::move(served->content_type)};
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+    }
+    return std::nullopt;
+  };
+}
+
+// ---- the command bridge ----
+
+// One call waiting for its answer. Created and finished on the main thread; only `ok`, `json_text`
+// and `error` are written by the worker that ran the command.
+struct PendingReply {
+  WebKitScriptMessageReply* reply = nullptr;
+  JSCContext* js = nullptr;
+  bool ok = false;
+  std::string json_text;
+  std::string error;
+};
+
+gboolean deliver_reply(gpointer data) {
+  std::unique_ptr<PendingReply> r(static_cast<PendingReply*>(data));
+  if (r->ok) {
+    // JSON text: the page's bridge script decodes it (see kBridgeScript).
+    JSCValue* value = jsc_value_new_string(r->js, r->json_text.c_str());
+    webkit_script_message_reply_return_value(r->reply, value);
+    g_object_unref(value);
+  } else {
+    webkit_script_message_reply_return_error_message(r->reply, r->error.c_str());
+  }
+  webkit_script_message_reply_unref(r->reply);
+  g_object_unref(r->js);
+  return G_SOURCE_REMOVE;
+}
+
+// Hands the answer to the main thread (at once when already there).
+void answer_on_main_thread(PendingReply* r) { g_main_context_invoke(nullptr, deliver_reply, r); }
+
+gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                           gpointer data) {
+  auto* p = static_cast<Program*>(data);
+  char* text = jsc_value_to_json(value, 0);
+  auto read = read_bridge_call(text ? text : "");
+  g_free(text);
+  if (auto* error = std::get_if<std::string>(&read)) {
+    webkit_script_message_reply_return_error_message(reply, error->c_str());
+    return TRUE;
+  }
+  auto& call = std::get<BridgeCall>(read);
+  auto* pending = new PendingReply;
+  pending->reply = webkit_script_message_reply_ref(reply);
+  pending->js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+  if (auto shell = answer_shell_command(call.cmd)) {
+    pending->ok = shell->ok;
+    pending->json_text = result_json_text(shell->value);
+    pending->error = shell->error;
+    answer_on_main_thread(pending);
+    return TRUE;
+  }
+  bool taken = dispatch_command(p->commands, *p->pool, call.cmd, std::move(call.args), [pending](CommandResult r) {
+    pending->ok = r.ok;
+    if (r.ok) pending->json_text = result_json_text(r.value);
+    else pending->error = std::move(r.error);
+    answer_on_main_thread(pending);
+  });
+  if (!taken) {
+    pending->error = command_not_found_text(call.cmd);
+    answer_on_main_thread(pending);
+  }
+  return TRUE;
+}
+
+// ---- the link opener ----
+
+void on_url_opened(GObject*, GAsyncResult* result, gpointer data) {
+  GError* error = nullptr;
+  if (!g_app_info_launch_default_for_uri_finish(result, &error)) {
+    std::fprintf(stderr, "could not open %s: %s\n", static_cast<char*>(data), error->message);
+    g_error_free(error);
+  }
+  g_free(data);
+}
+
+gboolean on_open_url_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply*,
+                             gpointer data) {
+  auto* p = static_cast<Program*>(data);
+  if (!jsc_value_is_string(value)) return TRUE;
+  char* url = jsc_value_to_string(value);
+  if (is_openable_url(url)) {
+    GdkAppLaunchContext* launch = gdk_display_get_app_launch_context(gtk_widget_get_display(p->window));
+    g_app_info_launch_default_for_uri_async(url, G_APP_LAUNCH_CONTEXT(launch), nullptr, on_url_opened, g_strdup(url));
+    g_object_unref(launch);
+  }
+  g_free(url);
+  return TRUE;
+}
+
+// ---- navigation ----
+
+// A file dropped on the window belongs to the page (its drop handler reads it); the webview never
+// navigates to a local file.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (uri && g_ascii_strncasecmp(uri, "file:", 5) == 0) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// ---- automation (tests) ----
+
+WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
+  return static_cast<Program*>(data)->view;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  auto* p = static_cast<Program*>(data);
+  unsigned major = 0, minor = 0, micro = 0;
+  std::sscanf(p->app.version.c_str(), "%u.%u.%u", &major, &minor, &micro);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, p->app.product_name.c_str());
+  webkit_application_info_set_version(info, major, minor, micro);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), p);
+}
+
+// ---- window ----
+
+// The 16 x 16 window icon: a rounded teal square with a white bar, drawn here.
+GdkPixbuf* make_window_icon() {
+  constexpr int kSize = 16;
+  auto* pixels = static_cast<guchar*>(g_malloc(kSize * kSize * 4));
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      guchar* px = pixels + (y * kSize + x) * 4;
+      bool corner = (x == 0 || x == kSize - 1) && (y == 0 || y == kSize - 1);
+      bool bar = x >= 4 && x <= 5 && y >= 3 && y <= 12;
+      bool arm = (x >= 6 && x <= 11) && (std::abs((x - 6) - std::abs(y - 8)) <= 1) && y >= 3 && y <= 12;
+      std::array<guchar, 4> color = corner        ? std::array<guchar, 4>{0, 0, 0, 0}
+                                    : bar || arm ? std::array<guchar, 4>{255, 255, 255, 255}
+                                                 : std::array<guchar, 4>{15, 118, 110, 255};
+      std::memcpy(px, color.data(), 4);
+    }
+  }
+  return gdk_pixbuf_new_from_data(pixels, GDK_COLORSPACE_RGB, TRUE, 8, kSize, kSize, kSize * 4,
+                                  [](guchar* data, gpointer) { g_free(data); }, nullptr);
+}
+
+WebKitWebContext* make_web_context(Program* p) {
+  WebKitWebsiteDataManager* data = nullptr;
+  try {
+    // The page's own storage (theme and the like) lives with the program's data, apart from other
+    // WebKit programs of the user.
+    std::string data_dir = (platform::app_data_dir() / "webview").string();
+    std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + p->app.identifier + "/webview";
+    data = webkit_website_data_manager_new("base-data-directory", data_dir.c_str(), "base-cache-directory",
+                                           cache_dir.c_str(), nullptr);
+  } catch (const std::exception&) {
+    // No data folder: the set-up hook stops the program with its message right after the window opens.
+  }
+  WebKitWebContext* web = data ? webkit_web_context_new_with_website_data_manager(data) : webkit_web_context_new();
+  if (data) g_object_unref(data);
+
+  // The scheme is secure and CORS-enabled before any view exists: the page is a secure context.
+  webkit_web_context_register_uri_scheme(web, kScheme, serve_app_request, p, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+
+  if (p->options.automation) {
+    webkit_web_context_set_automation_allowed(web, TRUE);
+    g_signal_connect(web, "automation-started", G_CALLBACK(on_automation_started), p);
+  }
+  return web;
+}
+
+void create_window(Program* p, WebKitWebContext* web) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  std::string bridge_signal = std::string("script-message-with-reply-received::") + kBridgeHandler;
+  g_signal_connect(content, bridge_signal.c_str(), G_CALLBACK(on_bridge_message), p);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandler, nullptr);
+  std::string opener_signal = std::string("script-message-with-reply-received::") + kOpenUrlHandler;
+  g_signal_connect(content, opener_signal.c_str(), G_CALLBACK(on_open_url_message), p);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kOpenUrlHandler, nullptr);
+  for (const char* source : {kBridgeScript, kLinkOpenerScript}) {
+    WebKitUserScript* script = webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  }
+
+  p->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager", content,
+                                         "is-controlled-by-automation", gboolean(p->options.automation), nullptr));
+  g_object_unref(content);
+  g_signal_connect(p->view, "decide-policy", G_CALLBACK(on_decide_policy), p);
+
+  p->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(p->window);
+  gtk_window_set_title(window, p->app.window.title.c_str());
+  gtk_window_set_default_size(window, p->app.window.width, p->app.window.height);
+  gtk_window_set_resizable(window, TRUE);
+  gtk_widget_set_name(p->window, p->app.window.label.c_str());
+  GdkPixbuf* icon = make_window_icon();
+  gtk_window_set_icon(window, icon);
+  g_object_unref(icon);
+  gtk_container_add(GTK_CONTAINER(p->window), GTK_WIDGET(p->view));
+  g_signal_connect(p->window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+  webkit_web_view_load_uri(p->view, kStartUri);
+  gtk_widget_show_all(p->window);
+  gtk_window_present(window);
+  gtk_widget_grab_focus(GTK_WIDGET(p->view));
+}
+
+}  // namespace
+
+int run_application(int argc, char** argv) {
+  auto* p = new Program;
+  p->app = build_app_context_on_start_thread();
+
+  g_set_prgname(p->app.product_name.c_str());
+  g_set_application_name(p->app.product_name.c_str());
+  if (!gtk_init_check(&argc, &argv)) {
+    const char* display = gdk_get_display_arg_name();
+    fatal(std::string("error: cannot open display ") + (display ? display : "(DISPLAY is not set)"));
+  }
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--automation") == 0) p->options.automation = true;
+    else fatal(std::string("error: unknown option ") + argv[i] + " (usage: korvane-pos [--automation])");
+  }
+
+  p->pool = std::make_unique<asio::thread_pool>(std::max(4u, std::thread::hardware_concurrency()));
+  create_window(p, make_web_context(p));
+
+  // The set-up hook runs once on the main thread after the window exists and before the event loop
+  // serves anything, so no command reaches a half-built database.
+  try {
+    setup_application(p->commands, *p->pool,
+                      LanOptions{lan::kLanApiPort, lan::kKioskPagePort, kiosk_page_assets(p->app.assets)});
+  } catch (const FatalError& e) {
+    fatal(e.what());
+  } catch (const std::exception& e) {
+    fatal(std::string("error: ") + e.what());
+  }
+
+  gtk_main();
+  // Closing the window ends the process without waiting for running commands; SQLite recovers its
+  // write-ahead log at the next open.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(0);
+}
+
+}  // namespace korvane::shell
