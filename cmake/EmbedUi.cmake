@@ -9,6 +9,7 @@ find_program(KORVANE_BROTLI brotli REQUIRED)
 
 set(KORVANE_UI_SOURCE_DIR ${CMAKE_SOURCE_DIR}/ui)
 set(KORVANE_UI_ASSETS_CPP ${CMAKE_BINARY_DIR}/generated/ui_assets.cpp)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/generated)
 
 if(EXISTS ${KORVANE_UI_SOURCE_DIR}/package.json)
   find_program(KORVANE_NPM npm REQUIRED)

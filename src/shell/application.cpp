@@ -74,19 +74,6 @@ void serve_app_request(WebKitURISchemeRequest* request, gpointer data) {
   g_bytes_unref(bytes);
 }
 
-// The kiosk page server on the LAN answers from the same embedded UI.
-lan::PageAssetLookup kiosk_page_assets(std::span<const EmbeddedAsset> assets) {
-  return [assets](const std::string& path) -> std::optional<lan::PageAsset> {
-    try {
-      auto served = serve_asset(assets, path);
-      if (served) return lan::PageAsset{std::move(served->body), std::move(served->content_type)};
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s\n", e.what());
-    }
-    return std::nullopt;
-  };
-}
-
 // ---- the command bridge ----
 
 // One call waiting for its answer. Created and finished on the main thread; only `ok`, `json_text`
@@ -323,7 +310,7 @@ int run_application(int argc, char** argv) {
   // serves anything, so no command reaches a half-built database.
   try {
     setup_application(p->commands, *p->pool,
-                      LanOptions{lan::kLanApiPort, lan::kKioskPagePort, kiosk_page_assets(p->app.assets)});
+                      LanOptions{lan::kLanApiPort, lan::kKioskPagePort, lan::page_asset_lookup(p->app.assets)});
   } catch (const FatalError& e) {
     fatal(e.what());
   } catch (const std::exception& e) {

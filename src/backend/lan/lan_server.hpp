@@ -9,10 +9,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "lib/app_state.hpp"
+#include "lib/assets.hpp"
 
 namespace httplib {
 class Server;
@@ -94,6 +96,8 @@ struct PageAsset {
   std::string content_type;
 };
 using PageAssetLookup = std::function<std::optional<PageAsset>(const std::string& path)>;
+// Answers from an embedded asset table (unknown paths give index.html).
+PageAssetLookup page_asset_lookup(std::span<const EmbeddedAsset> assets);
 void start_kiosk_page_server(std::uint16_t port, PageAssetLookup lookup);
 
 }  // namespace korvane::lan
