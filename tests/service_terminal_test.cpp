@@ -1,4 +1,6 @@
 // The service terminal commands: held orders, pickups, refunds, exchanges, cash movements and counts.
+#include <thread>
+
 #include "backend/database/sqlite.hpp"
 #include "support/test_support.hpp"
 
@@ -133,6 +135,10 @@ TEST_F(ServiceTerminal, DamagedStoredLinesFailTheReads) {
       {"'[] x'", "Conversion error from type Text at index: 7, trailing characters at line 1 column 4"},
       {"'[{\"quantity\":1}]'", "Conversion error from type Text at index: 7, missing field `item` at line 1 column 15"},
       {"X'5B5D'", "Invalid column type Blob at index: 7, name: lines_json"},
+      // Text that is no UTF-8 is refused before it is read as JSON.
+      {"CAST(X'5B2261FF225D' AS TEXT)", "Conversion error from type Text at index: 7, invalid utf-8 sequence of 1 bytes from index 3"},
+      {"CAST(X'5B22E282' AS TEXT)", "Conversion error from type Text at index: 7, incomplete utf-8 byte sequence from index 2"},
+      {"CAST(X'5B22E2412D' AS TEXT)", "Conversion error from type Text at index: 7, invalid utf-8 sequence of 1 bytes from index 2"},
   };
   for (const auto& c : cases) {
     sql("UPDATE held_order_drafts SET lines_json = " + c.lines_sql);
@@ -344,6 +350,23 @@ TEST_F(ServiceTerminal, RefundIsRecordedOncePerSale) {
   };
   for (const auto& c : cases) EXPECT_EQ(err("create_refund_request", {{"input", c.input}}), prefix + c.expected);
   EXPECT_EQ(count("refund_requests"), 4);
+}
+
+TEST_F(ServiceTerminal, SimultaneousRefundsForOneSaleStoreOneRow) {
+  std::vector<CommandResult> results(8);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    threads.emplace_back([&, i] {
+      results[i] = run_command(ctx_, "create_refund_request",
+                               {{"input", {42, "S-42", static_cast<double>(i), "r", nullptr}}});
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (const auto& r : results) {
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.value.dump(), results[0].value.dump());
+  }
+  EXPECT_EQ(count("refund_requests"), 1);
 }
 
 TEST_F(ServiceTerminal, ExchangeIsRecordedOncePerNamedSale) {

@@ -84,18 +84,74 @@ KORVANE_RECORD(CashCount, field("id", &CashCount::id), field("expected_amount", 
 
 namespace {
 
+// Where a text stops being well-formed UTF-8: "invalid utf-8 sequence of N bytes from index I",
+// "incomplete utf-8 byte sequence from index I", or none when it is well-formed.
+std::optional<std::string> utf8_fault(std::string_view s) {
+  auto cont = [&](std::size_t k) { return (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80; };
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    const std::size_t width = b < 0x80 ? 1 : (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3
+                                                                       : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
+    const auto invalid = [&](std::size_t n) {
+      return "invalid utf-8 sequence of " + std::to_string(n) + " bytes from index " + std::to_string(i);
+    };
+    if (width == 0) return invalid(1);
+    for (std::size_t k = 1; k < width; ++k) {
+      if (i + k >= s.size()) return "incomplete utf-8 byte sequence from index " + std::to_string(i);
+      const unsigned char c = static_cast<unsigned char>(s[i + k]);
+      bool ok = cont(i + k);
+      if (k == 1) {
+        if (b == 0xE0) ok = c >= 0xA0 && c <= 0xBF;
+        else if (b == 0xED) ok = c >= 0x80 && c <= 0x9F;
+        else if (b == 0xF0) ok = c >= 0x90 && c <= 0xBF;
+        else if (b == 0xF4) ok = c >= 0x80 && c <= 0x8F;
+      }
+      if (!ok) return invalid(k);
+    }
+    i += width;
+  }
+  return std::nullopt;
+}
+
 // A stored JSON text that does not decode fails the row read like a column of the wrong kind.
 template <typename T>
 T decode_json_column(std::string_view text, int index) {
+  const std::string prefix = "Conversion error from type Text at index: " + std::to_string(index) + ", ";
+  if (auto fault = utf8_fault(text)) throw db::DbError(prefix + *fault);
   try {
     return read_json_text<T>(text);
   } catch (const DecodeError& e) {
-    throw db::DbError("Conversion error from type Text at index: " + std::to_string(index) + ", " + e.what());
+    throw db::DbError(prefix + e.what());
   }
 }
 
 // Lower-cases A-Z of the trimmed text.
 std::string folded(std::string_view s) { return text::to_lower_ascii(text::trim(s)); }
+
+// Every row of a statement, each through `read`; the first row that fails to read fails them all.
+template <typename Read>
+auto collect_rows(db::Statement& stmt, Read read) -> std::vector<decltype(read(stmt))> {
+  std::vector<decltype(read(stmt))> out;
+  while (stmt.step()) out.push_back(read(stmt));
+  return out;
+}
+
+// The rows of a statement that takes the list limit as ?1 (unclamped: 0 gives none, below 0 all).
+template <typename Read>
+auto limited_rows(db::Connection& conn, std::string_view sql, std::int64_t limit, Read read) {
+  auto stmt = conn.prepare(sql);
+  stmt.bind(1, limit);
+  return collect_rows(stmt, read);
+}
+
+// The row that the connection's last INSERT wrote, selected by `sql` ("... WHERE id = last_insert_rowid()").
+template <typename Read>
+auto inserted_row(db::Connection& conn, std::string_view sql, Read read) {
+  auto stmt = conn.prepare(sql);
+  if (!stmt.step()) throw db::DbError(db::kNoRows);
+  return read(stmt);
+}
 
 }  // namespace
 
@@ -151,9 +207,7 @@ HeldOrderDraft insert_held_order_draft(db::Connection& conn, const HeldOrderDraf
 
 std::vector<HeldOrderDraft> list_held_order_draft_rows(db::Connection& conn) {
   auto stmt = conn.prepare(KORVANE_DRAFT_SELECT "\n        ORDER BY updated_at DESC, id DESC");
-  std::vector<HeldOrderDraft> out;
-  while (stmt.step()) out.push_back(read_held_order_draft_row(stmt));
-  return out;
+  return collect_rows(stmt, read_held_order_draft_row);
 }
 
 std::optional<HeldOrderDraft> find_held_order_draft(db::Connection& conn, std::int64_t id) {
@@ -219,13 +273,11 @@ std::optional<PickupOrder> get_pickup_order(db::Connection& conn, std::int64_t i
 }
 
 std::vector<PickupOrder> list_pickup_order_rows(db::Connection& conn, std::int64_t limit) {
-  auto stmt = conn.prepare(KORVANE_PICKUP_SELECT
-                           " ORDER BY CASE status WHEN 'waiting' THEN 0 WHEN 'ready' THEN 1 "
-                           "WHEN 'picked_up' THEN 2 ELSE 3 END, updated_at DESC, id DESC LIMIT ?1");
-  stmt.bind(1, limit);
-  std::vector<PickupOrder> out;
-  while (stmt.step()) out.push_back(read_pickup_order_row(stmt));
-  return out;
+  return limited_rows(conn,
+                      KORVANE_PICKUP_SELECT
+                      " ORDER BY CASE status WHEN 'waiting' THEN 0 WHEN 'ready' THEN 1 "
+                      "WHEN 'picked_up' THEN 2 ELSE 3 END, updated_at DESC, id DESC LIMIT ?1",
+                      limit, read_pickup_order_row);
 }
 
 PickupOrder set_pickup_order_status(db::Connection& conn, std::int64_t id, std::string_view status) {
@@ -285,17 +337,11 @@ RefundRequest insert_refund_request(db::Connection& conn, const RefundRequestInp
           "VALUES (?1, ?2, ?3, ?4, ?5, 'refunded', CURRENT_TIMESTAMP)")
       .bind_all(input.transaction_id, input.reference, input.refund_amount, input.reason, input.notes)
       .run();
-  auto stmt = conn.prepare(KORVANE_REFUND_SELECT " WHERE id = last_insert_rowid()");
-  if (!stmt.step()) throw db::DbError(db::kNoRows);
-  return read_refund_request_row(stmt);
+  return inserted_row(conn, KORVANE_REFUND_SELECT " WHERE id = last_insert_rowid()", read_refund_request_row);
 }
 
 std::vector<RefundRequest> list_refund_request_rows(db::Connection& conn, std::int64_t limit) {
-  auto stmt = conn.prepare(KORVANE_REFUND_SELECT " ORDER BY id DESC LIMIT ?1");
-  stmt.bind(1, limit);
-  std::vector<RefundRequest> out;
-  while (stmt.step()) out.push_back(read_refund_request_row(stmt));
-  return out;
+  return limited_rows(conn, KORVANE_REFUND_SELECT " ORDER BY id DESC LIMIT ?1", limit, read_refund_request_row);
 }
 
 ExchangeRequest insert_exchange_request(db::Connection& conn, const ExchangeRequestInput& input) {
@@ -309,17 +355,11 @@ ExchangeRequest insert_exchange_request(db::Connection& conn, const ExchangeRequ
           "created_at) VALUES (?1, ?2, ?3, ?4, ?5, 'exchanged', CURRENT_TIMESTAMP)")
       .bind_all(input.transaction_id, input.reference, input.exchange_value, input.reason, input.notes)
       .run();
-  auto stmt = conn.prepare(KORVANE_EXCHANGE_SELECT " WHERE id = last_insert_rowid()");
-  if (!stmt.step()) throw db::DbError(db::kNoRows);
-  return read_exchange_request_row(stmt);
+  return inserted_row(conn, KORVANE_EXCHANGE_SELECT " WHERE id = last_insert_rowid()", read_exchange_request_row);
 }
 
 std::vector<ExchangeRequest> list_exchange_request_rows(db::Connection& conn, std::int64_t limit) {
-  auto stmt = conn.prepare(KORVANE_EXCHANGE_SELECT " ORDER BY id DESC LIMIT ?1");
-  stmt.bind(1, limit);
-  std::vector<ExchangeRequest> out;
-  while (stmt.step()) out.push_back(read_exchange_request_row(stmt));
-  return out;
+  return limited_rows(conn, KORVANE_EXCHANGE_SELECT " ORDER BY id DESC LIMIT ?1", limit, read_exchange_request_row);
 }
 
 // ---- cash movements ----
@@ -355,17 +395,11 @@ CashMovement insert_cash_movement(db::Connection& conn, const CashMovementInput&
           "VALUES (?1, ?2, ?3, ?4, CURRENT_TIMESTAMP)")
       .bind_all(*type, input.amount, input.reason, input.notes)
       .run();
-  auto stmt = conn.prepare(KORVANE_MOVEMENT_SELECT " WHERE id = last_insert_rowid()");
-  if (!stmt.step()) throw db::DbError(db::kNoRows);
-  return read_cash_movement_row(stmt);
+  return inserted_row(conn, KORVANE_MOVEMENT_SELECT " WHERE id = last_insert_rowid()", read_cash_movement_row);
 }
 
 std::vector<CashMovement> list_cash_movement_rows(db::Connection& conn, std::int64_t limit) {
-  auto stmt = conn.prepare(KORVANE_MOVEMENT_SELECT " ORDER BY id DESC LIMIT ?1");
-  stmt.bind(1, limit);
-  std::vector<CashMovement> out;
-  while (stmt.step()) out.push_back(read_cash_movement_row(stmt));
-  return out;
+  return limited_rows(conn, KORVANE_MOVEMENT_SELECT " ORDER BY id DESC LIMIT ?1", limit, read_cash_movement_row);
 }
 
 // ---- cash counts ----
@@ -404,17 +438,11 @@ CashCount insert_cash_count(db::Connection& conn, const CashCountInput& input) {
       .bind_all(input.expected_amount, input.actual_amount, input.variance_amount, input.notes,
                 input.date_range_start, input.date_range_end, breakdown_json)
       .run();
-  auto stmt = conn.prepare(KORVANE_COUNT_SELECT " WHERE id = last_insert_rowid()");
-  if (!stmt.step()) throw db::DbError(db::kNoRows);
-  return read_cash_count_row(stmt);
+  return inserted_row(conn, KORVANE_COUNT_SELECT " WHERE id = last_insert_rowid()", read_cash_count_row);
 }
 
 std::vector<CashCount> list_cash_count_rows(db::Connection& conn, std::int64_t limit) {
-  auto stmt = conn.prepare(KORVANE_COUNT_SELECT " ORDER BY id DESC LIMIT ?1");
-  stmt.bind(1, limit);
-  std::vector<CashCount> out;
-  while (stmt.step()) out.push_back(read_cash_count_row(stmt));
-  return out;
+  return limited_rows(conn, KORVANE_COUNT_SELECT " ORDER BY id DESC LIMIT ?1", limit, read_cash_count_row);
 }
 
 }  // namespace korvane
