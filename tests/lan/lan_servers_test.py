@@ -1,0 +1,66 @@
+"""korvane-bridge serves the LAN API and the kiosk page on the ports it is given."""
+import http.client
+import os
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+BRIDGE = sys.argv.pop(1) if len(sys.argv) > 1 else "build/korvane-bridge"
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def request(port, method, path, body=None, headers=None):
+    for _ in range(100):
+        try:
+            conn = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+            conn.request(method, path, body=body, headers=headers or {})
+            res = conn.getresponse()
+            return res.status, res.getheader("Content-Type") or "", res.read()
+        except ConnectionRefusedError:
+            time.sleep(0.05)
+    raise AssertionError(f"nothing listens on port {port}")
+
+
+class LanServers(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.data = tempfile.TemporaryDirectory()
+        cls.api_port, cls.page_port = free_port(), free_port()
+        env = dict(os.environ, XDG_DATA_HOME=cls.data.name)
+        cls.bridge = subprocess.Popen(
+            [BRIDGE, "--lan-port", str(cls.api_port), "--kiosk-port", str(cls.page_port)],
+            stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, env=env)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.bridge.stdin.close()
+        cls.bridge.wait(timeout=30)
+        cls.data.cleanup()
+
+    def test_kiosk_page_answers_index_html(self):
+        for path in ("/kiosk?mode=customer", "/kiosk?mode=secure&session=x", "/"):
+            status, ctype, body = request(self.page_port, "GET", path)
+            self.assertEqual(status, 200, path)
+            self.assertTrue(ctype.startswith("text/html"), ctype)
+            self.assertIn(b'id="root"', body)
+        status, _, _ = request(self.page_port, "POST", "/kiosk", body=b"x")
+        self.assertEqual(status, 405)
+
+    def test_api_answers_on_its_port(self):
+        status, ctype, body = request(self.api_port, "GET", "/api/store-info")
+        self.assertEqual((status, ctype, body), (200, "application/json", b'{"store_name":"Korvane Store"}'))
+        # The page server serves no API.
+        status, ctype, _ = request(self.page_port, "GET", "/api/store-info")
+        self.assertTrue(ctype.startswith("text/html"))
+
+
+if __name__ == "__main__":
+    unittest.main()
