@@ -7,16 +7,6 @@ using namespace korvane::testing;
 
 namespace {
 
-std::vector<std::string> keys_of(const ojson& o) {
-  std::vector<std::string> k;
-  for (auto it = o.begin(); it != o.end(); ++it) k.push_back(it.key());
-  return k;
-}
-std::vector<std::string> keys_of(const json& o) {
-  std::vector<std::string> k;
-  for (auto it = o.begin(); it != o.end(); ++it) k.push_back(it.key());
-  return k;
-}
 
 class CatalogReadsTest : public AppFixture {
  protected:

@@ -11,11 +11,6 @@ using namespace korvane::testing;
 
 namespace {
 
-std::vector<std::string> keys_of(const ojson& o) {
-  std::vector<std::string> k;
-  for (auto it = o.begin(); it != o.end(); ++it) k.push_back(it.key());
-  return k;
-}
 
 // Items: 1 Coffee (cup, 100, stock 50) with the add-on group Extras; 2 Bagel (50, 50); 3 Cup (4, 10);
 // 4 Rice (kg, decimals, 20, 10); 5 Milk (ml, stock 10, the stock of the "Extra shot" add-on); 6 Old (archived).

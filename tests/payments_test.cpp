@@ -13,11 +13,6 @@ json method(const std::string& code, const std::string& name, bool enabled = tru
               {"sort_order", order}};
 }
 
-std::vector<std::string> keys_of(const ojson& o) {
-  std::vector<std::string> k;
-  for (auto it = o.begin(); it != o.end(); ++it) k.push_back(it.key());
-  return k;
-}
 
 }  // namespace
 

@@ -31,11 +31,6 @@ json notice(const std::string& id, json extra = json::object()) {
   return n;
 }
 
-std::vector<std::string> keys_of(const ojson& o) {
-  std::vector<std::string> k;
-  for (auto it = o.begin(); it != o.end(); ++it) k.push_back(it.key());
-  return k;
-}
 
 class StoreOwnerTest : public AppFixture {
  protected:

@@ -33,10 +33,4 @@ inline std::vector<std::string> names_of(const ojson& list) {
 }
 
 // The keys of a record answer, in order.
-inline std::vector<std::string> keys_of(const ojson& record) {
-  std::vector<std::string> out;
-  for (auto it = record.begin(); it != record.end(); ++it) out.push_back(it.key());
-  return out;
-}
-
 }  // namespace korvane::testing

@@ -48,6 +48,14 @@ class AppFixture : public ::testing::Test {
   CommandContext ctx_;
 };
 
+// The keys of a JSON object in the order it holds them (declaration order for records, byte order for values).
+template <typename Json>
+std::vector<std::string> keys_of(const Json& object) {
+  std::vector<std::string> keys;
+  for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
+  return keys;
+}
+
 // Runs a query and answers its rows as a JSON array of arrays (for compact expectations).
 json query_rows(db::Connection& conn, const std::string& sql);
 // Answers the one integer the query yields.
