@@ -26,7 +26,7 @@ std::uint16_t parse_port(const char* text) {
   return static_cast<std::uint16_t>(v);
 }
 
-ojson answer_line(CommandContext& ctx, const std::string& line) {
+ojson answer_value(CommandContext& ctx, const std::string& line, std::shared_ptr<const std::string>& text) {
   json request;
   try {
     request = parse_json_strict(line);
@@ -38,9 +38,26 @@ ojson answer_line(CommandContext& ctx, const std::string& line) {
   }
   json args = request.value("args", json::object());
   if (args.is_null()) args = json::object();
-  CommandResult r = run_command(ctx, request["cmd"].get<std::string>(), args);
-  if (r.ok) return ojson{{"ok", true}, {"value", r.value}};
-  return ojson{{"ok", false}, {"error", r.error}};
+  CommandResult r = run_command(ctx, request["cmd"].get<std::string>(), args, AnswerForm::kText);
+  ojson out = ojson::object();
+  out["ok"] = r.ok;
+  if (!r.ok) out["error"] = std::move(r.error);
+  else if (r.text) text = std::move(r.text);
+  else out["value"] = std::move(r.value);
+  return out;
+}
+
+// The answer line of one request. A result already given as JSON text is put in as it is.
+std::string answer_line(CommandContext& ctx, const std::string& line) {
+  std::shared_ptr<const std::string> text;
+  ojson out = answer_value(ctx, line, text);
+  if (!text) return out.dump();
+  std::string s;
+  s.reserve(text->size() + 24);
+  s += "{\"ok\":true,\"value\":";
+  s += *text;
+  s += '}';
+  return s;
 }
 
 }  // namespace
@@ -66,8 +83,7 @@ int main(int argc, char** argv) {
   while (std::getline(std::cin, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     // Records keep their declaration order on the wire.
-    ojson out = answer_line(ctx, line);
-    std::cout << out.dump() << '\n' << std::flush;
+    std::cout << answer_line(ctx, line) << '\n' << std::flush;
   }
   std::cout.flush();
   std::_Exit(0);
