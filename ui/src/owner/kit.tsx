@@ -87,6 +87,11 @@ export function HintButton({ hint }: { hint: string }) {
           type="button"
           aria-label={hint}
           className="inline-flex size-4 items-center justify-center rounded-full text-muted-foreground hover:text-foreground focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring"
+          onClick={(event) => {
+            // A tap or click always shows the hint (a tap also sends the hover that already opened it).
+            event.preventDefault();
+            setOpen(true);
+          }}
           onMouseEnter={() => setOpen(true)}
           onMouseLeave={() => setOpen(false)}
           onFocus={() => setOpen(true)}
