@@ -7,12 +7,14 @@ import { PlaceholderPage } from "./layout/PlaceholderPage";
 import { UnderConstructionPage } from "./layout/UnderConstructionPage";
 import { OwnerHomeScreen } from "./OwnerHomeScreen";
 import { AppearanceScreen } from "./AppearanceScreen";
+import { OWNER_CATALOG_SCREENS } from "../owner/screens";
 
 type ScreenComponent = ComponentType<{ screenRef: ScreenRef }>;
 
 const SCREENS: Partial<Record<ScreenName, ScreenComponent>> = {
   OwnerHome: OwnerHomeScreen,
   Appearance: AppearanceScreen,
+  ...OWNER_CATALOG_SCREENS,
 };
 
 export function RouteTargetView({ target }: { target: RouteTarget }) {
