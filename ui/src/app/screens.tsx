@@ -7,12 +7,18 @@ import { PlaceholderPage } from "./layout/PlaceholderPage";
 import { UnderConstructionPage } from "./layout/UnderConstructionPage";
 import { OwnerHomeScreen } from "./OwnerHomeScreen";
 import { AppearanceScreen } from "./AppearanceScreen";
+import { CashMovementsScreen } from "../service/cash/CashMovementsScreen";
+import { CashCountScreen } from "../service/cash/CashCountScreen";
+import { PickupOrdersScreen } from "../service/pickup/PickupOrdersScreen";
 
 type ScreenComponent = ComponentType<{ screenRef: ScreenRef }>;
 
 const SCREENS: Partial<Record<ScreenName, ScreenComponent>> = {
   OwnerHome: OwnerHomeScreen,
   Appearance: AppearanceScreen,
+  CashMovements: CashMovementsScreen,
+  CashCount: CashCountScreen,
+  PickupOrders: PickupOrdersScreen,
 };
 
 export function RouteTargetView({ target }: { target: RouteTarget }) {
