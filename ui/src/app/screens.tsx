@@ -10,6 +10,9 @@ import { AppearanceScreen } from "./AppearanceScreen";
 import { CashMovementsScreen } from "../service/cash/CashMovementsScreen";
 import { CashCountScreen } from "../service/cash/CashCountScreen";
 import { PickupOrdersScreen } from "../service/pickup/PickupOrdersScreen";
+import { ExchangeScreen, RefundScreen } from "../service/returns/ReturnsScreen";
+import { PaymentMethodsScreen } from "../settings/payments/PaymentMethodsScreen";
+import { QrSetupScreen } from "../settings/payments/QrSetupScreen";
 
 type ScreenComponent = ComponentType<{ screenRef: ScreenRef }>;
 
@@ -19,6 +22,10 @@ const SCREENS: Partial<Record<ScreenName, ScreenComponent>> = {
   CashMovements: CashMovementsScreen,
   CashCount: CashCountScreen,
   PickupOrders: PickupOrdersScreen,
+  Refund: RefundScreen,
+  Exchange: ExchangeScreen,
+  PaymentMethods: PaymentMethodsScreen,
+  QrSetup: QrSetupScreen,
 };
 
 export function RouteTargetView({ target }: { target: RouteTarget }) {

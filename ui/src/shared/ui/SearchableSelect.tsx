@@ -29,7 +29,13 @@ export function SearchableSelect({
   disabled = false,
   showSearch = true,
   side = "bottom",
+  id,
+  label,
 }: {
+  /** The trigger's id, so that a <label htmlFor> names it. */
+  id?: string;
+  /** The trigger's accessible name when no visible label names it. */
+  label?: string;
   value: string;
   onChange: (value: string) => void;
   options: SelectOption[];
@@ -69,6 +75,8 @@ export function SearchableSelect({
       <Popover.Trigger asChild disabled={disabled}>
         <button
           type="button"
+          id={id}
+          aria-label={label}
           className="flex h-8 w-full items-center justify-between gap-2 rounded-md border border-input bg-transparent px-3 text-sm shadow-sm disabled:opacity-50"
         >
           <span className={cn("truncate", !selected && "text-muted-foreground")}>{selected?.label ?? placeholder}</span>
