@@ -13,6 +13,7 @@ import { PickupOrdersScreen } from "../service/pickup/PickupOrdersScreen";
 import { ExchangeScreen, RefundScreen } from "../service/returns/ReturnsScreen";
 import { PaymentMethodsScreen } from "../settings/payments/PaymentMethodsScreen";
 import { QrSetupScreen } from "../settings/payments/QrSetupScreen";
+import { OWNER_CATALOG_SCREENS } from "../owner/screens";
 
 type ScreenComponent = ComponentType<{ screenRef: ScreenRef }>;
 
@@ -26,6 +27,7 @@ const SCREENS: Partial<Record<ScreenName, ScreenComponent>> = {
   Exchange: ExchangeScreen,
   PaymentMethods: PaymentMethodsScreen,
   QrSetup: QrSetupScreen,
+  ...OWNER_CATALOG_SCREENS,
 };
 
 export function RouteTargetView({ target }: { target: RouteTarget }) {

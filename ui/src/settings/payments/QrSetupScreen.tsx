@@ -153,7 +153,7 @@ export function QrSetupScreen() {
               <Label htmlFor="qr-preview-method">Payment Method</Label>
               <SearchableSelect
                 id="qr-preview-method"
-                label="QR preview payment method"
+                aria-label="QR preview payment method"
                 value={previewCode}
                 onChange={setPreviewCode}
                 options={list.rows.map((row) => ({ value: row.method_code, label: row.display_name }))}

@@ -30,12 +30,10 @@ export function SearchableSelect({
   showSearch = true,
   side = "bottom",
   id,
-  label,
+  "aria-label": ariaLabel,
+  "aria-invalid": ariaInvalid,
+  "aria-describedby": ariaDescribedBy,
 }: {
-  /** The trigger's id, so that a <label htmlFor> names it. */
-  id?: string;
-  /** The trigger's accessible name when no visible label names it. */
-  label?: string;
   value: string;
   onChange: (value: string) => void;
   options: SelectOption[];
@@ -45,6 +43,11 @@ export function SearchableSelect({
   disabled?: boolean;
   showSearch?: boolean;
   side?: "top" | "bottom";
+  /** The trigger's id, so that a field label can name it. */
+  id?: string;
+  "aria-label"?: string;
+  "aria-invalid"?: boolean;
+  "aria-describedby"?: string;
 }) {
   const [open, setOpen] = useState(false);
   const [search, setSearch] = useState("");
@@ -76,7 +79,9 @@ export function SearchableSelect({
         <button
           type="button"
           id={id}
-          aria-label={label}
+          aria-label={ariaLabel}
+          aria-invalid={ariaInvalid}
+          aria-describedby={ariaDescribedBy}
           className="flex h-8 w-full items-center justify-between gap-2 rounded-md border border-input bg-transparent px-3 text-sm shadow-sm disabled:opacity-50"
         >
           <span className={cn("truncate", !selected && "text-muted-foreground")}>{selected?.label ?? placeholder}</span>
