@@ -7,6 +7,12 @@ import { PlaceholderPage } from "./layout/PlaceholderPage";
 import { UnderConstructionPage } from "./layout/UnderConstructionPage";
 import { OwnerHomeScreen } from "./OwnerHomeScreen";
 import { AppearanceScreen } from "./AppearanceScreen";
+import { CashMovementsScreen } from "../service/cash/CashMovementsScreen";
+import { CashCountScreen } from "../service/cash/CashCountScreen";
+import { PickupOrdersScreen } from "../service/pickup/PickupOrdersScreen";
+import { ExchangeScreen, RefundScreen } from "../service/returns/ReturnsScreen";
+import { PaymentMethodsScreen } from "../settings/payments/PaymentMethodsScreen";
+import { QrSetupScreen } from "../settings/payments/QrSetupScreen";
 import { OWNER_CATALOG_SCREENS } from "../owner/screens";
 
 type ScreenComponent = ComponentType<{ screenRef: ScreenRef }>;
@@ -14,6 +20,13 @@ type ScreenComponent = ComponentType<{ screenRef: ScreenRef }>;
 const SCREENS: Partial<Record<ScreenName, ScreenComponent>> = {
   OwnerHome: OwnerHomeScreen,
   Appearance: AppearanceScreen,
+  CashMovements: CashMovementsScreen,
+  CashCount: CashCountScreen,
+  PickupOrders: PickupOrdersScreen,
+  Refund: RefundScreen,
+  Exchange: ExchangeScreen,
+  PaymentMethods: PaymentMethodsScreen,
+  QrSetup: QrSetupScreen,
   ...OWNER_CATALOG_SCREENS,
 };
 
