@@ -44,6 +44,7 @@ class Round:
         self.lan_sent = []
         self.lan_answered = []
         self.stop = threading.Event()
+        self.writing = threading.Event()  # set at the first answered write
 
     def command(self, kind, marker, i):
         if kind == "checkout":
@@ -94,6 +95,7 @@ class Round:
                 if not reply["ok"]:
                     raise AssertionError(f"{marker}: {reply['error']}")
                 self.answered.append((kind, marker))
+                self.writing.set()
                 i += 1
         except (BrokenPipeError, ValueError, OSError):
             return
@@ -121,9 +123,11 @@ class Round:
             i += 1
 
     def live_and_die(self, lifetime):
+        """Killed `lifetime` seconds after its first answered write (start-up takes longer on a busy machine)."""
         threads = [threading.Thread(target=self.run_commands), threading.Thread(target=self.run_lan_orders)]
         for t in threads:
             t.start()
+        self.writing.wait(timeout=60)
         time.sleep(lifetime)
         os.kill(self.proc.pid, signal.SIGKILL)
         self.proc.wait()
