@@ -117,7 +117,7 @@ export function CategoriesScreen() {
         title="Categories"
         description="Predefine category labels and reuse them across inventory and kiosk item groups."
       />
-      <div className="grid gap-4 xl:grid-cols-[minmax(18rem,1fr)_2fr]">
+      <div className="grid gap-4 lg:grid-cols-[minmax(17rem,2fr)_3fr]">
         <section className="h-fit space-y-4 rounded-xl border bg-card p-5 shadow-sm" onKeyDown={swallowEnter}>
           <div className="space-y-1">
             <h2 className="font-semibold">{form.id === null ? "Create Category" : "Edit Category"}</h2>
