@@ -47,11 +47,14 @@ ojson answer_value(CommandContext& ctx, const std::string& line, std::shared_ptr
   return out;
 }
 
-// The answer line of one request. A result already given as JSON text is put in as it is.
+std::string dump_replacing(const ojson& value) { return value.dump(-1, ' ', false, ojson::error_handler_t::replace); }
+
+// The answer line of one request. A result already given as JSON text (always well-formed UTF-8) is
+// put in as it is.
 std::string answer_line(CommandContext& ctx, const std::string& line) {
   std::shared_ptr<const std::string> text;
   ojson out = answer_value(ctx, line, text);
-  if (!text) return out.dump();
+  if (!text) return dump_replacing(out);
   std::string s;
   s.reserve(text->size() + 24);
   s += "{\"ok\":true,\"value\":";
@@ -82,8 +85,16 @@ int main(int argc, char** argv) {
   std::string line;
   while (std::getline(std::cin, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    // Records keep their declaration order on the wire.
-    std::cout << answer_line(ctx, line) << '\n' << std::flush;
+    // Records keep their declaration order on the wire. Texts that hold ill-formed UTF-8 (a request
+    // byte that is no character, a message quoting half of one) are answered with U+FFFD in place of
+    // the bad bytes, as the window answers them.
+    std::string out;
+    try {
+      out = answer_line(ctx, line);
+    } catch (const std::exception& e) {
+      out = dump_replacing(ojson{{"ok", false}, {"error", e.what()}});
+    }
+    std::cout << out << '\n' << std::flush;
   }
   std::cout.flush();
   std::_Exit(0);

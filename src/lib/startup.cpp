@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "backend/database/schema.hpp"
+#include "backend/repositories/kiosk_settings.hpp"
 #include "platform/paths.hpp"
 
 namespace korvane {
@@ -21,6 +22,7 @@ std::shared_ptr<AppState> open_database(const std::filesystem::path& data_dir) {
   if (ec) throw FatalError("Failed to create app dir: " + ec.message());
   const std::string path = (data_dir / db::kDatabaseFileName).string();
   db::Connection conn = db::open_database_file(path);
+  hash_plain_kiosk_pin(conn);
   return std::make_shared<AppState>(std::move(conn), db::open_reading_connection(path));
 }
 

@@ -7,6 +7,16 @@ import { PlaceholderPage } from "./layout/PlaceholderPage";
 import { UnderConstructionPage } from "./layout/UnderConstructionPage";
 import { OwnerHomeScreen } from "./OwnerHomeScreen";
 import { AppearanceScreen } from "./AppearanceScreen";
+import { CashMovementsScreen } from "../service/cash/CashMovementsScreen";
+import { CashCountScreen } from "../service/cash/CashCountScreen";
+import { PickupOrdersScreen } from "../service/pickup/PickupOrdersScreen";
+import { ExchangeScreen, RefundScreen } from "../service/returns/ReturnsScreen";
+import { PaymentMethodsScreen } from "../settings/payments/PaymentMethodsScreen";
+import { QrSetupScreen } from "../settings/payments/QrSetupScreen";
+import { DocumentationScreen, StoreProfileScreen } from "../settings/store/StoreProfileScreen";
+import { BackupRestoreScreen } from "../settings/backup/BackupRestoreScreen";
+import { NotificationsScreen } from "../settings/notifications/NotificationsScreen";
+import { ReceiptDesignScreen } from "../checkout/receiptDesign/ReceiptDesignScreen";
 import { OWNER_CATALOG_SCREENS } from "../owner/screens";
 
 type ScreenComponent = ComponentType<{ screenRef: ScreenRef }>;
@@ -14,6 +24,18 @@ type ScreenComponent = ComponentType<{ screenRef: ScreenRef }>;
 const SCREENS: Partial<Record<ScreenName, ScreenComponent>> = {
   OwnerHome: OwnerHomeScreen,
   Appearance: AppearanceScreen,
+  CashMovements: CashMovementsScreen,
+  CashCount: CashCountScreen,
+  PickupOrders: PickupOrdersScreen,
+  Refund: RefundScreen,
+  Exchange: ExchangeScreen,
+  PaymentMethods: PaymentMethodsScreen,
+  QrSetup: QrSetupScreen,
+  StoreProfile: StoreProfileScreen,
+  Documentation: DocumentationScreen,
+  BackupRestore: BackupRestoreScreen,
+  Notifications: NotificationsScreen,
+  ReceiptDesign: ReceiptDesignScreen,
   ...OWNER_CATALOG_SCREENS,
 };
 
