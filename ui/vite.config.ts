@@ -2,7 +2,9 @@ import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 
-// The desktop program embeds dist/ as it is: one page, one script, one style sheet and the images of public/.
+// The desktop program embeds dist/ as it is: the page, its scripts, one style sheet and the images of public/.
+// The first screen loads the entry script only; each feature folder's screens are a chunk of their own,
+// loaded when the first of them is shown.
 export default defineConfig({
   plugins: [react(), tailwindcss()],
   server: { host: "127.0.0.1", port: 1420, strictPort: true },
@@ -15,8 +17,5 @@ export default defineConfig({
     assetsInlineLimit: 256 * 1024,
     modulePreload: { polyfill: false },
     chunkSizeWarningLimit: 4096,
-    rollupOptions: {
-      output: { inlineDynamicImports: true },
-    },
   },
 });

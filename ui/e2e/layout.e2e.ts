@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { settled, useBrowser, type Session } from "./support";
+import { STORE, settled, useBrowser, type Session } from "./support";
 
 const openSession = useBrowser();
 
@@ -168,16 +168,17 @@ describe("start and crash screen", () => {
   it("replaces everything with the crash screen when a screen fails to render", async () => {
     s = await openSession();
     const { page, harness } = s;
-    // A store summary whose name is not text makes the chooser fail to render.
-    harness.setOverride("check_has_store", {
+    // A store profile whose name is not text makes the dashboard's sidebar fail to render.
+    await harness.call("register_store", STORE);
+    harness.setOverride("get_store_profile", {
       ok: true,
-      value: { store_name: { broken: true }, kiosk_show_on_login: false },
+      value: { store_name: { broken: true }, owner_name: "M", email: "" },
     });
     const consoleErrors: string[] = [];
     page.on("console", (message) => {
       if (message.type() === "error") consoleErrors.push(message.text());
     });
-    await page.goto(`${harness.url}/login`);
+    await page.goto(`${harness.url}/owner-dashboard`);
     await page.getByRole("heading", { name: "System Crash Detected" }).waitFor();
     await page
       .getByText(
@@ -196,7 +197,7 @@ describe("start and crash screen", () => {
 
     harness.clearOverrides();
     await page.getByRole("button", { name: "Restart Application" }).click();
-    await page.waitForURL(`${harness.url}/login`);
+    await page.waitForURL(`${harness.url}/owner-dashboard`);
     await page.getByRole("heading", { name: "System Crash Detected" }).waitFor({ state: "detached" });
     await settled(page);
   });

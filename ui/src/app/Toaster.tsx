@@ -1,7 +1,7 @@
 // The toast area: top centre, coloured by kind, following the theme setting.
 import { CircleCheck, Info, LoaderCircle, OctagonX, TriangleAlert } from "lucide-react";
 import { Toaster as Sonner } from "sonner";
-import { useTheme } from "./theme";
+import { useTheme } from "../shared/theme";
 
 export function Toaster() {
   const { theme } = useTheme();
