@@ -1,3 +1,9 @@
-// The receipt modules (the receipt document, its rendering and its QR code), shared by the checkout, the kiosk
-// and the service desk. They hold no screens of their own.
-export {};
+// The receipt model, its two renderings and its QR code, shared by every screen that shows a receipt.
+export * from "./document";
+export { escapeHtml } from "./escape";
+export { accentColor, receiptFileName } from "./layout";
+export { renderReceiptHtml } from "./html";
+export { renderReceiptPng, PREPARE_FAILED } from "./png";
+export { encodeReceiptQr, prepareQrText, receiptQrSvg, drawReceiptQr, BADGE_SHARE } from "./qr";
+export { saveReceiptImage, shareReceiptImage, SAVE_UNAVAILABLE, SHARE_UNAVAILABLE } from "./save";
+export { ReceiptView } from "./ReceiptView";
