@@ -99,9 +99,12 @@ class WebDriver:
         self.session = self.request("POST", "/session", caps)["sessionId"]
 
     def stop(self):
+        """Ends the session, which closes the program (a window already gone is no failure)."""
         if self.session:
             try:
                 self.request("DELETE", f"/session/{self.session}", timeout=20)
+            except WebDriverError:
+                pass
             finally:
                 self.session = None
 
@@ -271,6 +274,7 @@ class WindowTestCase(unittest.TestCase):
     def restart(cls):
         """Closes the program and starts it again on the same data folder."""
         cls.wd.stop()
+        time.sleep(1)
         cls.wd.start(PROGRAM, cls.program_args)
 
     def go_home(self):

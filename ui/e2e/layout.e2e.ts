@@ -124,6 +124,53 @@ describe("role layouts", () => {
     expect(await page.locator("aside").getAttribute("data-state")).toBe("expanded");
   });
 
+  it("with the sidebar collapsed to icons a group's icon opens its pages, which lead to their screens", async () => {
+    const { page, harness } = s;
+    await page.goto(`${harness.url}/owner-dashboard`);
+    await settled(page);
+    await page.keyboard.press("Control+b");
+    expect(await page.locator("aside").getAttribute("data-state")).toBe("collapsed");
+    const nav = page.getByRole("navigation", { name: "Main menu" });
+    await nav.getByRole("button", { name: "Settings" }).click();
+    const menu = page.getByRole("menu");
+    expect(await menu.getByRole("menuitem").allTextContents()).toEqual([
+      "Store Profile",
+      "Devices & Printers",
+      "Receipt Design",
+      "Roles & Permissions",
+      "Documentation",
+      "Appearance & Theme",
+    ]);
+    await menu.getByRole("menuitem", { name: "Appearance & Theme" }).click();
+    await page.waitForURL(`${harness.url}/owner-dashboard/11-settings/08-appearance`);
+    await title(page, "Appearance & Theme");
+    // The sidebar stays collapsed and the menu closes.
+    expect(await page.locator("aside").getAttribute("data-state")).toBe("collapsed");
+    expect(await page.getByRole("menu").count()).toBe(0);
+  });
+
+  it("on a narrow window the menu is a sheet that slides in from the left", async () => {
+    const { page, harness } = s;
+    await page.setViewportSize({ width: 600, height: 700 });
+    await page.goto(`${harness.url}/owner-dashboard`);
+    await settled(page);
+    expect(await page.locator("aside").count()).toBe(0);
+    await page.getByRole("button", { name: "Toggle Sidebar" }).click();
+    const sheet = page.getByRole("dialog");
+    await sheet.waitFor();
+    // While it slides it stands left of its place; then it rests at the left edge, 18rem wide.
+    const sliding = await sheet.evaluate((el) => ({
+      animation: getComputedStyle(el).animationName,
+      left: el.getBoundingClientRect().left,
+    }));
+    expect(sliding.animation).toBe("sheet-in-left");
+    expect(sliding.left).toBeLessThan(0);
+    await expect.poll(() => sheet.evaluate((el) => el.getBoundingClientRect().left)).toBe(0);
+    expect(await sheet.evaluate((el) => el.getBoundingClientRect().width)).toBe(288);
+    await page.mouse.click(500, 350);
+    await sheet.waitFor({ state: "detached" });
+  });
+
   it("the appearance page switches the theme at once and keeps it across starts", async () => {
     const { page, harness } = s;
     await page.goto(`${harness.url}/owner-dashboard/11-settings/08-appearance`);
