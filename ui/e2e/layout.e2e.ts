@@ -131,7 +131,7 @@ describe("role layouts", () => {
     await page.keyboard.press("Control+b");
     expect(await page.locator("aside").getAttribute("data-state")).toBe("collapsed");
     const nav = page.getByRole("navigation", { name: "Main menu" });
-    await nav.getByRole("button", { name: "Settings" }).click();
+    await nav.getByRole("button", { name: "Settings", exact: true }).click();
     const menu = page.getByRole("menu");
     expect(await menu.getByRole("menuitem").allTextContents()).toEqual([
       "Store Profile",
@@ -155,16 +155,17 @@ describe("role layouts", () => {
     await page.goto(`${harness.url}/owner-dashboard`);
     await settled(page);
     expect(await page.locator("aside").count()).toBe(0);
+    // The slide is held at its first frame to look at it, then let go.
+    await page.addStyleTag({ content: ".sheet-left { animation-play-state: paused !important; }" });
     await page.getByRole("button", { name: "Toggle Sidebar" }).click();
     const sheet = page.getByRole("dialog");
     await sheet.waitFor();
-    // While it slides it stands left of its place; then it rests at the left edge, 18rem wide.
     const sliding = await sheet.evaluate((el) => ({
       animation: getComputedStyle(el).animationName,
       left: el.getBoundingClientRect().left,
     }));
-    expect(sliding.animation).toBe("sheet-in-left");
-    expect(sliding.left).toBeLessThan(0);
+    expect(sliding).toEqual({ animation: "sheet-in-left", left: -288 });
+    await sheet.evaluate((el) => el.style.setProperty("animation-play-state", "running", "important"));
     await expect.poll(() => sheet.evaluate((el) => el.getBoundingClientRect().left)).toBe(0);
     expect(await sheet.evaluate((el) => el.getBoundingClientRect().width)).toBe(288);
     await page.mouse.click(500, 350);

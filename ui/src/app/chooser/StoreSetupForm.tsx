@@ -37,7 +37,7 @@ export function StoreSetupForm({ onCreated }: { onCreated: () => void }) {
           label="Owner password"
           type="password"
           required
-          className="col-span-6"
+          className="col-span-2"
           autoComplete="new-password"
         />
         <TextField
@@ -46,7 +46,7 @@ export function StoreSetupForm({ onCreated }: { onCreated: () => void }) {
           label="Owner PIN"
           type="password"
           required
-          className="col-span-3"
+          className="col-span-2"
           maxLength={OWNER_PIN_MAX_LENGTH}
           autoComplete="off"
         />
@@ -56,7 +56,7 @@ export function StoreSetupForm({ onCreated }: { onCreated: () => void }) {
           label="Repeat PIN"
           type="password"
           required
-          className="col-span-3"
+          className="col-span-2"
           maxLength={OWNER_PIN_MAX_LENGTH}
           autoComplete="off"
         />

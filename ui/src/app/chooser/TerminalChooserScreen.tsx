@@ -78,7 +78,7 @@ export function TerminalChooserScreen() {
       <>
         <div className="mb-4 text-center">
           <h1 className="text-2xl font-bold tracking-tight">Set Up Your Store</h1>
-          <p className="mt-1 text-sm text-muted-foreground">No store is registered on this terminal yet. Create it to begin.</p>
+          <p className="mt-1 text-sm text-muted-foreground">No store is registered on this terminal yet.</p>
         </div>
         <Suspense fallback={<LoadingState />}>
           <StoreSetupForm onCreated={() => void store.refetch()} />
