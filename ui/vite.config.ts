@@ -2,9 +2,8 @@ import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 
-// The desktop program embeds dist/ as it is: the page, its scripts, one style sheet and the images of public/.
-// The first screen loads the entry script only; each feature folder's screens are a chunk of their own,
-// loaded when the first of them is shown.
+// The desktop program embeds dist/ as it is: one page, one start-up script, one style sheet, the images of
+// public/, and the chunks loaded only when needed: each feature folder's screens, and the cloud feed's SDK.
 export default defineConfig({
   plugins: [react(), tailwindcss()],
   server: { host: "127.0.0.1", port: 1420, strictPort: true },

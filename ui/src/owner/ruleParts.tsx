@@ -25,7 +25,10 @@ export function RuleLayout({
   listText,
   list,
   confirm,
+  stacked = false,
 }: {
+  /** The form above the list at every width (for a form too tall to sit beside it). */
+  stacked?: boolean;
   title: string;
   description: string;
   form: ReactNode;
@@ -37,7 +40,7 @@ export function RuleLayout({
   return (
     <div className="space-y-4">
       <PageHeader title={title} description={description} />
-      <div className="grid gap-4 xl:grid-cols-[minmax(20rem,1fr)_2fr]">
+      <div className={cn("grid gap-4", stacked ? "2xl:grid-cols-[minmax(24rem,2fr)_3fr]" : "xl:grid-cols-[minmax(18rem,2fr)_3fr]")}>
         <section className="h-fit space-y-4 rounded-xl border bg-card p-5 shadow-sm" onKeyDown={swallowEnter}>
           {form}
         </section>
@@ -190,7 +193,9 @@ export function RuleTable<Row>({
               view.shown.map((row) => (
                 <TableRow key={rowKey(row)}>
                   {cells(row).map((cell, index) => (
-                    <TableCell key={index}>{cell}</TableCell>
+                    <TableCell key={index} className={index > 0 ? "whitespace-nowrap" : undefined}>
+                      {cell}
+                    </TableCell>
                   ))}
                   <TableCell>
                     <RowActions>{actions(row)}</RowActions>

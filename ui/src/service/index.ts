@@ -1,11 +1,13 @@
 // The service desk feature: pickup orders, refunds and exchanges, cash movements and cash counts.
-// Each entry names its screen (lazyScreens, see ui/README.md) or says that it is not built yet.
-import { NOT_BUILT, type ScreenRegistry } from "../shared/screens";
+// Each entry names its screen or says that it is not built yet; the screens load together on first use.
+import { lazyScreens, type ScreenRegistry } from "../shared/screens";
+
+const screen = lazyScreens(() => import("./screens"));
 
 export const serviceScreens = {
-  PickupOrders: NOT_BUILT,
-  Refund: NOT_BUILT,
-  Exchange: NOT_BUILT,
-  CashMovements: NOT_BUILT,
-  CashCount: NOT_BUILT,
+  PickupOrders: screen("PickupOrdersScreen"),
+  Refund: screen("RefundScreen"),
+  Exchange: screen("ExchangeScreen"),
+  CashMovements: screen("CashMovementsScreen"),
+  CashCount: screen("CashCountScreen"),
 } satisfies Partial<ScreenRegistry>;

@@ -237,8 +237,8 @@ export function ItemLibraryScreen() {
                     <TableCell className="tabular-nums">
                       {item.stock_qty} {item.unit}
                     </TableCell>
-                    <TableCell className="text-right tabular-nums">{formatMoney(item.cost_price)}</TableCell>
-                    <TableCell className="text-right font-semibold tabular-nums">{formatMoney(item.price)}</TableCell>
+                    <TableCell className="text-right whitespace-nowrap tabular-nums">{formatMoney(item.cost_price)}</TableCell>
+                    <TableCell className="text-right font-semibold whitespace-nowrap tabular-nums">{formatMoney(item.price)}</TableCell>
                     <TableCell className="text-right">
                       {item.is_active ? (
                         <Badge className="border-transparent bg-emerald-600 text-white">Active</Badge>

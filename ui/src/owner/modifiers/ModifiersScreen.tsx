@@ -197,6 +197,7 @@ export function ModifiersScreen() {
 
   return (
     <RuleLayout
+      stacked
       title="Modifiers & Add-ons"
       description="Configure variants and extras that stay attached to the parent item in POS and kiosk."
       form={

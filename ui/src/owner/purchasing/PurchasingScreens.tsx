@@ -209,20 +209,22 @@ export function PurchaseOrdersScreen() {
             />
           </div>
           <div className="flex items-end gap-2">
-            <NumberBox
-              aria-label="Purchase quantity"
-              placeholder="Qty"
-              className="w-24"
-              value={quantity}
-              onChange={(event) => setQuantity(event.target.value)}
-            />
-            <NumberBox
-              aria-label="Purchase unit cost"
-              placeholder="Unit cost"
-              className="w-28"
-              value={unitCost}
-              onChange={(event) => setUnitCost(event.target.value)}
-            />
+            <div className="w-20 shrink-0">
+              <NumberBox
+                aria-label="Purchase quantity"
+                placeholder="Qty"
+                value={quantity}
+                onChange={(event) => setQuantity(event.target.value)}
+              />
+            </div>
+            <div className="w-28 shrink-0">
+              <NumberBox
+                aria-label="Purchase unit cost"
+                placeholder="Unit cost"
+                value={unitCost}
+                onChange={(event) => setUnitCost(event.target.value)}
+              />
+            </div>
             <Button variant="outline" onClick={addLine}>
               <Plus /> Add
             </Button>
@@ -280,8 +282,8 @@ export function PurchaseOrdersScreen() {
                     <TableRow key={line.key}>
                       <TableCell>{line.item_name}</TableCell>
                       <TableCell className="tabular-nums">{line.quantity}</TableCell>
-                      <TableCell className="tabular-nums">{formatMoney(line.unit_cost)}</TableCell>
-                      <TableCell className="text-right tabular-nums">{formatMoney(lineTotal(line))}</TableCell>
+                      <TableCell className="whitespace-nowrap tabular-nums">{formatMoney(line.unit_cost)}</TableCell>
+                      <TableCell className="text-right whitespace-nowrap tabular-nums">{formatMoney(lineTotal(line))}</TableCell>
                       <TableCell className="text-right">
                         <Button
                           variant="ghost"
@@ -368,7 +370,7 @@ export function PurchaseOrdersScreen() {
                       <TableCell>{order.supplier_name ?? "N/A"}</TableCell>
                       <TableCell>{order.status}</TableCell>
                       <TableCell>{formatDateTime(order.created_at)}</TableCell>
-                      <TableCell className="text-right tabular-nums">{formatMoney(order.total_cost)}</TableCell>
+                      <TableCell className="text-right whitespace-nowrap tabular-nums">{formatMoney(order.total_cost)}</TableCell>
                     </TableRow>
                   ))
                 )}

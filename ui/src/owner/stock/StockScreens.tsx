@@ -120,10 +120,10 @@ export function StockCountScreen() {
                     <TableCell className="tabular-nums">
                       {item.stock_qty} {item.unit}
                     </TableCell>
-                    <TableCell>
+                    <TableCell className="w-36">
                       <NumberBox
                         aria-label={`New count of ${item.name}`}
-                        className="h-8 w-32"
+                        className="h-8"
                         value={entries[item.id] ?? String(item.stock_qty)}
                         onChange={(event) => {
                           const text = event.target.value;
