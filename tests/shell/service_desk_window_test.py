@@ -39,7 +39,11 @@ class ServiceDeskWindowTest(unittest.TestCase):
     setUpClass = classmethod(wt.RealWindowTest.setUpClass.__func__)
     tearDownClass = classmethod(wt.RealWindowTest.tearDownClass.__func__)
     install_url_handler = classmethod(wt.RealWindowTest.install_url_handler.__func__)
-    go_home = wt.RealWindowTest.go_home
+
+    def go_home(self):
+        wt.RealWindowTest.go_home(self)
+        # The page decodes the bridge's answers once its script runs: wait until it has mounted.
+        self.wd.wait_for("return document.getElementById('root').children.length > 0;")
     bridge = wt.RealWindowTest.bridge
     call = wt.RealWindowTest.call
 
