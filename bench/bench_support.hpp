@@ -65,16 +65,19 @@ class BridgeProcess {
       sent += static_cast<std::size_t>(n);
     }
     answer_.clear();
+    std::size_t scanned = 0;  // the bytes of buffer_ known to hold no line end
     for (;;) {
-      if (auto nl = buffer_.find('\n'); nl != std::string::npos) {
+      if (auto nl = buffer_.find('\n', scanned); nl != std::string::npos) {
         answer_.assign(buffer_, 0, nl);
         buffer_.erase(0, nl + 1);
         return answer_;
       }
-      char chunk[1 << 16];
-      ssize_t n = read(from_, chunk, sizeof chunk);
+      scanned = buffer_.size();
+      const std::size_t had = buffer_.size();
+      buffer_.resize(had + (1 << 20));
+      ssize_t n = read(from_, buffer_.data() + had, 1 << 20);
       if (n <= 0) throw std::runtime_error("korvane-bridge ended");
-      buffer_.append(chunk, static_cast<std::size_t>(n));
+      buffer_.resize(had + static_cast<std::size_t>(n));
     }
   }
 
