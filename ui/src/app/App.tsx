@@ -11,7 +11,7 @@ import { RoleLayout } from "./layout/RoleLayout";
 import { RouteTargetView } from "./screens";
 import { routesFor } from "./routes";
 import { OWNER_ROOT, SERVICE_ROOT, type Role } from "./menus";
-import { KioskScreen } from "./KioskScreen";
+import { KioskScreen } from "../kiosk";
 import { UnderConstructionPage } from "./layout/UnderConstructionPage";
 
 function roleRoutes(role: Role) {

@@ -12,6 +12,8 @@ export interface KioskCatalogEntry {
   stock_qty: number;
   image_urls_json: string | null;
   details_json: string | null;
+  /** The item's own price before its item charges, where the host knows it; the estimate starts from it. */
+  base_price?: number;
 }
 
 export interface KioskModifierOption {
@@ -141,6 +143,7 @@ export function catalogEntryOf(item: InventoryItem, price: number): KioskCatalog
     stock_qty: item.stock_qty,
     image_urls_json: item.image_urls_json,
     details_json: item.details_json,
+    base_price: item.price,
   };
 }
 

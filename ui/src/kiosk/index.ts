@@ -1,0 +1,2 @@
+// The kiosk screen group: the kiosk itself, the cashier's queue pages and the owner's kiosk pages.
+export { KioskScreen } from "./KioskScreen";
