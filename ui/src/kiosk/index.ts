@@ -1,2 +1,3 @@
 // The kiosk screen group: the kiosk itself, the cashier's queue pages and the owner's kiosk pages.
 export { KioskScreen } from "./KioskScreen";
+export { KioskQueueScreen } from "./KioskQueueScreen";
