@@ -7,13 +7,17 @@ import { PlaceholderPage } from "./layout/PlaceholderPage";
 import { UnderConstructionPage } from "./layout/UnderConstructionPage";
 import { OwnerHomeScreen } from "./OwnerHomeScreen";
 import { AppearanceScreen } from "./AppearanceScreen";
-import { KioskQueueScreen } from "../kiosk";
+import { KioskQueueScreen, KioskSecurityScreen, KioskSettingsScreen, MenuVisibilityScreen, ScreensaverScreen } from "../kiosk";
 
 type ScreenComponent = ComponentType<{ screenRef: ScreenRef }>;
 
 const SCREENS: Partial<Record<ScreenName, ScreenComponent>> = {
   OwnerHome: OwnerHomeScreen,
   Appearance: AppearanceScreen,
+  KioskSettings: KioskSettingsScreen,
+  MenuVisibility: MenuVisibilityScreen,
+  Screensaver: ScreensaverScreen,
+  KioskSecurity: KioskSecurityScreen,
   KioskQueue: ({ screenRef }) =>
     screenRef.screen === "KioskQueue" ? (
       <KioskQueueScreen key={screenRef.mode} mode={screenRef.mode} title={screenRef.title} statuses={screenRef.statuses} />

@@ -103,7 +103,7 @@ export function KioskShell(props: KioskShellProps) {
 
   return (
     <div
-      className={cn("kiosk-theme-scope relative flex h-full min-h-0 flex-col overflow-hidden select-none text-zinc-900", palette.page, props.className)}
+      className={cn("kiosk-theme-scope @container relative flex h-full min-h-0 flex-col overflow-hidden select-none text-zinc-900", palette.page, props.className)}
       data-testid="kiosk-shell"
     >
       {props.screensaver ? <ScreensaverOverlay config={props.screensaver} storeName={props.storeName} /> : null}
@@ -123,7 +123,7 @@ export function KioskShell(props: KioskShellProps) {
             <button
               type="button"
               onClick={props.onExitRequest}
-              className="hidden items-center gap-2 rounded-lg bg-white/15 px-3 py-2 text-sm font-semibold hover:bg-white/25 md:inline-flex"
+              className="hidden items-center gap-2 rounded-lg bg-white/15 px-3 py-2 text-sm font-semibold hover:bg-white/25 @[48rem]:inline-flex"
             >
               <Unlock className="size-4" /> Unlock System
             </button>
@@ -139,8 +139,8 @@ export function KioskShell(props: KioskShellProps) {
         </div>
       </header>
 
-      <div className="flex min-h-0 flex-1 flex-col md:flex-row">
-        <nav aria-label="Kiosk categories" className="flex shrink-0 gap-2 overflow-x-auto border-b border-zinc-200 p-3 md:w-64 md:flex-col md:overflow-y-auto md:border-r md:border-b-0">
+      <div className="flex min-h-0 flex-1 flex-col @[48rem]:flex-row">
+        <nav aria-label="Kiosk categories" className="flex shrink-0 gap-2 overflow-x-auto border-b border-zinc-200 p-3 @[48rem]:w-64 @[48rem]:flex-col @[48rem]:overflow-y-auto @[48rem]:border-r @[48rem]:border-b-0">
           {categories.map((name) => {
             const active = name === category && !searching;
             return (
@@ -166,9 +166,9 @@ export function KioskShell(props: KioskShellProps) {
         </nav>
 
         <main className="flex min-h-0 flex-1 flex-col gap-3 overflow-y-auto p-4">
-          <div className="flex flex-col gap-3 lg:flex-row lg:items-center lg:justify-between">
+          <div className="flex flex-col gap-3 @[64rem]:flex-row @[64rem]:items-center @[64rem]:justify-between">
             <h2 className="text-xl font-bold">{searching ? `Search Results (${shown.length})` : tc(category ?? "")}</h2>
-            <div className="relative w-full lg:max-w-md">
+            <div className="relative w-full @[64rem]:max-w-md">
               <Search className="pointer-events-none absolute top-1/2 left-3 size-4 -translate-y-1/2 text-zinc-400" />
               <input
                 value={search}
