@@ -9,7 +9,7 @@ interface Item {
 }
 
 /** A store with the kiosk on, one item with a required-by-minimum add-on group, and a 12 % overall tax. */
-export async function kioskShop(harness: Harness) {
+export async function kioskShop(harness: Pick<Harness, "call">) {
   await harness.call("register_store", STORE);
   await harness.call("update_kiosk_settings", { enabled: true, showOnLogin: true, pin: KIOSK_PIN });
   const item = await harness.call<Item>("create_inventory_item", {
