@@ -8,6 +8,13 @@ import { UnderConstructionPage } from "./layout/UnderConstructionPage";
 import { OwnerHomeScreen } from "./OwnerHomeScreen";
 import { AppearanceScreen } from "./AppearanceScreen";
 import { KioskQueueScreen, KioskSecurityScreen, KioskSettingsScreen, MenuVisibilityScreen, ScreensaverScreen } from "../kiosk";
+import { CashMovementsScreen } from "../service/cash/CashMovementsScreen";
+import { CashCountScreen } from "../service/cash/CashCountScreen";
+import { PickupOrdersScreen } from "../service/pickup/PickupOrdersScreen";
+import { ExchangeScreen, RefundScreen } from "../service/returns/ReturnsScreen";
+import { PaymentMethodsScreen } from "../settings/payments/PaymentMethodsScreen";
+import { QrSetupScreen } from "../settings/payments/QrSetupScreen";
+import { OWNER_CATALOG_SCREENS } from "../owner/screens";
 
 type ScreenComponent = ComponentType<{ screenRef: ScreenRef }>;
 
@@ -22,6 +29,14 @@ const SCREENS: Partial<Record<ScreenName, ScreenComponent>> = {
     screenRef.screen === "KioskQueue" ? (
       <KioskQueueScreen key={screenRef.mode} mode={screenRef.mode} title={screenRef.title} statuses={screenRef.statuses} />
     ) : null,
+  CashMovements: CashMovementsScreen,
+  CashCount: CashCountScreen,
+  PickupOrders: PickupOrdersScreen,
+  Refund: RefundScreen,
+  Exchange: ExchangeScreen,
+  PaymentMethods: PaymentMethodsScreen,
+  QrSetup: QrSetupScreen,
+  ...OWNER_CATALOG_SCREENS,
 };
 
 export function RouteTargetView({ target }: { target: RouteTarget }) {
