@@ -12,7 +12,7 @@ import { Badge, Button, Card, CardContent, CardDescription, CardHeader, CardTitl
 import { PageHeader } from "../shared/ui/table";
 import { KioskShell } from "./KioskShell";
 import { CHECKING, checkLanStatus, kioskAddresses, probeHost, probePort, type LanStatusView } from "./lanStatus";
-import { DEFAULT_DISPLAY_CONFIG, type KioskCatalogEntry } from "./model";
+import { DEFAULT_DISPLAY_CONFIG, displayConfigFrom, type KioskCatalogEntry } from "./model";
 import { SwitchRow, copyText, selectClass } from "./widgets";
 
 const PREVIEW_CATALOG: KioskCatalogEntry[] = [
@@ -54,7 +54,7 @@ function AddressBox({ title, address }: { title: string; address: string }) {
     <div className="group space-y-1 rounded-lg border bg-muted/40 p-3">
       <p className="text-xs font-semibold tracking-wide text-muted-foreground uppercase">{title}</p>
       <div className="flex items-center gap-2">
-        <code className="min-w-0 flex-1 truncate text-sm" data-testid={`${title} value`}>
+        <code className="min-w-0 flex-1 text-sm break-all" data-testid={`${title} value`}>
           {address}
         </code>
         <Button
@@ -97,7 +97,7 @@ export function KioskSettingsScreen() {
       (error) => console.error("Failed to load kiosk settings", error),
     );
     api.getKioskDisplaySettings().then(
-      (config) => live && setDisplay(config),
+      (config) => live && setDisplay(displayConfigFrom(config)),
       () => live && setDisplay(DEFAULT_DISPLAY_CONFIG),
     );
     const timer = window.setInterval(() => {
@@ -141,7 +141,7 @@ export function KioskSettingsScreen() {
       await api.updateKioskSettings(enabled, showOnLogin, null);
       const stored = await api.updateKioskDisplaySettings(display);
       // The form shows what every kiosk will show: the stored, normalised look.
-      if (stored) setDisplay(stored);
+      if (stored) setDisplay(displayConfigFrom(stored));
       toast.success("Kiosk settings saved.");
     } catch (error) {
       toast.error(`Save failed: ${errorText(error)}`);

@@ -7,7 +7,7 @@ import type { KioskDisplayConfig, KioskScreensaverConfig } from "../api/types";
 import { formatMoney, parseImageList } from "../shared/format";
 import { cn } from "../shared/ui/cn";
 import type { PricingCharge } from "../shared/pricing";
-import { DEFAULT_DISPLAY_CONFIG, shownCatalog, type KioskCatalogEntry, type KioskModifierGroup } from "./model";
+import { DEFAULT_DISPLAY_CONFIG, displayConfigFrom, shownCatalog, type KioskCatalogEntry, type KioskModifierGroup } from "./model";
 import {
   accentTints,
   applyTextCase,
@@ -62,7 +62,7 @@ export interface KioskShellProps {
 export const DEMO_ORDER_REFUSED = "These are sample items and cannot be ordered.";
 
 export function KioskShell(props: KioskShellProps) {
-  const display = props.display ?? DEFAULT_DISPLAY_CONFIG;
+  const display = useMemo(() => (props.display ? displayConfigFrom(props.display) : DEFAULT_DISPLAY_CONFIG), [props.display]);
   const tc = (value: string) => applyTextCase(value, display.text_case);
   const palette = themePalette(display.theme);
   const tints = accentTints(display.accent_color);

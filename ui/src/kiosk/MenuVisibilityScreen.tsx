@@ -7,7 +7,7 @@ import type { InventoryItem, KioskDisplayConfig, KioskScreensaverConfig } from "
 import { Badge, Card, CardContent, Input } from "../shared/ui/primitives";
 import { PageHeader } from "../shared/ui/table";
 import { KioskShell } from "./KioskShell";
-import { DEFAULT_DISPLAY_CONFIG, DEFAULT_SCREENSAVER_CONFIG, normalizeModifierGroups } from "./model";
+import { DEFAULT_DISPLAY_CONFIG, DEFAULT_SCREENSAVER_CONFIG, displayConfigFrom, normalizeModifierGroups, screensaverConfigFrom } from "./model";
 import { previewCatalog, visibilityMatches } from "./ownerRules";
 import { SwitchRow } from "./widgets";
 
@@ -35,11 +35,11 @@ export function MenuVisibilityScreen() {
       (error) => console.error("Failed to load the store name", error),
     );
     api.getKioskDisplaySettings().then(
-      (config) => live && setDisplay(config),
+      (config) => live && setDisplay(displayConfigFrom(config)),
       () => undefined,
     );
     api.getKioskScreensaverSettings().then(
-      (config) => live && setScreensaver(config),
+      (config) => live && setScreensaver(screensaverConfigFrom(config)),
       () => undefined,
     );
     api
@@ -131,7 +131,7 @@ export function MenuVisibilityScreen() {
                       </div>
                       {busy ? <span className="text-xs text-amber-600">Saving...</span> : null}
                     </div>
-                    <div className="grid gap-2 sm:grid-cols-2">
+                    <div className="grid gap-2 2xl:grid-cols-2">
                       <SwitchRow
                         id={`show-${item.id}`}
                         label="Show on kiosk"
@@ -162,7 +162,7 @@ export function MenuVisibilityScreen() {
               </div>
               <Badge className="bg-zinc-900 text-white dark:bg-zinc-100 dark:text-zinc-900">{catalog.length} visible items</Badge>
             </div>
-            <div className="min-h-[28rem] flex-1 overflow-hidden rounded-2xl border-8 border-zinc-900 dark:border-zinc-700">
+            <div className="min-h-[28rem] flex-1 overflow-hidden rounded-2xl border-8 lg:min-h-0 border-zinc-900 dark:border-zinc-700">
               <KioskShell
                 storeName={storeName}
                 secure={false}

@@ -7,7 +7,7 @@ import type { KioskScreensaverAsset } from "../api/types";
 import { FileDropZone, readFileAsDataUrl } from "../shared/ui/files";
 import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input, Label } from "../shared/ui/primitives";
 import { PageHeader } from "../shared/ui/table";
-import { DEFAULT_SCREENSAVER_CONFIG } from "./model";
+import { DEFAULT_SCREENSAVER_CONFIG, screensaverConfigFrom } from "./model";
 import { assetKindOfType, newAssetId, savedSeconds, textAsset } from "./ownerRules";
 
 const NOT_SECONDS = "Enter a whole number of seconds.";
@@ -66,7 +66,7 @@ export function ScreensaverScreen() {
   const load = useCallback(async () => {
     setLoading(true);
     try {
-      const config = await api.getKioskScreensaverSettings();
+      const config = screensaverConfigFrom(await api.getKioskScreensaverSettings());
       setEnabled(config.enabled);
       setIdleText(String(config.idle_seconds));
       setRotationText(String(config.rotation_seconds));

@@ -3,7 +3,7 @@ import * as api from "../api/commands";
 import { errorText, isDesktopRuntime } from "../api/bridge";
 import { fetchLan, loadStoreName, pingLanApi } from "../api/lan";
 import type { CatalogCharge, CreateKioskOrderRequest, InventoryItem, KioskDisplayConfig, KioskOrder, KioskScreensaverConfig, KioskSessionReceipt, ReceiptSettings } from "../api/types";
-import { DEFAULT_DISPLAY_CONFIG, DEFAULT_SCREENSAVER_CONFIG, FALLBACK_SESSION_ID, catalogEntryOf, kioskPrice, normalizeModifierGroups, type KioskCatalogEntry, type KioskModifierGroup } from "./model";
+import { DEFAULT_DISPLAY_CONFIG, DEFAULT_SCREENSAVER_CONFIG, FALLBACK_SESSION_ID, displayConfigFrom, screensaverConfigFrom, catalogEntryOf, kioskPrice, normalizeModifierGroups, type KioskCatalogEntry, type KioskModifierGroup } from "./model";
 
 export const NO_ORDER_ANSWER = "Error: The counter did not confirm the order.";
 
@@ -47,7 +47,12 @@ export const desktopBackend: KioskBackend = {
       fallback(api.getKioskDisplaySettings(), DEFAULT_DISPLAY_CONFIG),
       fallback(api.getKioskScreensaverSettings(), DEFAULT_SCREENSAVER_CONFIG),
     ]);
-    return { catalog: entries(items, charges), charges, display, screensaver };
+    return {
+      catalog: entries(items, charges),
+      charges,
+      display: displayConfigFrom(display),
+      screensaver: screensaverConfigFrom(screensaver),
+    };
   },
   modifiers: async (itemId) => normalizeModifierGroups(await api.listItemModifiers(itemId, false)),
   nextSession: () => api.getNextKioskSessionId(),
@@ -89,8 +94,8 @@ export const lanBackend: KioskBackend = {
     return {
       catalog: items,
       charges: chargeList,
-      display: display.config ?? DEFAULT_DISPLAY_CONFIG,
-      screensaver: screensaver.config ?? DEFAULT_SCREENSAVER_CONFIG,
+      display: displayConfigFrom(display.config),
+      screensaver: screensaverConfigFrom(screensaver.config),
     };
   },
   modifiers: async (itemId) =>
