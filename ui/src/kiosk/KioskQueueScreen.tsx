@@ -118,7 +118,7 @@ export function KioskQueueScreen({ mode, title, statuses }: { mode: QueueMode; t
   return (
     <div className="space-y-4">
       <PageHeader title={title} description={DESCRIPTIONS[mode]} />
-      <div className="grid gap-4 xl:grid-cols-[minmax(0,3fr)_minmax(20rem,2fr)]">
+      <div className="grid gap-4 lg:grid-cols-[minmax(0,1fr)_20rem] xl:grid-cols-[minmax(0,3fr)_minmax(20rem,2fr)]">
         <div className="min-w-0 space-y-2">
           <div>
             <h2 className="text-lg font-semibold">Kiosk Orders</h2>

@@ -92,7 +92,7 @@ export function KioskSecurityScreen() {
   return (
     <div className="space-y-4">
       <PageHeader title="Kiosk Security" description="Manage the kiosk security PIN and review every successful and failed attempt." />
-      <div className="grid gap-4 xl:grid-cols-[22rem_1fr]">
+      <div className="grid gap-4 lg:grid-cols-[19rem_minmax(0,1fr)]">
         <Card className="h-fit">
           <CardHeader>
             <CardTitle>Kiosk Security PIN</CardTitle>
