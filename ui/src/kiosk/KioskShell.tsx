@@ -271,7 +271,7 @@ export function KioskShell(props: KioskShellProps) {
                       </p>
                     </div>
                     <div className="flex items-center gap-2">
-                      <p className="font-bold">{formatMoney(line.quantity * line.unit_price)}</p>
+                      <p className="font-bold whitespace-nowrap">{formatMoney(line.quantity * line.unit_price)}</p>
                       <button
                         type="button"
                         aria-label={`Remove ${line.item.name}`}
