@@ -1,6 +1,5 @@
 // The ads played over the storefront after a while without a touch; a tap brings the storefront back.
 import { useEffect, useMemo, useState } from "react";
-import { AnimatePresence, motion } from "motion/react";
 import type { KioskScreensaverConfig } from "../api/types";
 import { assetAt, idleDelayMs, playList, rotationMs } from "./screensaver";
 
@@ -41,23 +40,16 @@ export function ScreensaverOverlay({ config, storeName }: { config: KioskScreens
   }, [idle, list.length, config.rotation_seconds]);
 
   const asset = assetAt(list, position);
+  if (!playing) return null;
   return (
-    <AnimatePresence>
-      {playing ? (
-        <motion.div
-          key="screensaver"
-          data-testid="kiosk-screensaver"
-          initial={{ opacity: 0 }}
-          animate={{ opacity: 1 }}
-          exit={{ opacity: 0 }}
-          onClick={wake}
-          className="absolute inset-0 z-40 flex flex-col items-center justify-center gap-6 bg-black p-8 text-center text-white"
-        >
-          <p className="text-xs font-semibold tracking-[0.4em] text-zinc-400 uppercase">Screen Saver / Ads</p>
-          {asset ? <AssetView key={`${asset.id}-${position}`} kind={asset.kind} name={asset.name} payload={asset.payload} /> : null}
-        </motion.div>
-      ) : null}
-    </AnimatePresence>
+    <div
+      data-testid="kiosk-screensaver"
+      onClick={wake}
+      className="screensaver-overlay absolute inset-0 z-40 flex flex-col items-center justify-center gap-6 bg-black p-8 text-center text-white"
+    >
+      <p className="text-xs font-semibold tracking-[0.4em] text-zinc-400 uppercase">Screen Saver / Ads</p>
+      {asset ? <AssetView key={`${asset.id}-${position}`} kind={asset.kind} name={asset.name} payload={asset.payload} /> : null}
+    </div>
   );
 }
 
@@ -65,14 +57,7 @@ function AssetView({ kind, name, payload }: { kind: string; name: string; payloa
   switch (kind) {
     case "text":
       return (
-        <motion.p
-          className="max-w-5xl text-5xl font-black break-words md:text-7xl"
-          initial={{ opacity: 0.75, y: 12 }}
-          animate={{ opacity: [0.75, 1, 0.75], y: [12, -12, 12] }}
-          transition={{ duration: 6, ease: "easeInOut", repeat: Infinity }}
-        >
-          {payload}
-        </motion.p>
+        <p className="screensaver-text max-w-5xl text-5xl font-black break-words md:text-7xl">{payload}</p>
       );
     case "image":
     case "gif":

@@ -1,7 +1,14 @@
-// The kiosk screen group: the kiosk itself, the cashier's queue pages and the owner's kiosk pages.
-export { KioskScreen } from "./KioskScreen";
-export { KioskQueueScreen } from "./KioskQueueScreen";
-export { KioskSettingsScreen } from "./KioskSettingsScreen";
-export { MenuVisibilityScreen } from "./MenuVisibilityScreen";
-export { ScreensaverScreen } from "./ScreensaverScreen";
-export { KioskSecurityScreen } from "./KioskSecurityScreen";
+// The kiosk feature: the kiosk screen with its storefront and screensaver, the kiosk queue and the kiosk settings
+// screens. Each entry names its screen (lazyScreens, see ui/README.md); the screens load together on first use.
+import { lazyScreens, type ScreenRegistry } from "../shared/screens";
+
+const screen = lazyScreens(() => import("./screens"));
+
+export const kioskScreens = {
+  Kiosk: screen("KioskRouteScreen"),
+  KioskQueue: screen("KioskQueueRouteScreen"),
+  KioskSettings: screen("KioskSettingsScreen"),
+  MenuVisibility: screen("MenuVisibilityScreen"),
+  Screensaver: screen("ScreensaverScreen"),
+  KioskSecurity: screen("KioskSecurityScreen"),
+} satisfies Partial<ScreenRegistry>;

@@ -1,5 +1,6 @@
-// The owner's inventory and catalog screens, by their names in the route table.
+// The owner feature's screens: one script chunk, loaded when the first of them is shown.
 import type { ComponentType } from "react";
+
 import { WithQueryClient } from "./kit";
 import { ItemLibraryScreen } from "./items/ItemLibraryScreen";
 import { LowStockAlertsScreen, StockCountScreen } from "./stock/StockScreens";
@@ -30,3 +31,5 @@ export const OWNER_CATALOG_SCREENS = {
   TaxesFees: withClient(TaxesFeesScreen),
   Modifiers: withClient(ModifiersScreen),
 } as const;
+
+export { OwnerHomeScreen } from "./OwnerHomeScreen";
