@@ -6,9 +6,9 @@
 
 namespace korvane {
 
-json parse_json_strict(std::string_view text) {
+json parse_json_noting_duplicates(std::string_view text, std::optional<std::string>& duplicate) {
   std::vector<std::set<std::string>> keys;
-  auto callback = [&keys](int /*depth*/, json::parse_event_t event, json& parsed) {
+  auto callback = [&keys, &duplicate](int /*depth*/, json::parse_event_t event, json& parsed) {
     switch (event) {
       case json::parse_event_t::object_start:
         keys.emplace_back();
@@ -18,7 +18,7 @@ json parse_json_strict(std::string_view text) {
         break;
       case json::parse_event_t::key: {
         const auto& k = parsed.get_ref<const std::string&>();
-        if (!keys.empty() && !keys.back().insert(k).second) throw DecodeError("duplicate field `" + k + "`");
+        if (!keys.empty() && !keys.back().insert(k).second && !duplicate) duplicate = k;
         break;
       }
       default:
@@ -26,11 +26,19 @@ json parse_json_strict(std::string_view text) {
     }
     return true;
   };
+  return json::parse(text.begin(), text.end(), callback);
+}
+
+json parse_json_strict(std::string_view text) {
+  std::optional<std::string> duplicate;
+  json out;
   try {
-    return json::parse(text.begin(), text.end(), callback);
+    out = parse_json_noting_duplicates(text, duplicate);
   } catch (const json::exception& e) {
     throw DecodeError(e.what());
   }
+  if (duplicate) throw DecodeError("duplicate field `" + *duplicate + "`");
+  return out;
 }
 
 std::string format_double(double v) {

@@ -1,7 +1,5 @@
 #include "backend/lan/lan_routes.hpp"
 
-#include <httplib.h>
-
 #include <charconv>
 #include <stdexcept>
 
@@ -18,12 +16,12 @@ namespace korvane::lan {
 
 namespace {
 
-void answer(httplib::Response& res, const json& body) {
+void answer(Response& res, const json& body) {
   res.status = 200;
   res.set_content(body.dump(), "application/json");
 }
 
-void refuse(httplib::Response& res, int status, const std::string& text) {
+void refuse(Response& res, int status, const std::string& text) {
   res.status = status;
   res.set_content(text, "text/plain; charset=utf-8");
 }
@@ -53,7 +51,7 @@ std::string form_decode(std::string_view s) {
 }
 
 // The raw query string of the request target (after "?").
-std::string raw_query(const httplib::Request& req) {
+std::string raw_query(const Request& req) {
   auto pos = req.target.find('?');
   return pos == std::string::npos ? std::string() : req.target.substr(pos + 1);
 }
@@ -92,10 +90,10 @@ std::optional<std::int64_t> parse_i64(const std::string& text) {
   return v;
 }
 
-void register_lan_routes(httplib::Server& svr, std::shared_ptr<AppState> state, PinThrottle& throttle) {
+void register_lan_routes(Routes& svr, std::shared_ptr<AppState> state, PinThrottle& throttle) {
   (void)throttle;
   // 1. The store's name.
-  svr.Get("/api/store-info", [state](const httplib::Request&, httplib::Response& res) {
+  svr.Get("/api/store-info", [state](const Request&, Response& res) {
     std::string name = state->with_db([](db::Connection& c) {
       try {
         auto s = c.prepare("SELECT store_name FROM store_settings LIMIT 1");
@@ -108,14 +106,14 @@ void register_lan_routes(httplib::Server& svr, std::shared_ptr<AppState> state, 
   });
 
   // 2. A kiosk device announces itself.
-  svr.Get("/api/ping", [state](const httplib::Request& req, httplib::Response& res) {
+  svr.Get("/api/ping", [state](const Request& req, Response& res) {
     std::string ip = req.remote_addr;
     state->with_kiosks([&](std::set<std::string>& kiosks) { kiosks.insert(ip); });
     answer(res, json{{"status", "ok"}});
   });
 
   // 3. The kiosk menu, behind the kiosk switch.
-  svr.Get("/api/kiosk/catalog", [state](const httplib::Request&, httplib::Response& res) {
+  svr.Get("/api/kiosk/catalog", [state](const Request&, Response& res) {
     json items = state->with_db([](db::Connection& c) {
       json out = json::array();
       try {
@@ -129,7 +127,7 @@ void register_lan_routes(httplib::Server& svr, std::shared_ptr<AppState> state, 
   });
 
   // 4. Stock availability of the kiosk menu, behind the kiosk switch.
-  svr.Get("/api/kiosk/availability", [state](const httplib::Request&, httplib::Response& res) {
+  svr.Get("/api/kiosk/availability", [state](const Request&, Response& res) {
     json items = state->with_db([](db::Connection& c) {
       json out = json::array();
       try {
@@ -149,7 +147,7 @@ void register_lan_routes(httplib::Server& svr, std::shared_ptr<AppState> state, 
   });
 
   // 5. The active add-on groups of one item.
-  svr.Get(R"(/api/kiosk/item/([^/]+)/modifiers)", [state](const httplib::Request& req, httplib::Response& res) {
+  svr.Get(R"(/api/kiosk/item/([^/]+)/modifiers)", [state](const Request& req, Response& res) {
     const std::string raw = req.matches[1].str();
     auto item_id = parse_i64(raw);
     if (!item_id) {
@@ -169,7 +167,7 @@ void register_lan_routes(httplib::Server& svr, std::shared_ptr<AppState> state, 
   });
 
   // 6. The active taxes and fees.
-  svr.Get("/api/kiosk/charges", [state](const httplib::Request&, httplib::Response& res) {
+  svr.Get("/api/kiosk/charges", [state](const Request&, Response& res) {
     json charges = state->with_db([](db::Connection& c) {
       json out = json::array();
       try {
@@ -183,7 +181,7 @@ void register_lan_routes(httplib::Server& svr, std::shared_ptr<AppState> state, 
   });
 
   // 11. The receipt design.
-  svr.Get("/api/receipt-settings", [state](const httplib::Request&, httplib::Response& res) {
+  svr.Get("/api/receipt-settings", [state](const Request&, Response& res) {
     json settings = state->with_db([](db::Connection& c) -> json {
       try {
         return receipt_settings_to_json(fetch_receipt_settings(c));
@@ -195,7 +193,7 @@ void register_lan_routes(httplib::Server& svr, std::shared_ptr<AppState> state, 
   });
 
   // 7. A kiosk order, behind the kiosk switch. The body is decoded before any lock is taken.
-  svr.Post("/api/kiosk/orders", [state](const httplib::Request& req, httplib::Response& res) {
+  svr.Post("/api/kiosk/orders", [state](const Request& req, Response& res) {
     const std::string type = req.get_header_value("Content-Type");
     const std::string mime = text::to_lower_ascii(text::trim_ascii(type.substr(0, type.find(';'))));
     const bool is_json = mime == "application/json" ||
@@ -205,15 +203,16 @@ void register_lan_routes(httplib::Server& svr, std::shared_ptr<AppState> state, 
       return;
     }
     json body;
+    std::optional<std::string> duplicate;
     try {
-      body = json::parse(req.body);
+      body = parse_json_noting_duplicates(req.body, duplicate);  // the body is parsed once
     } catch (const json::exception& e) {
       refuse(res, 400, std::string("Failed to parse the request body as JSON: ") + e.what());
       return;
     }
     CreateKioskOrderRequest request;
     try {
-      parse_json_strict(req.body);  // a repeated key does not fit the request
+      if (duplicate) throw DecodeError("duplicate field `" + *duplicate + "`");  // it does not fit the request
       request = read_record<CreateKioskOrderRequest>(body);
     } catch (const DecodeError& e) {
       refuse(res, 422, std::string("Failed to deserialize the JSON body into the target type: ") + e.what());
@@ -236,7 +235,7 @@ void register_lan_routes(httplib::Server& svr, std::shared_ptr<AppState> state, 
   });
 
   // 8. A new kiosk session id.
-  svr.Get("/api/kiosk/session/next", [state](const httplib::Request&, httplib::Response& res) {
+  svr.Get("/api/kiosk/session/next", [state](const Request&, Response& res) {
     std::string id = state->with_db([](db::Connection& c) {
       try {
         return new_kiosk_session_id(c);
@@ -248,20 +247,20 @@ void register_lan_routes(httplib::Server& svr, std::shared_ptr<AppState> state, 
   });
 
   // 9. The kiosk's look.
-  svr.Get("/api/kiosk/settings/display", [state](const httplib::Request&, httplib::Response& res) {
+  svr.Get("/api/kiosk/settings/display", [state](const Request&, Response& res) {
     json config = state->with_db([](db::Connection& c) { return kiosk_display_config_to_value(load_kiosk_display_config(c)); });
     answer(res, json{{"config", config}});
   });
 
   // 10. The kiosk's screensaver.
-  svr.Get("/api/kiosk/settings/screensaver", [state](const httplib::Request&, httplib::Response& res) {
+  svr.Get("/api/kiosk/settings/screensaver", [state](const Request&, Response& res) {
     json config =
         state->with_db([](db::Connection& c) { return kiosk_screensaver_config_to_value(load_kiosk_screensaver_config(c)); });
     answer(res, json{{"config", config}});
   });
 
   // 12. The newest undelivered receipt of a kiosk session.
-  svr.Get(R"(/api/kiosk/session/([^/]+)/receipt)", [state](const httplib::Request& req, httplib::Response& res) {
+  svr.Get(R"(/api/kiosk/session/([^/]+)/receipt)", [state](const Request& req, Response& res) {
     const std::string session = text::trim(req.matches[1].str());
     json receipt = nullptr;
     if (!session.empty()) {
@@ -275,7 +274,7 @@ void register_lan_routes(httplib::Server& svr, std::shared_ptr<AppState> state, 
   });
 
   // 13. The kiosk confirms it has shown its receipt.
-  svr.Get(R"(/api/kiosk/session/([^/]+)/receipt/ack)", [state](const httplib::Request& req, httplib::Response& res) {
+  svr.Get(R"(/api/kiosk/session/([^/]+)/receipt/ack)", [state](const Request& req, Response& res) {
     std::optional<std::string> reference;
     try {
       reference = read_query(raw_query(req), {"reference"})[0];
@@ -297,7 +296,7 @@ void register_lan_routes(httplib::Server& svr, std::shared_ptr<AppState> state, 
   });
 
   // 14. A kiosk PIN check, throttled per client address.
-  svr.Get("/api/kiosk/security/verify", [state, &throttle](const httplib::Request& req, httplib::Response& res) {
+  svr.Get("/api/kiosk/security/verify", [state, &throttle](const Request& req, Response& res) {
     std::vector<std::optional<std::string>> q;
     try {
       q = read_query(raw_query(req), {"pin", "source"});

@@ -10,7 +10,7 @@
 
 namespace korvane::lan {
 
-void register_lan_routes(httplib::Server& svr, std::shared_ptr<AppState> state, PinThrottle& throttle);
+void register_lan_routes(Routes& svr, std::shared_ptr<AppState> state, PinThrottle& throttle);
 
 // Reads the named keys of a query string ("+" is a space, percent escapes decoded, a pair without
 // "=" has an empty value, other keys ignored). A known key given twice throws std::invalid_argument
