@@ -6,9 +6,12 @@
 #include <asio/thread_pool.hpp>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -18,6 +21,7 @@
 #include "lib/startup.hpp"
 #include "platform/paths.hpp"
 #include "shell/app_context.hpp"
+#include "shell/downloads.hpp"
 #include "shell/page_messages.hpp"
 #include "shell/page_scripts.hpp"
 
@@ -40,6 +44,8 @@ struct Program {
   std::unique_ptr<asio::thread_pool> pool;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
+  // Paths that running downloads are about to write: a second download never picks one of them.
+  std::set<std::string> reserved_downloads;
 };
 
 // ---- the app:// scheme: the embedded UI ----
@@ -180,6 +186,82 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return FALSE;
 }
 
+// ---- downloads (receipt images) ----
+
+// One download from the page: the file name it asked for and the path chosen for it.
+struct DownloadJob {
+  Program* p;
+  std::string name;
+  std::string path;
+  bool reported = false;  // the failure is already told (the download was cancelled for it)
+};
+
+// The user's downloads folder, or the home folder when none is configured.
+std::string downloads_folder() {
+  const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  return dir && *dir ? dir : g_get_home_dir();
+}
+
+// The page has already said "saved": a failure is told in the window, through the page's toasts.
+void report_download_failure(Program* p, const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  const std::string detail = json{{"message", text}}.dump(-1, ' ', true);
+  const std::string script =
+      "window.dispatchEvent(new CustomEvent('korvane-download-failed', {detail: " + detail + "}));";
+  webkit_web_view_evaluate_javascript(p->view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+gboolean on_download_decide_destination(WebKitDownload* download, const char* suggested, gpointer data) {
+  auto* job = static_cast<DownloadJob*>(data);
+  Program* p = job->p;
+  job->name = download_file_name(suggested ? suggested : "");
+  const std::string folder = downloads_folder();
+  // A configured downloads folder that does not exist yet is made.
+  if (g_mkdir_with_parents(folder.c_str(), 0755) != 0) {
+    const int error = errno;
+    job->reported = true;
+    report_download_failure(p, download_failed_text(job->name, "the folder " + folder + " cannot be used (" +
+                                                                   g_strerror(error) + ")"));
+    webkit_download_cancel(download);
+    return TRUE;
+  }
+  const std::filesystem::path path =
+      unique_download_path(folder, job->name, [p](const std::filesystem::path& candidate) {
+        std::error_code ec;
+        return p->reserved_downloads.count(candidate.string()) > 0 ||
+               std::filesystem::exists(std::filesystem::symlink_status(candidate, ec));
+      });
+  job->path = path.string();
+  p->reserved_downloads.insert(job->path);
+  webkit_download_set_allow_overwrite(download, FALSE);
+  char* uri = g_filename_to_uri(job->path.c_str(), nullptr, nullptr);
+  webkit_download_set_destination(download, uri ? uri : job->path.c_str());
+  g_free(uri);
+  return TRUE;
+}
+
+void on_download_failed(WebKitDownload*, GError* error, gpointer data) {
+  auto* job = static_cast<DownloadJob*>(data);
+  if (job->reported || g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) return;
+  report_download_failure(job->p, download_failed_text(job->name, error ? error->message : "unknown error"));
+}
+
+// Emitted last, after a success or a failure.
+void on_download_finished(WebKitDownload*, gpointer data) {
+  auto* job = static_cast<DownloadJob*>(data);
+  job->p->reserved_downloads.erase(job->path);
+  job->path.clear();
+}
+
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
+  auto* job = new DownloadJob{static_cast<Program*>(data), "download", {}};
+  g_signal_connect(download, "decide-destination", G_CALLBACK(on_download_decide_destination), job);
+  g_signal_connect(download, "failed", G_CALLBACK(on_download_failed), job);
+  g_signal_connect(download, "finished", G_CALLBACK(on_download_finished), job);
+  g_object_weak_ref(
+      G_OBJECT(download), [](gpointer j, GObject*) { delete static_cast<DownloadJob*>(j); }, job);
+}
+
 // ---- automation (tests) ----
 
 WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
@@ -240,6 +322,8 @@ WebKitWebContext* make_web_context(Program* p) {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+
+  g_signal_connect(web, "download-started", G_CALLBACK(on_download_started), p);
 
   if (p->options.automation) {
     webkit_web_context_set_automation_allowed(web, TRUE);

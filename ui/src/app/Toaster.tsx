@@ -1,10 +1,22 @@
 // The toast area: top centre, coloured by kind, following the theme setting.
 import { CircleCheck, Info, LoaderCircle, OctagonX, TriangleAlert } from "lucide-react";
-import { Toaster as Sonner } from "sonner";
+import { useEffect } from "react";
+import { Toaster as Sonner, toast } from "sonner";
 import { useTheme } from "./theme";
+
+/** The desktop window tells the page when it could not save a file that the page downloaded. */
+export const DOWNLOAD_FAILED_EVENT = "korvane-download-failed";
 
 export function Toaster() {
   const { theme } = useTheme();
+  useEffect(() => {
+    const onFailed = (event: Event) => {
+      const message = (event as CustomEvent<{ message?: unknown }>).detail?.message;
+      if (typeof message === "string" && message !== "") toast.error(message);
+    };
+    window.addEventListener(DOWNLOAD_FAILED_EVENT, onFailed);
+    return () => window.removeEventListener(DOWNLOAD_FAILED_EVENT, onFailed);
+  }, []);
   const sonnerTheme = theme === "dark" || theme === "light" ? theme : "system";
   return (
     <Sonner

@@ -7,12 +7,27 @@ import { PlaceholderPage } from "./layout/PlaceholderPage";
 import { UnderConstructionPage } from "./layout/UnderConstructionPage";
 import { OwnerHomeScreen } from "./OwnerHomeScreen";
 import { AppearanceScreen } from "./AppearanceScreen";
+import { CashMovementsScreen } from "../service/cash/CashMovementsScreen";
+import { CashCountScreen } from "../service/cash/CashCountScreen";
+import { PickupOrdersScreen } from "../service/pickup/PickupOrdersScreen";
+import { ExchangeScreen, RefundScreen } from "../service/returns/ReturnsScreen";
+import { PaymentMethodsScreen } from "../settings/payments/PaymentMethodsScreen";
+import { QrSetupScreen } from "../settings/payments/QrSetupScreen";
+import { OWNER_CATALOG_SCREENS } from "../owner/screens";
 
 type ScreenComponent = ComponentType<{ screenRef: ScreenRef }>;
 
 const SCREENS: Partial<Record<ScreenName, ScreenComponent>> = {
   OwnerHome: OwnerHomeScreen,
   Appearance: AppearanceScreen,
+  CashMovements: CashMovementsScreen,
+  CashCount: CashCountScreen,
+  PickupOrders: PickupOrdersScreen,
+  Refund: RefundScreen,
+  Exchange: ExchangeScreen,
+  PaymentMethods: PaymentMethodsScreen,
+  QrSetup: QrSetupScreen,
+  ...OWNER_CATALOG_SCREENS,
 };
 
 export function RouteTargetView({ target }: { target: RouteTarget }) {

@@ -29,6 +29,10 @@ export function SearchableSelect({
   disabled = false,
   showSearch = true,
   side = "bottom",
+  id,
+  "aria-label": ariaLabel,
+  "aria-invalid": ariaInvalid,
+  "aria-describedby": ariaDescribedBy,
 }: {
   value: string;
   onChange: (value: string) => void;
@@ -39,6 +43,11 @@ export function SearchableSelect({
   disabled?: boolean;
   showSearch?: boolean;
   side?: "top" | "bottom";
+  /** The trigger's id, so that a field label can name it. */
+  id?: string;
+  "aria-label"?: string;
+  "aria-invalid"?: boolean;
+  "aria-describedby"?: string;
 }) {
   const [open, setOpen] = useState(false);
   const [search, setSearch] = useState("");
@@ -69,6 +78,10 @@ export function SearchableSelect({
       <Popover.Trigger asChild disabled={disabled}>
         <button
           type="button"
+          id={id}
+          aria-label={ariaLabel}
+          aria-invalid={ariaInvalid}
+          aria-describedby={ariaDescribedBy}
           className="flex h-8 w-full items-center justify-between gap-2 rounded-md border border-input bg-transparent px-3 text-sm shadow-sm disabled:opacity-50"
         >
           <span className={cn("truncate", !selected && "text-muted-foreground")}>{selected?.label ?? placeholder}</span>

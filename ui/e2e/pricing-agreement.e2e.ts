@@ -1,0 +1,244 @@
+// The shared pricing module and the back end's checkout must agree on every amount of a sale: a table of carts
+// is priced by the module and then sold through process_checkout, paying exactly the module's total.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type {
+  CatalogCharge,
+  CatalogChargeInput,
+  CatalogDiscount,
+  CatalogDiscountInput,
+  CatalogModifier,
+  CatalogModifierInput,
+  InventoryItem,
+  SaleDetail,
+} from "../src/api/types";
+import { amountCovering, buildSelectionPayload, selectedOptionsOf, type OptionCounts } from "../src/shared/cart";
+import { priceCart, saleUnitPrice } from "../src/shared/pricing";
+import { createItem, itemInput, startBridge, type Bridge } from "./bridge";
+
+let bridge: Bridge;
+const items: Record<string, InventoryItem> = {};
+const groupsOf: Record<number, CatalogModifier[]> = {};
+
+const discount = (name: string, extra: Partial<CatalogDiscountInput>): CatalogDiscountInput => ({
+  id: null,
+  name,
+  scope: "cart",
+  target_item_id: null,
+  discount_type: "percentage",
+  value: 0,
+  min_purchase: 0,
+  is_active: true,
+  starts_at: null,
+  ends_at: null,
+  notes: null,
+  ...extra,
+});
+const charge = (name: string, extra: Partial<CatalogChargeInput>): CatalogChargeInput => ({
+  id: null,
+  name,
+  charge_type: "tax",
+  scope: "overall",
+  target_item_id: null,
+  rate_percent: 0,
+  fixed_amount: 0,
+  is_active: true,
+  sort_order: 0,
+  notes: null,
+  ...extra,
+});
+
+beforeAll(async () => {
+  bridge = startBridge();
+  items.tea = await createItem(bridge, itemInput("Milk Tea", 0));
+  items.rice = await createItem(bridge, itemInput("Rice", 37.35, { allows_decimal: true, unit: "kg" }));
+  items.bun = await createItem(bridge, itemInput("Bun", 12.99));
+  items.cake = await createItem(bridge, itemInput("Cake", 100));
+  const option = (name: string, price_delta: number, sort_order: number) => ({
+    id: null,
+    name,
+    price_delta,
+    is_default: false,
+    sort_order,
+    image_urls_json: null,
+    inventory_item_id: null,
+    is_active: true,
+  });
+  const group = (name: string, extra: Partial<CatalogModifierInput>): CatalogModifierInput => ({
+    id: null,
+    name,
+    description: null,
+    modifier_kind: "addon",
+    selection_type: "multiple",
+    min_select: 0,
+    max_select: 0,
+    is_required: false,
+    is_active: true,
+    image_urls_json: null,
+    options: [],
+    item_ids: [items.tea.id, items.cake.id],
+    ...extra,
+  });
+  await bridge.call("save_catalog_modifier", {
+    input: group("Size", {
+      modifier_kind: "variant",
+      selection_type: "single",
+      is_required: true,
+      options: [option("Regular", 0, 0), option("Large", 20.5, 1)],
+      item_ids: [items.tea.id],
+    }),
+  });
+  await bridge.call("save_catalog_modifier", {
+    input: group("Extras", {
+      max_select: 4,
+      options: [option("Pearls", 10, 0), option("Less sugar", 0, 1), option("Cheese foam", 15.55, 2)],
+    }),
+  });
+  for (const item of Object.values(items)) {
+    groupsOf[item.id] = await bridge.call<CatalogModifier[]>("list_item_modifiers", { itemId: item.id, includeInactive: false });
+  }
+});
+
+afterAll(async () => {
+  await bridge?.close();
+});
+
+/** Sets the catalog's discounts and charges to exactly these rows. */
+async function useRules(discounts: CatalogDiscountInput[], charges: CatalogChargeInput[]) {
+  for (const d of await bridge.call<CatalogDiscount[]>("list_catalog_discounts", { includeInactive: true })) {
+    await bridge.call("delete_catalog_discount", { discountId: d.id });
+  }
+  for (const c of await bridge.call<CatalogCharge[]>("list_catalog_charges", { includeInactive: true })) {
+    await bridge.call("delete_catalog_charge", { chargeId: c.id });
+  }
+  for (const input of discounts) await bridge.call("save_catalog_discount", { input });
+  for (const input of charges) await bridge.call("save_catalog_charge", { input });
+}
+
+/** A cart line: the item's key, the quantity and the chosen options by name with their counts. */
+type Line = [string, number, Record<string, number>?];
+
+function countsFor(itemId: number, chosen: Record<string, number>): OptionCounts {
+  const counts: OptionCounts = {};
+  for (const group of groupsOf[itemId]) {
+    for (const o of group.options) {
+      if (chosen[o.name]) counts[group.id] = { ...(counts[group.id] ?? {}), [o.id]: chosen[o.name] };
+    }
+  }
+  return counts;
+}
+
+async function sellAndCompare(cart: Line[]) {
+  // What the screen has: the catalog's active rules, as the sale reads them.
+  const discounts = await bridge.call<CatalogDiscount[]>("list_catalog_discounts", { includeInactive: false });
+  const charges = await bridge.call<CatalogCharge[]>("list_catalog_charges", { includeInactive: false });
+  const built = cart.map(([key, quantity, chosen = {}]) => {
+    const item = items[key];
+    const counts = countsFor(item.id, chosen);
+    const options = selectedOptionsOf(groupsOf[item.id], counts);
+    return {
+      item,
+      quantity,
+      payload: buildSelectionPayload(counts, null),
+      unit: saleUnitPrice(item.price, options),
+    };
+  });
+  const priced = priceCart(
+    built.map((l) => ({ item_id: l.item.id, quantity: l.quantity, unit_price: l.unit })),
+    discounts,
+    charges,
+  );
+  const request = (amount: number) => ({
+    payment_method_code: "cash",
+    payment_reference: null,
+    kiosk_session_id: null,
+    kiosk_order_id: null,
+    amount_paid: amount,
+    notes: null,
+    lines: built.map((l) => ({ item_id: l.item.id, quantity: l.quantity, modifiers_json: l.payload })),
+  });
+
+  // A centavo short of the module's total is refused; the amount the screen fills in is accepted.
+  await expect(bridge.call("process_checkout", { request: request(priced.total - 0.01) })).rejects.toThrow(
+    /^Amount paid \(.* \) is less than total due \(.*\)\.$/,
+  );
+  const sale = await bridge.call<SaleDetail>("process_checkout", { request: request(Number(amountCovering(priced.total))) });
+  const t = sale.transaction;
+  const stored = [t.subtotal, t.discount_total, t.tax_total, t.fee_total, t.total];
+  const module = [priced.subtotal, priced.discount_total, priced.tax_total, priced.fee_total, priced.total];
+  // Exactly equal: the same arithmetic in the same order; the centavo check below states what a cashier sees.
+  expect(module).toEqual(stored);
+  expect(module.map((v) => v.toFixed(2))).toEqual(stored.map((v) => v.toFixed(2)));
+  expect(
+    priced.lines.map((l) => [l.unit_price, l.line_subtotal, l.discount_total, l.tax_total, l.fee_total, l.line_total]),
+  ).toEqual(
+    sale.lines.map((l) => [l.unit_price, l.line_subtotal, l.discount_total, l.tax_total, l.fee_total, l.line_total]),
+  );
+  expect(t.change_amount).toBeCloseTo(Number(amountCovering(priced.total)) - priced.total, 9);
+}
+
+const CARTS: Line[][] = [
+  [["cake", 1]],
+  [["rice", 0.5]],
+  [
+    ["tea", 2, { Large: 1, Pearls: 2, "Less sugar": 1 }],
+    ["bun", 3],
+  ],
+  [
+    ["rice", 1.25],
+    ["cake", 1, { "Cheese foam": 1 }],
+    ["tea", 1, { Regular: 1 }],
+    ["bun", 7],
+  ],
+  [
+    ["bun", 1],
+    ["bun", 2],
+  ],
+];
+
+const future = "2999-01-01 00:00:00";
+
+const SCENARIOS: Array<[string, () => [CatalogDiscountInput[], CatalogChargeInput[]]]> = [
+  ["no discounts or charges", () => [[], []]],
+  ["a 12 % VAT on the whole sale", () => [[], [charge("VAT", { rate_percent: 12 })]]],
+  [
+    "item and cart discounts with item and overall taxes and fees",
+    () => [
+      [
+        discount("Cake promo", { scope: "item", target_item_id: items.cake.id, value: 10 }),
+        discount("Bun off", { scope: "item", target_item_id: items.bun.id, discount_type: "fixed", value: 2 }),
+        discount("Big basket", { value: 5, min_purchase: 100 }),
+        discount("Twenty off", { discount_type: "fixed", value: 20 }),
+      ],
+      [
+        charge("VAT", { rate_percent: 12 }),
+        charge("Service", { charge_type: "fee", fixed_amount: 15, sort_order: 1 }),
+        charge("Rice levy", { scope: "item", target_item_id: items.rice.id, charge_type: "Fee", rate_percent: 3, fixed_amount: 0.5 }),
+      ],
+    ],
+  ],
+  [
+    "odd percentages, and rules that are switched off or not yet started",
+    () => [
+      [
+        discount("Seven and a half", { value: 7.5 }),
+        discount("Later", { value: 50, starts_at: future }),
+        discount("Off", { value: 50, is_active: false }),
+      ],
+      [
+        charge("VAT", { rate_percent: 12 }),
+        charge("Card fee", { charge_type: "FEE", rate_percent: 2.5, sort_order: 2 }),
+        charge("Off", { rate_percent: 40, is_active: false }),
+      ],
+    ],
+  ],
+];
+
+describe("the pricing module prices a cart exactly as the sale stores it", () => {
+  for (const [name, rules] of SCENARIOS) {
+    it(name, async () => {
+      const [discounts, charges] = rules();
+      await useRules(discounts, charges);
+      for (const cart of CARTS) await sellAndCompare(cart);
+    });
+  }
+});

@@ -1,0 +1,153 @@
+import { describe, expect, it } from "vitest";
+import type { InventoryItem } from "../api/types";
+import { makeCartLine } from "../shared/cart";
+import {
+  checkoutRequestOf,
+  defaultHoldName,
+  handoverOf,
+  heldOrderInputOf,
+  settleAmountText,
+  settleDialogQuantity,
+  settleLineQuantity,
+  tenderedOf,
+} from "./checkoutLogic";
+
+const item = { id: 7, name: "Latte", price: 100 } as InventoryItem;
+const line = makeCartLine(item, 2, 110, '{"notes":null,"groups":[]}', [], "hot");
+
+describe("the amount field", () => {
+  it.each([
+    // typed, priced total, cart empty, settled
+    ["100", 112, false, "112.00"],
+    ["112", 112, false, "112"],
+    ["500", 112, false, "500"],
+    ["", 112, false, "112.00"],
+    ["1,250", 112, false, "1,250"],
+    ["abc", 112, false, "abc"],
+    ["112.00", 112.0000001, false, "112.01"],
+    ["300", 112, true, "0"],
+  ])("%j against %j (empty cart: %s) settles to %j", (typed, total, empty, settled) => {
+    expect(settleAmountText(typed, total, empty)).toBe(settled);
+  });
+
+  it.each([
+    ["112.5", 112.5],
+    ["", 0],
+    ["1,250", 0],
+    ["-5", -5],
+  ])("%j tenders %j", (typed, value) => {
+    expect(tenderedOf(typed)).toBe(value);
+  });
+});
+
+describe("quantity fields", () => {
+  it.each([
+    ["0.5", 2, { remove: false, quantity: 0.5 }],
+    ["3", 2, { remove: false, quantity: 3 }],
+    ["", 2, { remove: true }],
+    ["0", 2, { remove: true }],
+    ["-1", 2, { remove: true }],
+    ["2x", 2, { remove: false, quantity: 2 }],
+  ])("a line's %j (was %j) settles to %j", (typed, current, settled) => {
+    expect(settleLineQuantity(typed, current)).toEqual(settled);
+  });
+
+  it.each([
+    ["0.5", 3, 1],
+    ["", 3, 1],
+    ["4", 3, 4],
+    ["x", 3, 3],
+  ])("the dialog's %j (was %j) settles to %j", (typed, current, settled) => {
+    expect(settleDialogQuantity(typed, current)).toBe(settled);
+  });
+});
+
+describe("checkoutRequestOf", () => {
+  const base = {
+    lines: [line],
+    amountText: "250",
+    total: 246.4,
+    method: { method_code: "cash", requires_reference: false },
+    methodCode: "cash",
+    reference: "",
+    sessionText: "",
+    kioskOrderId: null,
+  };
+
+  it.each([
+    [{ lines: [] }, "Cart is empty."],
+    [{ amountText: "abc" }, "Amount paid is less than total."],
+    [{ amountText: "246.39" }, "Amount paid is less than total."],
+    [{ method: { method_code: "gcash", requires_reference: true }, methodCode: "gcash", reference: "  " }, "Reference number is required for this payment method."],
+  ])("%j is refused with %j", (change, error) => {
+    expect(checkoutRequestOf({ ...base, ...change })).toEqual({ error });
+  });
+
+  it("sends the lines' ids, quantities and payloads with the payment as typed", () => {
+    const result = checkoutRequestOf({ ...base, reference: " R-1 ", sessionText: " 20261217-0004 ", kioskOrderId: 9 });
+    expect(result).toEqual({
+      request: {
+        payment_method_code: "cash",
+        payment_reference: "R-1",
+        kiosk_session_id: "20261217-0004",
+        kiosk_order_id: 9,
+        amount_paid: 250,
+        notes: null,
+        lines: [{ item_id: 7, quantity: 2, modifiers_json: '{"notes":null,"groups":[]}' }],
+      },
+    });
+  });
+});
+
+describe("heldOrderInputOf", () => {
+  const base = {
+    name: " Counter 2 ",
+    lines: [line],
+    total: 220,
+    amountText: "",
+    methodCode: "cash",
+    reference: "",
+    sessionText: "",
+    kioskOrderLoaded: false,
+  };
+
+  it.each([
+    [{ lines: [] }, "Add items first before saving a held order."],
+    [{ kioskOrderLoaded: true }, "Queue orders should be completed directly instead of being held."],
+    [{ name: "   " }, "Enter a name for this held order."],
+  ])("%j is refused with %j", (change, error) => {
+    expect(heldOrderInputOf({ ...base, ...change })).toEqual({ error });
+  });
+
+  it("saves each line whole, the name trimmed and the amount at least 0", () => {
+    const result = heldOrderInputOf({ ...base, amountText: "-3" });
+    expect(result).toMatchObject({
+      draft: {
+        name: "Counter 2",
+        total: 220,
+        amount_paid: 0,
+        payment_reference: null,
+        kiosk_session_id: null,
+        lines: [{ item, quantity: 2, unit_price: 110, modifiers_json: '{"notes":null,"groups":[]}', selected_options: [], notes: "hot" }],
+      },
+    });
+  });
+});
+
+describe("handoverOf", () => {
+  it.each<[string, unknown, ReturnType<typeof handoverOf>]>([
+    ["?kioskOrderId=5&kioskLoadToken=5-1700", null, { kiosk: { orderId: 5, token: "5-1700" }, heldOrderId: null }],
+    ["?kioskOrderId=5", null, { kiosk: { orderId: 5, token: "legacy-5" }, heldOrderId: null }],
+    ["", { kioskOrderId: 6, kioskLoadToken: "6-1" }, { kiosk: { orderId: 6, token: "6-1" }, heldOrderId: null }],
+    ["?heldOrderId=12", null, { kiosk: null, heldOrderId: 12 }],
+    ["?heldOrderId=0&kioskOrderId=-1", null, { kiosk: null, heldOrderId: null }],
+    ["?heldOrderId=abc", { heldOrderId: 3 }, { kiosk: null, heldOrderId: null }],
+    ["", { heldOrderId: 3 }, { kiosk: null, heldOrderId: 3 }],
+  ])("%j with state %j", (search, state, handover) => {
+    expect(handoverOf(new URLSearchParams(search), state)).toEqual(handover);
+  });
+});
+
+it("suggests a hold name from the local hour and minute", () => {
+  expect(defaultHoldName(new Date(2026, 11, 17, 9, 5))).toBe("Held Order 09:05");
+});

@@ -1,0 +1,128 @@
+import { describe, expect, it } from "vitest";
+import type { InventoryItem, KioskOrder, LanApiStatus } from "../api/types";
+import { checkLanStatus, kioskAddresses, probeHost, probeVerdict, type ProbeResult } from "./lanStatus";
+import { assetKindOfType, pinChangeProblem, previewCatalog, savedSeconds, visibilityMatches } from "./ownerRules";
+import { checkoutLoadTarget, orderMatches, queueActions, sameOrders, selectionAfterLoad } from "./queue";
+
+describe("queue actions by status", () => {
+  it.each([
+    ["queued", ["Load to Checkout", "Accept", "Cancel"]],
+    ["accepted", ["Load to Checkout", "Start Prep", "Mark Ready", "Cancel"]],
+    ["preparing", ["Load to Checkout", "Mark Ready", "Cancel"]],
+    ["ready", ["Load to Checkout", "Mark Served", "Cancel"]],
+    ["served", []],
+    ["cancelled", []],
+  ])("%s offers %j", (status, labels) => {
+    expect(queueActions(status).map((a) => a.label)).toEqual(labels);
+  });
+});
+
+const order = (id: number, over: Partial<KioskOrder> = {}): KioskOrder => ({
+  id, queue_number: `20261217-000${id}`, session_id: `20261217-000${id}`, status: "queued", source: "kiosk",
+  notes: null, order_json: "{}", subtotal: 100, item_count: 1, transaction_id: null, accepted_at: null,
+  preparing_at: null, ready_at: null, served_at: null, cancelled_at: null, created_at: "2026-12-17 01:00:00",
+  updated_at: "2026-12-17 01:00:00", ...over,
+});
+
+describe("queue loads", () => {
+  it.each<[string, KioskOrder[], KioskOrder[], boolean]>([
+    ["same rows", [order(1), order(2)], [order(1), order(2)], true],
+    ["other length", [order(1)], [order(1), order(2)], false],
+    ["status moved", [order(1)], [order(1, { status: "accepted" })], false],
+    ["paid", [order(1)], [order(1, { transaction_id: 9 })], false],
+    ["only notes differ", [order(1)], [order(1, { notes: "x" })], true],
+  ])("%s: same = %s", (_n, a, b, same) => {
+    expect(sameOrders(a, b)).toBe(same);
+  });
+  it.each<[KioskOrder[], number | null, number | null]>([
+    [[], 2, null],
+    [[order(1), order(2)], 2, 2],
+    [[order(1), order(2)], 7, 1],
+    [[order(3)], null, 3],
+  ])("selection after a load", (orders, selected, after) => {
+    expect(selectionAfterLoad(orders, selected)).toBe(after);
+  });
+  it("searches queue number, session and status; loads into checkout with a fresh token", () => {
+    expect(orderMatches(order(1, { status: "ready" }), " READY ")).toBe(true);
+    expect(orderMatches(order(1), "0001")).toBe(true);
+    expect(orderMatches(order(1), "latte")).toBe(false);
+    expect(checkoutLoadTarget(12, 1700000000000)).toEqual({
+      to: "/service-terminal?kioskOrderId=12&kioskLoadToken=12-1700000000000",
+      state: { kioskOrderId: 12, kioskLoadToken: "12-1700000000000" },
+    });
+  });
+});
+
+describe("LAN status card", () => {
+  const status = (online: boolean, error: string | null = null): LanApiStatus => ({ online, port: 1422, error });
+  const probes = (map: Record<number, ProbeResult>) => async (port: number) => map[port] ?? { ok: false, kind: "network" };
+  it.each<[string, LanApiStatus | null, Record<number, ProbeResult>, string, string]>([
+    ["online", status(true), { 1422: { ok: true } }, "Online", "POS LAN API is responding on 10.0.0.5:1422. Broadcast kiosks should load data normally."],
+    ["unreachable", status(true), {}, "Reachability Issue", "The desktop app reports the LAN API is running on 10.0.0.5:1422, but this page cannot reach it. Check local firewall and host networking."],
+    ["legacy port", status(false), { 3000: { ok: true } }, "Legacy Port", "A POS LAN API is still responding on 10.0.0.5:3000. Restart the desktop app after rebuilding to switch to 1422."],
+    ["port conflict", null, { 3000: { ok: false, kind: "non_json" } }, "Port Conflict", "Port 3000 is occupied by another web service. The POS LAN API is not running on 1422."],
+    ["offline with the bind error", status(false, "Address already in use"), {}, "Offline", "Address already in use"],
+    ["offline", null, {}, "Offline", "No POS LAN API detected on 1422. Broadcast kiosks cannot load data until the desktop app backend starts."],
+  ])("%s", async (_n, s, map, label, detail) => {
+    expect(await checkLanStatus("10.0.0.5", s, probes(map))).toMatchObject({ label, detail });
+  });
+  it.each<[number, string, ProbeResult]>([
+    [200, '{"store_name":"Shop"}', { ok: true }],
+    [200, "<html>", { ok: false, kind: "non_json" }],
+    [200, '{"store_name":1}', { ok: false, kind: "bad_shape" }],
+    [500, '{"store_name":"Shop"}', { ok: false, kind: "http_status" }],
+  ])("probe answer %i %s", (code, body, verdict) => {
+    expect(probeVerdict(code, body)).toEqual(verdict);
+  });
+  it("hands out the two kiosk addresses and probes loopback while the address loads", () => {
+    expect(kioskAddresses("192.168.1.20")).toEqual({
+      customer: "http://192.168.1.20:1420/kiosk?mode=customer",
+      secure: "http://192.168.1.20:1420/kiosk?mode=secure",
+    });
+    expect(kioskAddresses("").customer).toBe("http://Loading...:1420/kiosk?mode=customer");
+    expect(probeHost("Loading...")).toBe("127.0.0.1");
+    expect(probeHost(" 10.1.1.1 ")).toBe("10.1.1.1");
+  });
+});
+
+describe("owner page rules", () => {
+  it.each([
+    ["video/mp4", "video"], ["audio/mpeg", "audio"], ["image/gif", "gif"], ["IMAGE/GIF", "gif"], ["image/png", "image"], ["", "image"],
+  ])("file type %j is a %s asset", (type, kind) => {
+    expect(assetKindOfType(type)).toBe(kind);
+  });
+  it.each<[string, number, number, number | undefined]>([
+    ["0", 30, 5, 30], ["2", 30, 5, 5], ["6", 30, 5, 6], ["", 30, 5, 30], ["7.6", 30, 5, 8],
+    ["0", 8, 3, 8], ["1", 8, 3, 3], ["abc", 8, 3, undefined], ["1,250", 8, 3, undefined],
+  ])("typed %j (default %i, minimum %i) is stored as %s", (typed, fallback, minimum, stored) => {
+    expect(savedSeconds(typed, fallback, minimum)).toBe(stored);
+  });
+  it.each([
+    [" ", "1234", "1234", "Current PIN is required."],
+    ["1234", "1234567", "1234567", "New PIN must be 4 to 6 digits."],
+    ["1234", " 12 ", " 12 ", "New PIN must be 4 to 6 digits."],
+    ["1234", "5678", "5678 ", "PIN confirmation does not match."],
+    ["1234", "abcd", "abcd", undefined],
+  ])("PIN change %j -> %j / %j", (current, next, confirm, problem) => {
+    expect(pinChangeProblem(current, next, confirm)).toBe(problem);
+  });
+
+  const item = (id: number, over: Partial<InventoryItem>): InventoryItem => ({
+    id, name: `Item ${id}`, category: "Food", item_type: "retail", sku: null, barcode: "4800000000001",
+    machine_part_id: null, unit: "pcs", allows_decimal: false, stock_qty: 5, reorder_level: 0, cost_price: 0,
+    price: 50, allergens: null, details_json: null, image_urls_json: null, show_on_kiosk: true,
+    hide_when_out_of_stock: false, is_active: true, created_at: "", updated_at: "", ...over,
+  });
+  it("previews what a customer would see and searches name, category and SKU", () => {
+    const items = [
+      item(1, {}),
+      item(2, { hide_when_out_of_stock: true, stock_qty: 0 }),
+      item(3, { is_active: false }),
+      item(4, { show_on_kiosk: false }),
+      item(5, { hide_when_out_of_stock: true, stock_qty: 2, sku: "SKU-55" }),
+    ];
+    expect(previewCatalog(items).map((i) => i.id)).toEqual([1, 5]);
+    expect(items.filter((i) => visibilityMatches(i, "sku-55")).map((i) => i.id)).toEqual([5]);
+    expect(items.filter((i) => visibilityMatches(i, "4800000000001"))).toEqual([]);
+  });
+});

@@ -1,0 +1,69 @@
+// Pure rules of the owner's kiosk pages: screensaver media, saved timings, PIN change checks, menu visibility.
+import type { InventoryItem, KioskScreensaverAsset } from "../api/types";
+import type { KioskCatalogEntry } from "./model";
+
+function randomHex(): string {
+  return Math.floor(Math.random() * 0xffffffff).toString(16);
+}
+
+/** The asset kind of an uploaded file, by its type. */
+export function assetKindOfType(type: string): string {
+  const t = type.toLowerCase();
+  if (t.startsWith("video/")) return "video";
+  if (t.startsWith("audio/")) return "audio";
+  if (t === "image/gif") return "gif";
+  return "image";
+}
+
+export function newAssetId(now = Date.now()): string {
+  return `asset-${now}-${randomHex()}`;
+}
+
+export function textAsset(text: string, now = Date.now()): KioskScreensaverAsset {
+  return { id: newAssetId(now), kind: "text", name: "Text Banner", payload: text.trim() };
+}
+
+/**
+ * The whole seconds stored for a typed timing: empty or 0 gives the default, then the minimum applies. Text
+ * that is not a number is refused (undefined), never read as 0.
+ */
+export function savedSeconds(typed: string, fallback: number, minimum: number): number | undefined {
+  const trimmed = typed.trim();
+  if (trimmed === "") return Math.max(minimum, fallback);
+  const value = Number(trimmed);
+  if (!Number.isFinite(value)) return undefined;
+  const whole = Math.round(value);
+  return Math.max(minimum, whole === 0 ? fallback : whole);
+}
+
+/** The page's own checks of a PIN change, in order; undefined when the change may be sent. */
+export function pinChangeProblem(current: string, next: string, confirm: string): string | undefined {
+  if (current.trim() === "") return "Current PIN is required.";
+  const length = next.trim().length;
+  if (length < 4 || length > 6) return "New PIN must be 4 to 6 digits.";
+  if (next !== confirm) return "PIN confirmation does not match.";
+  return undefined;
+}
+
+/** The menu visibility list's search: name, category or SKU. */
+export function visibilityMatches(item: InventoryItem, search: string): boolean {
+  const needle = search.trim().toLowerCase();
+  if (needle === "") return true;
+  return [item.name, item.category, item.sku ?? ""].some((v) => v.toLowerCase().includes(needle));
+}
+
+/** What a customer would see: active, shown on the kiosk, and not hidden for being out of stock. */
+export function previewCatalog(items: readonly InventoryItem[]): KioskCatalogEntry[] {
+  return items
+    .filter((i) => i.is_active && i.show_on_kiosk && (!i.hide_when_out_of_stock || i.stock_qty > 0))
+    .map((i) => ({
+      id: i.id,
+      name: i.name,
+      category: i.category,
+      price: i.price,
+      unit: i.unit,
+      stock_qty: i.stock_qty,
+      image_urls_json: i.image_urls_json,
+      details_json: null,
+    }));
+}

@@ -1,0 +1,59 @@
+// The cashier's kiosk queue: which actions an order offers, how answers compare, and what stays selected.
+import type { KioskOrder } from "../api/types";
+
+export type QueueMode = "queue" | "history";
+
+export interface QueueAction {
+  label: string;
+  /** The status sent, or null for "Load to Checkout". */
+  status: string | null;
+  outlined: boolean;
+}
+
+const CLOSED = new Set(["served", "cancelled"]);
+
+/** The buttons an order offers in the queue, in display order. */
+export function queueActions(status: string): QueueAction[] {
+  if (CLOSED.has(status)) return [];
+  const actions: QueueAction[] = [{ label: "Load to Checkout", status: null, outlined: true }];
+  if (status === "queued") actions.push({ label: "Accept", status: "accepted", outlined: false });
+  if (status === "accepted") actions.push({ label: "Start Prep", status: "preparing", outlined: false });
+  if (status === "accepted" || status === "preparing") actions.push({ label: "Mark Ready", status: "ready", outlined: false });
+  if (status === "ready") actions.push({ label: "Mark Served", status: "served", outlined: false });
+  actions.push({ label: "Cancel", status: "cancelled", outlined: true });
+  return actions;
+}
+
+/** Two answers are the same when every position has the same id, status, update time, subtotal and sale. */
+export function sameOrders(a: readonly KioskOrder[], b: readonly KioskOrder[]): boolean {
+  if (a.length !== b.length) return false;
+  return a.every(
+    (x, i) =>
+      x.id === b[i].id &&
+      x.status === b[i].status &&
+      x.updated_at === b[i].updated_at &&
+      x.subtotal === b[i].subtotal &&
+      x.transaction_id === b[i].transaction_id,
+  );
+}
+
+/** The selection after a load: kept while the order is still listed, else the first order, else none. */
+export function selectionAfterLoad(orders: readonly KioskOrder[], selected: number | null): number | null {
+  if (orders.length === 0) return null;
+  if (selected !== null && orders.some((o) => o.id === selected)) return selected;
+  return orders[0].id;
+}
+
+/** The address and navigation state that open an order in checkout; each press makes a new token. */
+export function checkoutLoadTarget(orderId: number, now: number): { to: string; state: { kioskOrderId: number; kioskLoadToken: string } } {
+  const token = `${orderId}-${now}`;
+  const query = new URLSearchParams({ kioskOrderId: String(orderId), kioskLoadToken: token });
+  return { to: `/service-terminal?${query.toString()}`, state: { kioskOrderId: orderId, kioskLoadToken: token } };
+}
+
+/** The search of the queue table: queue number, session or status. */
+export function orderMatches(order: KioskOrder, search: string): boolean {
+  const needle = search.trim().toLowerCase();
+  if (needle === "") return true;
+  return [order.queue_number, order.session_id, order.status].some((v) => v.toLowerCase().includes(needle));
+}

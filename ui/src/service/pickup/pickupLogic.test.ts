@@ -1,0 +1,88 @@
+import { describe, expect, it } from "vitest";
+import type { PickupOrder } from "../../api/types";
+import { EMPTY_PICKUP_FORM, filterPickups, pickupInput, pickupStatusTone, statusText } from "./pickupLogic";
+
+const order = (id: number, status: string, extra: Partial<PickupOrder> = {}): PickupOrder => ({
+  id,
+  customer_name: `Customer ${id}`,
+  reference_no: `PU-${id}`,
+  contact_number: null,
+  pickup_time: null,
+  status,
+  notes: null,
+  items_summary: null,
+  created_at: "2026-01-05 02:00:00",
+  updated_at: "2026-01-05 02:00:00",
+  ...extra,
+});
+
+describe("pickup form", () => {
+  it.each([
+    ["a blank name", { customerName: "  ", referenceNo: "PU-1" }, "Enter the customer name."],
+    ["a blank reference", { customerName: "Ana", referenceNo: " " }, "Enter the pickup reference number."],
+    ["both blank, the name first", {}, "Enter the customer name."],
+  ])("refuses %s", (_name, fields, error) => {
+    expect(pickupInput({ ...EMPTY_PICKUP_FORM, ...fields })).toEqual({ error });
+  });
+
+  it("trims texts, sends blanks and an untouched time as null", () => {
+    expect(
+      pickupInput({ ...EMPTY_PICKUP_FORM, customerName: " Ana Cruz ", referenceNo: " FB-22 ", contactNumber: "  ", notes: " ", itemsSummary: "" }),
+    ).toEqual({
+      input: { customer_name: "Ana Cruz", reference_no: "FB-22", contact_number: null, pickup_time: null, notes: null, items_summary: null },
+    });
+  });
+
+  it("sends the picker's time unchanged", () => {
+    const result = pickupInput({
+      ...EMPTY_PICKUP_FORM,
+      customerName: "Ana",
+      referenceNo: "R",
+      pickupTime: "2026-01-05T14:30",
+      contactNumber: " 0917 ",
+      itemsSummary: " 2 Burgers ",
+      notes: " ring twice ",
+    });
+    expect(result).toEqual({
+      input: {
+        customer_name: "Ana",
+        reference_no: "R",
+        contact_number: "0917",
+        pickup_time: "2026-01-05T14:30",
+        notes: "ring twice",
+        items_summary: "2 Burgers",
+      },
+    });
+  });
+});
+
+describe("pickup list", () => {
+  it.each([
+    ["waiting", "WAITING", "amber"],
+    ["ready", "READY", "cyan"],
+    ["picked_up", "PICKED UP", "green"],
+    ["held_at_desk_now", "HELD AT_DESK_NOW", "amber"],
+  ])("status %s shows %s in %s", (status, text, tone) => {
+    expect(statusText(status)).toBe(text);
+    expect(pickupStatusTone(status)).toBe(tone);
+  });
+
+  const rows = [
+    order(1, "picked_up", { contact_number: "0917-555", items_summary: "2 Burgers" }),
+    order(2, "ready", { created_at: "2026-01-05 17:00:00" }),
+  ];
+
+  it.each([
+    ["the stored status with its underscore", "picked_up", [1]],
+    ["not the shown status", "picked up", []],
+    ["the contact number", "0917", [1]],
+    ["the items", "BURGER", [1]],
+    ["the reference", "pu-2", [2]],
+  ])("searches %s", (_name, search, ids) => {
+    expect(filterPickups(rows, { start: "", end: "" }, search).map((r) => r.id)).toEqual(ids);
+  });
+
+  it("filters on the Manila day of creation", () => {
+    expect(filterPickups(rows, { start: "2026-01-06", end: "2026-01-06" }, "").map((r) => r.id)).toEqual([2]);
+  });
+});

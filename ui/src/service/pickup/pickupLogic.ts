@@ -1,0 +1,79 @@
+// Pickup orders: the form's record, the status badge and the list filter.
+import type { PickupOrder } from "../../api/types";
+import { filterRows } from "../../shared/table";
+import { inDayRange } from "../../shared/format";
+import type { DayRange } from "../../shared/dateRange";
+
+export type PickupStatus = "waiting" | "ready" | "picked_up";
+
+export interface PickupForm {
+  customerName: string;
+  referenceNo: string;
+  contactNumber: string;
+  pickupTime: string;
+  itemsSummary: string;
+  notes: string;
+}
+
+export const EMPTY_PICKUP_FORM: PickupForm = {
+  customerName: "",
+  referenceNo: "",
+  contactNumber: "",
+  pickupTime: "",
+  itemsSummary: "",
+  notes: "",
+};
+
+export type PickupOrderInputRecord = {
+  customer_name: string;
+  reference_no: string;
+  contact_number: string | null;
+  pickup_time: string | null;
+  notes: string | null;
+  items_summary: string | null;
+}
+
+const orNull = (text: string) => (text.trim() === "" ? null : text.trim());
+
+/** The record to send, or the first refusal. The picker's time goes unchanged. */
+export function pickupInput(form: PickupForm): { input: PickupOrderInputRecord } | { error: string } {
+  const customer = form.customerName.trim();
+  if (customer === "") return { error: "Enter the customer name." };
+  const reference = form.referenceNo.trim();
+  if (reference === "") return { error: "Enter the pickup reference number." };
+  return {
+    input: {
+      customer_name: customer,
+      reference_no: reference,
+      contact_number: orNull(form.contactNumber),
+      pickup_time: form.pickupTime === "" ? null : form.pickupTime,
+      notes: orNull(form.notes),
+      items_summary: orNull(form.itemsSummary),
+    },
+  };
+}
+
+/** The badge text: the first underscore as a space, in capitals. */
+export function statusText(status: string): string {
+  return status.replace("_", " ").toUpperCase();
+}
+
+export type StatusTone = "green" | "cyan" | "amber";
+
+export function pickupStatusTone(status: string): StatusTone {
+  if (status === "picked_up") return "green";
+  if (status === "ready") return "cyan";
+  return "amber";
+}
+
+/** Rows created within the Manila day range whose customer, reference, contact, items or stored status match. */
+export function filterPickups(rows: readonly PickupOrder[], range: DayRange, search: string): PickupOrder[] {
+  const inRange = rows.filter((row) => inDayRange(row.created_at, range.start, range.end));
+  return filterRows(inRange, search, (row) => [
+    row.customer_name,
+    row.reference_no,
+    row.contact_number ?? "",
+    row.items_summary ?? "",
+    row.status,
+  ]);
+}

@@ -1,0 +1,152 @@
+import { describe, expect, it } from "vitest";
+import type { ExchangeRequest, RefundRequest, SalesTransaction } from "../../api/types";
+import {
+  doneSaleIds,
+  filterRequests,
+  followChoice,
+  isEarlierRequest,
+  openSales,
+  reasonLabel,
+  REFUND_REASONS,
+  returnInput,
+  type ReturnForm,
+} from "./returnsLogic";
+
+function sale(id: number, method: string, total: number, created_at: string, payment_reference: string | null = null): SalesTransaction {
+  return {
+    id,
+    reference: `TXN-${1000 + id}`,
+    subtotal: total,
+    discount_total: 0,
+    tax_total: 0,
+    fee_total: 0,
+    total,
+    payment_method_code: method,
+    payment_reference,
+    reprint_count: 0,
+    last_reprinted_at: null,
+    created_at,
+  };
+}
+
+const refund = (id: number, transaction_id: number, created_at = "2026-01-05 01:00:00"): RefundRequest => ({
+  id,
+  transaction_id,
+  reference: `TXN-${1000 + transaction_id}`,
+  refund_amount: 10,
+  reason: "Damaged item",
+  notes: null,
+  status: "refunded",
+  created_at,
+});
+const exchange = (id: number, transaction_id: number | null): ExchangeRequest => ({
+  id,
+  transaction_id,
+  reference: "X",
+  exchange_value: 0,
+  reason: "Customer preference",
+  notes: "blue instead",
+  status: "exchanged",
+  created_at: "2026-01-05 01:00:00",
+});
+
+const SALES = [
+  sale(5, "gcash", 250, "2026-01-06 03:00:00", "GC-7781"),
+  sale(4, "cash", 111.9888, "2026-01-05 05:00:00"),
+  sale(3, "cash", 20, "2026-01-05 04:00:00"),
+  sale(2, "maya", 80, "2026-01-04 04:00:00"),
+  sale(1, "cash", 15, "2026-01-04 03:00:00"),
+];
+const ALL = { start: "", end: "" };
+
+describe("open sales", () => {
+  const done = doneSaleIds([refund(1, 3)], [exchange(1, 2), exchange(2, null)]);
+
+  it("leaves out sales with a refund or an exchange (an exchange without a sale names none)", () => {
+    expect([...done].sort()).toEqual([2, 3]);
+    expect(openSales(SALES, done, ALL, "").map((s) => s.id)).toEqual([5, 4, 1]);
+  });
+
+  it.each([
+    ["reference", "txn-1005", [5]],
+    ["payment method", "GCASH", [5]],
+    ["payment method inside another", "cash", [5, 4, 1]],
+    ["payment reference", "gc-77", [5]],
+    ["nothing", "zzz", []],
+  ])("searches the %s", (_name, search, ids) => {
+    expect(openSales(SALES, done, ALL, search).map((s) => s.id)).toEqual(ids);
+  });
+
+  it("filters by Manila day", () => {
+    expect(openSales(SALES, done, { start: "2026-01-05", end: "2026-01-05" }, "").map((s) => s.id)).toEqual([4]);
+  });
+
+  it.each([
+    ["keeps a choice that is still offered", 4, [5, 4], 4],
+    ["moves to the first offered sale", 3, [5, 4], 5],
+    ["chooses the first when nothing was chosen", null, [4], 4],
+    ["clears when nothing is offered", 4, [], null],
+  ])("%s", (_name, current, offered, next) => {
+    expect(followChoice(current, offered.map((id) => ({ id })))).toBe(next);
+  });
+});
+
+describe("stored requests", () => {
+  it("searches reference, reason and notes within the range", () => {
+    const rows = [exchange(1, 1), { ...exchange(2, 2), notes: null, reason: "Damaged item" }];
+    expect(filterRequests(rows, ALL, "blue").map((r) => r.id)).toEqual([1]);
+    expect(filterRequests(rows, ALL, "damaged").map((r) => r.id)).toEqual([2]);
+    expect(filterRequests(rows, { start: "2026-01-06", end: "" }, "")).toEqual([]);
+  });
+});
+
+describe("completing a return", () => {
+  const taxed = { id: 4, reference: "TXN-1004", total: 111.9888 };
+  const form = (amount: string, reasonKey = "damaged", notes = ""): ReturnForm => ({ amount, reasonKey, notes });
+
+  it.each([
+    ["no sale", "refund", null, form("10"), "Select a transaction first."],
+    ["an emptied refund amount", "refund", taxed, form(""), "Enter a valid refund amount."],
+    ["a refund of 0", "refund", taxed, form("0"), "Enter a valid refund amount."],
+    ["a refund that is not a number", "refund", taxed, form("1,000"), "Enter a valid refund amount."],
+    ["a refund above the total", "refund", taxed, form("112.00"), "Refund amount cannot be higher than the sale total."],
+    ["a negative exchange value", "exchange", taxed, form("-1"), "Enter a valid exchange value."],
+    ["an exchange value that is not a number", "exchange", taxed, form("abc"), "Enter a valid exchange value."],
+    ["no sale for an exchange", "exchange", null, form("1"), "Select a transaction first."],
+  ] as const)("refuses %s", (_name, kind, chosen, typed, error) => {
+    expect(returnInput(kind, chosen, typed)).toEqual({ error });
+  });
+
+  it("accepts the full refund of a taxed sale as its two-decimal total", () => {
+    expect(returnInput("refund", taxed, form("111.99", "pricing_issue", "  "))).toEqual({
+      input: { transaction_id: 4, reference: "TXN-1004", refund_amount: 111.99, reason: "Pricing issue", notes: null },
+    });
+  });
+
+  it("accepts an emptied exchange value as 0, above the total too", () => {
+    expect(returnInput("exchange", taxed, form("", "size_change", " swap size "))).toEqual({
+      input: { transaction_id: 4, reference: "TXN-1004", exchange_value: 0, reason: "Size or fit change", notes: "swap size" },
+    });
+    expect(returnInput("exchange", taxed, form("500"))).toMatchObject({ input: { exchange_value: 500 } });
+  });
+
+  it("stores the label, and Other reason for an unknown key", () => {
+    expect(reasonLabel(REFUND_REASONS, "customer_request")).toBe("Customer changed mind");
+    expect(reasonLabel(REFUND_REASONS, "size_change")).toBe("Other reason");
+  });
+});
+
+describe("an earlier request answered instead of the new one", () => {
+  const sent = { transaction_id: 3, reference: "TXN-1003", refund_amount: 20, reason: "Damaged item", notes: null };
+  const sentAt = Date.parse("2026-01-05T08:00:00.400Z");
+
+  it.each([
+    ["the request just stored", { ...refund(9, 3, "2026-01-05 08:00:00"), refund_amount: 20 }, false],
+    ["a stamp of the second before the call", { ...refund(9, 3, "2026-01-05 07:59:59"), refund_amount: 20 }, false],
+    ["an earlier request with the same fields", { ...refund(2, 3, "2026-01-04 10:00:00"), refund_amount: 20 }, true],
+    ["a request with another amount", { ...refund(2, 3, "2026-01-05 08:00:00"), refund_amount: 15 }, true],
+    ["a request with other notes", { ...refund(2, 3, "2026-01-05 08:00:00"), refund_amount: 20, notes: "x" }, true],
+  ])("%s", (_name, answer, earlier) => {
+    expect(isEarlierRequest(sent, answer, sentAt)).toBe(earlier);
+  });
+});

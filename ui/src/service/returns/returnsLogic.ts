@@ -1,0 +1,143 @@
+// The rules shared by the refund and exchange screens: which sales are still open, the reasons, the checks.
+import type { ExchangeRequest, RefundRequest, SalesTransaction } from "../../api/types";
+import { readAmountText, toCentavos } from "../../shared/centavos";
+import { filterRows } from "../../shared/table";
+import { inDayRange, parseTimestamp } from "../../shared/format";
+import type { DayRange } from "../../shared/dateRange";
+
+export type ReturnKind = "refund" | "exchange";
+
+export interface ReasonOption {
+  key: string;
+  label: string;
+}
+
+export const REFUND_REASONS: readonly ReasonOption[] = [
+  { key: "wrong_item", label: "Wrong item given" },
+  { key: "customer_request", label: "Customer changed mind" },
+  { key: "damaged", label: "Damaged item" },
+  { key: "pricing_issue", label: "Pricing issue" },
+  { key: "other", label: "Other reason" },
+];
+
+export const EXCHANGE_REASONS: readonly ReasonOption[] = [
+  { key: "size_change", label: "Size or fit change" },
+  { key: "wrong_item", label: "Wrong item given" },
+  { key: "damaged", label: "Damaged item" },
+  { key: "customer_preference", label: "Customer preference" },
+  { key: "other", label: "Other reason" },
+];
+
+/** The stored label of a reason key; "Other reason" when the key names none. */
+export function reasonLabel(reasons: readonly ReasonOption[], key: string): string {
+  return reasons.find((reason) => reason.key === key)?.label ?? "Other reason";
+}
+
+/** The ids of the sales that already have a refund or an exchange. */
+export function doneSaleIds(refunds: readonly RefundRequest[], exchanges: readonly ExchangeRequest[]): Set<number> {
+  const done = new Set<number>();
+  for (const refund of refunds) done.add(refund.transaction_id);
+  for (const exchange of exchanges) if (exchange.transaction_id != null) done.add(exchange.transaction_id);
+  return done;
+}
+
+/** The sales still open for a return, within the Manila day range and matching the search. */
+export function openSales(
+  sales: readonly SalesTransaction[],
+  done: ReadonlySet<number>,
+  range: DayRange,
+  search: string,
+): SalesTransaction[] {
+  const needle = search.trim().toLowerCase();
+  return sales.filter(
+    (sale) =>
+      !done.has(sale.id) &&
+      inDayRange(sale.created_at, range.start, range.end) &&
+      (needle === "" ||
+        sale.reference.toLowerCase().includes(needle) ||
+        sale.payment_method_code.toLowerCase().includes(needle) ||
+        (sale.payment_reference ?? "").toLowerCase().includes(needle)),
+  );
+}
+
+/** The id the detail should follow: the current one while it is still offered, else the first offered sale. */
+export function followChoice(current: number | null, offered: readonly { id: number }[]): number | null {
+  if (current !== null && offered.some((row) => row.id === current)) return current;
+  return offered[0]?.id ?? null;
+}
+
+export type ReturnRequest = RefundRequest | ExchangeRequest;
+
+export function requestAmount(request: ReturnRequest): number {
+  return "refund_amount" in request ? request.refund_amount : request.exchange_value;
+}
+
+/** The stored requests within the day range, searched over reference, reason and notes. */
+export function filterRequests<R extends ReturnRequest>(rows: readonly R[], range: DayRange, search: string): R[] {
+  const inRange = rows.filter((row) => inDayRange(row.created_at, range.start, range.end));
+  return filterRows(inRange, search, (row) => [row.reference, row.reason, row.notes ?? ""]);
+}
+
+export interface ReturnForm {
+  amount: string;
+  reasonKey: string;
+  notes: string;
+}
+
+export type ReturnInput = {
+  transaction_id: number;
+  reference: string;
+  refund_amount?: number;
+  exchange_value?: number;
+  reason: string;
+  notes: string | null;
+}
+
+/** The request to store for the sale in the loaded detail, or the first refusal. */
+export function returnInput(
+  kind: ReturnKind,
+  sale: Pick<SalesTransaction, "id" | "reference" | "total"> | null,
+  form: ReturnForm,
+): { input: ReturnInput } | { error: string } {
+  if (sale === null) return { error: "Select a transaction first." };
+  const amount = readAmountText(form.amount);
+  const notes = form.notes.trim() === "" ? null : form.notes.trim();
+  if (kind === "refund") {
+    if (!Number.isFinite(amount) || amount <= 0) return { error: "Enter a valid refund amount." };
+    // Compared to the centavo: a taxed total of 111.9888 is refundable as the 111.99 it shows.
+    if (toCentavos(amount) > toCentavos(sale.total)) return { error: "Refund amount cannot be higher than the sale total." };
+    return {
+      input: {
+        transaction_id: sale.id,
+        reference: sale.reference,
+        refund_amount: amount,
+        reason: reasonLabel(REFUND_REASONS, form.reasonKey),
+        notes,
+      },
+    };
+  }
+  if (!Number.isFinite(amount) || amount < 0) return { error: "Enter a valid exchange value." };
+  return {
+    input: {
+      transaction_id: sale.id,
+      reference: sale.reference,
+      exchange_value: amount,
+      reason: reasonLabel(EXCHANGE_REASONS, form.reasonKey),
+      notes,
+    },
+  };
+}
+
+/**
+ * Whether the back end answered a request stored earlier for this sale (it keeps one per sale) rather than
+ * the one just sent: the answer differs from what was sent, or was stored before the call started
+ * (stamps have whole seconds, so two seconds of slack).
+ */
+export function isEarlierRequest(sent: ReturnInput, answer: ReturnRequest, sentAtMs: number): boolean {
+  const sentAmount = sent.refund_amount ?? sent.exchange_value;
+  if (answer.reason !== sent.reason || (answer.notes ?? null) !== sent.notes || requestAmount(answer) !== sentAmount) {
+    return true;
+  }
+  const storedAt = parseTimestamp(answer.created_at).getTime();
+  return Number.isFinite(storedAt) && storedAt < sentAtMs - 2000;
+}
