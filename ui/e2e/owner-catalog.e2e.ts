@@ -362,13 +362,26 @@ describe("modifiers", () => {
     // The stock item is never offered as a parent item.
     expect(await page.getByLabel("Assign modifier to Extra Cheese").count()).toBe(0);
 
+    // A second option card: its fields carry their own labels and ids.
+    await page.getByRole("button", { name: "Add Option" }).click();
+    const second = page.getByRole("group", { name: "Option 2" });
+    await second.getByLabel("Option Name").fill("Bacon");
+    await second.getByLabel("Price Add (PHP)").fill("25");
+    await page.getByLabel("Default option for Bacon").check();
+    const duplicateIds = await page.evaluate(() => {
+      const ids = Array.from(document.querySelectorAll("[id]"), (element) => element.id);
+      return ids.filter((id, index) => ids.indexOf(id) !== index);
+    });
+    expect(duplicateIds).toEqual([]);
+
     await page.getByRole("button", { name: "Create Modifier" }).click();
     await toast(page, "Modifier created.");
     const [group] = await harness.call<
-      Array<{ id: number; name: string; item_ids: number[]; options: Array<{ id: number; inventory_item_id: number }> }>
+      Array<{ id: number; name: string; item_ids: number[]; options: Array<{ id: number; inventory_item_id: number | null }> }>
     >("list_catalog_modifiers", { includeInactive: true });
     expect(group).toMatchObject({ name: "Extras", item_ids: [burger.id] });
     expect(group.options[0].inventory_item_id).toBe(stockItems[0].id);
+    expect(group.options[1]).toMatchObject({ name: "Bacon", price_delta: 25, is_default: true, inventory_item_id: null });
 
     const selection = JSON.stringify({
       notes: null,

@@ -13,6 +13,10 @@ import { PickupOrdersScreen } from "../service/pickup/PickupOrdersScreen";
 import { ExchangeScreen, RefundScreen } from "../service/returns/ReturnsScreen";
 import { PaymentMethodsScreen } from "../settings/payments/PaymentMethodsScreen";
 import { QrSetupScreen } from "../settings/payments/QrSetupScreen";
+import { DocumentationScreen, StoreProfileScreen } from "../settings/store/StoreProfileScreen";
+import { BackupRestoreScreen } from "../settings/backup/BackupRestoreScreen";
+import { NotificationsScreen } from "../settings/notifications/NotificationsScreen";
+import { ReceiptDesignScreen } from "../checkout/receiptDesign/ReceiptDesignScreen";
 import { OWNER_CATALOG_SCREENS } from "../owner/screens";
 
 type ScreenComponent = ComponentType<{ screenRef: ScreenRef }>;
@@ -27,6 +31,11 @@ const SCREENS: Partial<Record<ScreenName, ScreenComponent>> = {
   Exchange: ExchangeScreen,
   PaymentMethods: PaymentMethodsScreen,
   QrSetup: QrSetupScreen,
+  StoreProfile: StoreProfileScreen,
+  Documentation: DocumentationScreen,
+  BackupRestore: BackupRestoreScreen,
+  Notifications: NotificationsScreen,
+  ReceiptDesign: ReceiptDesignScreen,
   ...OWNER_CATALOG_SCREENS,
 };
 

@@ -1,5 +1,7 @@
 // The category labels that the item form offers.
 import { useCallback, useState } from "react";
+import { useForm } from "react-hook-form";
+import { z } from "zod";
 import { useQuery } from "@tanstack/react-query";
 import { toast } from "sonner";
 import {
@@ -26,8 +28,7 @@ import {
   TableRow,
 } from "../../shared/ui/table";
 import { CheckField, Field, NumberBox, useListView, useOnePress } from "../kit";
-import { NOT_A_NUMBER, swallowEnter } from "../forms";
-import { numberOrZero } from "../../shared/numberText";
+import { numberText, schemaResolver, swallowEnter } from "../forms";
 import { categoryArchivePayload, categoryFormFrom, categoryPayload, newCategoryForm, type CategoryForm } from "./categoryForm";
 
 const ACCESSORS = {
@@ -35,6 +36,8 @@ const ACCESSORS = {
   sort_order: (category: CatalogCategory) => category.sort_order,
   is_active: (category: CatalogCategory) => category.is_active,
 };
+
+const categorySchema = z.looseObject({ sort_order: numberText });
 
 const filterCategories = (rows: readonly CatalogCategory[], search: string) =>
   filterRows(rows, search, (category) => [category.name, category.description ?? ""]);
@@ -54,28 +57,25 @@ export function CategoriesScreen() {
   });
   const reload = useCallback(() => void query.refetch(), [query]);
   const view = useListView(query.data ?? [], filterCategories, ACCESSORS);
-  const [form, setForm] = useState<CategoryForm>(newCategoryForm);
-  const [sortError, setSortError] = useState<string | undefined>();
+  const form = useForm<CategoryForm>({ defaultValues: newCategoryForm(), resolver: schemaResolver<CategoryForm>(categorySchema) });
+  const editingId = form.watch("id");
   const [toDelete, setToDelete] = useState<CatalogCategory | null>(null);
   const [saving, runSave] = useOnePress();
   const [deleting, runDelete] = useOnePress();
   const [, runToggle] = useOnePress();
 
-  const clear = () => {
-    setForm(newCategoryForm());
-    setSortError(undefined);
-  };
+  const clear = () => form.reset(newCategoryForm());
 
   const save = () =>
     runSave(async () => {
-      if (numberOrZero(form.sort_order) === null) {
-        setSortError(NOT_A_NUMBER);
-        return;
-      }
-      setSortError(undefined);
+      let values: CategoryForm | undefined;
+      await form.handleSubmit((valid) => {
+        values = valid;
+      })();
+      if (!values) return;
       try {
-        await saveCatalogCategory(categoryPayload(form));
-        toast.success(form.id !== null ? "Category updated." : "Category created.");
+        await saveCatalogCategory(categoryPayload(values));
+        toast.success(values.id !== null ? "Category updated." : "Category created.");
         clear();
         reload();
       } catch (error) {
@@ -101,7 +101,7 @@ export function CategoriesScreen() {
       if (!toDelete) return;
       try {
         await deleteCatalogCategory(toDelete.id);
-        if (form.id === toDelete.id) clear();
+        if (form.getValues("id") === toDelete.id) clear();
         toast.success("Category deleted.");
         setToDelete(null);
         reload();
@@ -120,49 +120,37 @@ export function CategoriesScreen() {
       <div className="grid gap-4 lg:grid-cols-[minmax(17rem,2fr)_3fr]">
         <section className="h-fit space-y-4 rounded-xl border bg-card p-5 shadow-sm" onKeyDown={swallowEnter}>
           <div className="space-y-1">
-            <h2 className="font-semibold">{form.id === null ? "Create Category" : "Edit Category"}</h2>
+            <h2 className="font-semibold">{editingId === null ? "Create Category" : "Edit Category"}</h2>
             <p className="text-sm text-muted-foreground">Keep category names consistent for the POS and kiosk catalog.</p>
           </div>
           <Field label="Name">
             {(props) => (
-              <Input
-                {...props}
-                placeholder="e.g. Burgers"
-                value={form.name}
-                onChange={(event) => setForm({ ...form, name: event.target.value })}
-              />
+              <Input {...props} placeholder="e.g. Burgers" {...form.register("name")} />
             )}
           </Field>
           <Field label="Description">
             {(props) => (
-              <Input
-                {...props}
-                placeholder="Optional description"
-                value={form.description}
-                onChange={(event) => setForm({ ...form, description: event.target.value })}
-              />
+              <Input {...props} placeholder="Optional description" {...form.register("description")} />
             )}
           </Field>
-          <Field label="Sort Order" error={sortError}>
-            {(props) => (
-              <NumberBox
-                {...props}
-                value={form.sort_order}
-                onChange={(event) => setForm({ ...form, sort_order: event.target.value })}
-              />
-            )}
+          <Field label="Sort Order" error={form.formState.errors.sort_order?.message}>
+            {(props) => <NumberBox {...props} {...form.register("sort_order")} />}
           </Field>
           <div className="flex flex-wrap gap-4 rounded-lg border p-3">
-            <CheckField label="Active" checked={form.is_active} onChange={(is_active) => setForm({ ...form, is_active })} />
+            <CheckField
+              label="Active"
+              checked={form.watch("is_active")}
+              onChange={(checked) => form.setValue("is_active", checked)}
+            />
             <CheckField
               label="Show on kiosk"
-              checked={form.show_on_kiosk}
-              onChange={(show_on_kiosk) => setForm({ ...form, show_on_kiosk })}
+              checked={form.watch("show_on_kiosk")}
+              onChange={(checked) => form.setValue("show_on_kiosk", checked)}
             />
           </div>
           <div className="flex gap-2">
             <Button disabled={saving} onClick={() => void save()}>
-              {saving ? "Saving..." : form.id === null ? "Create Category" : "Save Category"}
+              {saving ? "Saving..." : editingId === null ? "Create Category" : "Save Category"}
             </Button>
             <Button variant="outline" onClick={clear}>
               Clear
@@ -229,10 +217,7 @@ export function CategoriesScreen() {
                             <Button
                               variant="outline"
                               size="sm"
-                              onClick={() => {
-                                setForm(categoryFormFrom(category));
-                                setSortError(undefined);
-                              }}
+                              onClick={() => form.reset(categoryFormFrom(category))}
                             >
                               Edit
                             </Button>

@@ -1,5 +1,7 @@
 // Taxes and fees: item-level rules that name one item, overall rules on the whole sale.
 import { useCallback, useState } from "react";
+import { useForm } from "react-hook-form";
+import { z } from "zod";
 import { useQuery } from "@tanstack/react-query";
 import { toast } from "sonner";
 import {
@@ -18,12 +20,12 @@ import { SearchableSelect } from "../../shared/ui/SearchableSelect";
 import { ConfirmDialog } from "../../shared/ui/ConfirmDialog";
 import { RuleLayout, RuleTable, ScopeTabs, SelectBox } from "../ruleParts";
 import { CheckField, Field, NumberBox, useListView, useOnePress } from "../kit";
+import { numberText, schemaResolver } from "../forms";
 import { targetFromValue, targetNames, targetOptions, targetValue } from "../targetItems";
 import {
   chargeArchivePayload,
   chargeFormFrom,
   chargeFormOnTab,
-  chargeNumberErrors,
   chargePayload,
   newChargeForm,
   rateText,
@@ -32,6 +34,8 @@ import {
 } from "./chargeForm";
 
 const NO_TARGET = { shown: "Overall", searched: "overall" };
+
+const chargeSchema = z.looseObject({ sort_order: numberText, rate_percent: numberText, fixed_amount: numberText });
 
 export function TaxesFeesScreen() {
   const query = useQuery({
@@ -51,8 +55,9 @@ export function TaxesFeesScreen() {
   const rules = query.data?.rules ?? [];
   const items: InventoryItem[] = query.data?.items ?? [];
   const [tab, setTab] = useState<ChargeScope>("overall");
-  const [form, setForm] = useState<ChargeForm>(() => newChargeForm("overall"));
-  const [errors, setErrors] = useState<ReturnType<typeof chargeNumberErrors>>({});
+  const form = useForm<ChargeForm>({ defaultValues: newChargeForm("overall"), resolver: schemaResolver<ChargeForm>(chargeSchema) });
+  const values = form.watch();
+  const errors = form.formState.errors;
   const [toDelete, setToDelete] = useState<CatalogCharge | null>(null);
   const [saving, runSave] = useOnePress();
   const [deleting, runDelete] = useOnePress();
@@ -78,21 +83,22 @@ export function TaxesFeesScreen() {
 
   const switchTab = (next: ChargeScope) => {
     setTab(next);
-    setForm((current) => chargeFormOnTab(current, next));
+    const moved = chargeFormOnTab(form.getValues(), next);
+    form.setValue("scope", moved.scope);
+    form.setValue("target_item_id", moved.target_item_id);
   };
-  const clear = () => {
-    setForm(newChargeForm(tab));
-    setErrors({});
-  };
+  const clear = () => form.reset(newChargeForm(tab));
 
   const save = () =>
     runSave(async () => {
-      const found = chargeNumberErrors(form);
-      setErrors(found);
-      if (Object.keys(found).length > 0) return;
+      let valid: ChargeForm | undefined;
+      await form.handleSubmit((checked) => {
+        valid = checked;
+      })();
+      if (!valid) return;
       try {
-        await saveCatalogCharge(chargePayload(form));
-        toast.success(form.id !== null ? "Tax/Fee updated." : "Tax/Fee created.");
+        await saveCatalogCharge(chargePayload(valid));
+        toast.success(valid.id !== null ? "Tax/Fee updated." : "Tax/Fee created.");
         clear();
         reload();
       } catch (error) {
@@ -118,7 +124,7 @@ export function TaxesFeesScreen() {
       if (!toDelete) return;
       try {
         await deleteCatalogCharge(toDelete.id);
-        if (form.id === toDelete.id) clear();
+        if (form.getValues("id") === toDelete.id) clear();
         toast.success("Tax/Fee deleted.");
         setToDelete(null);
         reload();
@@ -129,10 +135,8 @@ export function TaxesFeesScreen() {
     });
 
   const number = (name: "sort_order" | "rate_percent" | "fixed_amount", label: string) => (
-    <Field label={label} error={errors[name]}>
-      {(props) => (
-        <NumberBox {...props} value={form[name]} onChange={(event) => setForm({ ...form, [name]: event.target.value })} />
-      )}
+    <Field label={label} error={errors[name]?.message}>
+      {(props) => <NumberBox {...props} {...form.register(name)} />}
     </Field>
   );
 
@@ -143,7 +147,7 @@ export function TaxesFeesScreen() {
       form={
         <>
           <div className="space-y-1">
-            <h2 className="font-semibold">{form.id === null ? "Create Tax / Fee Rule" : "Edit Tax / Fee Rule"}</h2>
+            <h2 className="font-semibold">{values.id === null ? "Create Tax / Fee Rule" : "Edit Tax / Fee Rule"}</h2>
             <p className="text-sm text-muted-foreground">Configure fixed fees or percentage-based taxes by scope.</p>
           </div>
           <ScopeTabs
@@ -156,12 +160,7 @@ export function TaxesFeesScreen() {
           />
           <Field label="Name">
             {(props) => (
-              <Input
-                {...props}
-                placeholder={tab === "item" ? "VAT for selected item" : "Service Charge"}
-                value={form.name}
-                onChange={(event) => setForm({ ...form, name: event.target.value })}
-              />
+              <Input {...props} placeholder={tab === "item" ? "VAT for selected item" : "Service Charge"} {...form.register("name")} />
             )}
           </Field>
           <div className="grid gap-3 sm:grid-cols-2">
@@ -170,8 +169,8 @@ export function TaxesFeesScreen() {
                 <SelectBox
                   {...props}
                   aria-label="Charge type"
-                  value={form.charge_type}
-                  onChange={(charge_type) => setForm({ ...form, charge_type })}
+                  value={values.charge_type}
+                  onChange={(chargeType) => form.setValue("charge_type", chargeType)}
                   options={[
                     ["tax", "Tax"],
                     ["fee", "Fee"],
@@ -181,13 +180,13 @@ export function TaxesFeesScreen() {
             </Field>
             {number("sort_order", "Sort Order")}
           </div>
-          {form.scope === "item" ? (
+          {values.scope === "item" ? (
             <Field label="Target Item">
               {(props) => (
                 <SearchableSelect
                   id={props.id}
-                  value={targetValue(form.target_item_id)}
-                  onChange={(value) => setForm({ ...form, target_item_id: targetFromValue(value) })}
+                  value={targetValue(values.target_item_id)}
+                  onChange={(value) => form.setValue("target_item_id", targetFromValue(value))}
                   options={targetOptions(items)}
                   placeholder="Select an item"
                   searchPlaceholder="Type item name..."
@@ -201,23 +200,18 @@ export function TaxesFeesScreen() {
           </div>
           <Field label="Notes">
             {(props) => (
-              <Input
-                {...props}
-                placeholder="Optional ordinance or reason"
-                value={form.notes}
-                onChange={(event) => setForm({ ...form, notes: event.target.value })}
-              />
+              <Input {...props} placeholder="Optional ordinance or reason" {...form.register("notes")} />
             )}
           </Field>
           <CheckField
             label="Active"
             accessibleName="Charge active state"
-            checked={form.is_active}
-            onChange={(is_active) => setForm({ ...form, is_active })}
+            checked={values.is_active}
+            onChange={(checked) => form.setValue("is_active", checked)}
           />
           <div className="flex gap-2">
             <Button disabled={saving} onClick={() => void save()}>
-              {saving ? "Saving..." : form.id === null ? "Create Rule" : "Save Rule"}
+              {saving ? "Saving..." : values.id === null ? "Create Rule" : "Save Rule"}
             </Button>
             <Button variant="outline" onClick={clear}>
               Clear
@@ -259,8 +253,7 @@ export function TaxesFeesScreen() {
                 size="sm"
                 onClick={() => {
                   setTab(rule.scope === "item" ? "item" : "overall");
-                  setForm(chargeFormFrom(rule));
-                  setErrors({});
+                  form.reset(chargeFormFrom(rule));
                 }}
               >
                 Edit

@@ -1,5 +1,7 @@
 // Item discounts and cart promos.
 import { useCallback, useState } from "react";
+import { useForm } from "react-hook-form";
+import { z } from "zod";
 import { useQuery } from "@tanstack/react-query";
 import { toast } from "sonner";
 import {
@@ -18,12 +20,12 @@ import { SearchableSelect } from "../../shared/ui/SearchableSelect";
 import { ConfirmDialog } from "../../shared/ui/ConfirmDialog";
 import { RuleLayout, RuleTable, ScopeTabs, SelectBox } from "../ruleParts";
 import { CheckField, Field, NumberBox, useListView, useOnePress } from "../kit";
+import { numberText, schemaResolver } from "../forms";
 import { targetFromValue, targetNames, targetOptions, targetValue } from "../targetItems";
 import {
   discountArchivePayload,
   discountFormFrom,
   discountFormOnTab,
-  discountNumberErrors,
   discountPayload,
   discountValueText,
   newDiscountForm,
@@ -32,6 +34,8 @@ import {
 } from "./discountForm";
 
 const NO_TARGET = { shown: "Whole Cart", searched: "whole cart" };
+
+const discountSchema = z.looseObject({ value: numberText, min_purchase: numberText });
 
 export function DiscountsScreen() {
   const query = useQuery({
@@ -51,8 +55,12 @@ export function DiscountsScreen() {
   const rules = query.data?.rules ?? [];
   const items: InventoryItem[] = query.data?.items ?? [];
   const [tab, setTab] = useState<DiscountScope>("item");
-  const [form, setForm] = useState<DiscountForm>(() => newDiscountForm("item"));
-  const [errors, setErrors] = useState<{ value?: string; min_purchase?: string }>({});
+  const form = useForm<DiscountForm>({
+    defaultValues: newDiscountForm("item"),
+    resolver: schemaResolver<DiscountForm>(discountSchema),
+  });
+  const values = form.watch();
+  const errors = form.formState.errors;
   const [toDelete, setToDelete] = useState<CatalogDiscount | null>(null);
   const [saving, runSave] = useOnePress();
   const [deleting, runDelete] = useOnePress();
@@ -78,21 +86,22 @@ export function DiscountsScreen() {
 
   const switchTab = (next: DiscountScope) => {
     setTab(next);
-    setForm((current) => discountFormOnTab(current, next));
+    const moved = discountFormOnTab(form.getValues(), next);
+    form.setValue("scope", moved.scope);
+    form.setValue("target_item_id", moved.target_item_id);
   };
-  const clear = () => {
-    setForm(newDiscountForm(tab));
-    setErrors({});
-  };
+  const clear = () => form.reset(newDiscountForm(tab));
 
   const save = () =>
     runSave(async () => {
-      const found = discountNumberErrors(form);
-      setErrors(found);
-      if (Object.keys(found).length > 0) return;
+      let valid: DiscountForm | undefined;
+      await form.handleSubmit((checked) => {
+        valid = checked;
+      })();
+      if (!valid) return;
       try {
-        await saveCatalogDiscount(discountPayload(form));
-        toast.success(form.id !== null ? "Discount updated." : "Discount created.");
+        await saveCatalogDiscount(discountPayload(valid));
+        toast.success(valid.id !== null ? "Discount updated." : "Discount created.");
         clear();
         reload();
       } catch (error) {
@@ -118,7 +127,7 @@ export function DiscountsScreen() {
       if (!toDelete) return;
       try {
         await deleteCatalogDiscount(toDelete.id);
-        if (form.id === toDelete.id) clear();
+        if (form.getValues("id") === toDelete.id) clear();
         toast.success("Discount deleted.");
         setToDelete(null);
         reload();
@@ -128,7 +137,7 @@ export function DiscountsScreen() {
       }
     });
 
-  const isItem = form.scope === "item";
+  const isItem = values.scope === "item";
   return (
     <RuleLayout
       title="Discounts & Promos"
@@ -136,7 +145,7 @@ export function DiscountsScreen() {
       form={
         <>
           <div className="space-y-1">
-            <h2 className="font-semibold">{form.id === null ? "Create Discount Rule" : "Edit Discount Rule"}</h2>
+            <h2 className="font-semibold">{values.id === null ? "Create Discount Rule" : "Edit Discount Rule"}</h2>
             <p className="text-sm text-muted-foreground">Configure either item-level discounts or whole-cart promotions.</p>
           </div>
           <ScopeTabs
@@ -149,12 +158,7 @@ export function DiscountsScreen() {
           />
           <Field label="Name">
             {(props) => (
-              <Input
-                {...props}
-                placeholder={tab === "item" ? "Item Sale" : "Whole Purchase Promo"}
-                value={form.name}
-                onChange={(event) => setForm({ ...form, name: event.target.value })}
-              />
+              <Input {...props} placeholder={tab === "item" ? "Item Sale" : "Whole Purchase Promo"} {...form.register("name")} />
             )}
           </Field>
           {isItem ? (
@@ -162,8 +166,8 @@ export function DiscountsScreen() {
               {(props) => (
                 <SearchableSelect
                   id={props.id}
-                  value={targetValue(form.target_item_id)}
-                  onChange={(value) => setForm({ ...form, target_item_id: targetFromValue(value) })}
+                  value={targetValue(values.target_item_id)}
+                  onChange={(value) => form.setValue("target_item_id", targetFromValue(value))}
                   options={targetOptions(items)}
                   placeholder="Select an item"
                   searchPlaceholder="Type item name..."
@@ -177,8 +181,8 @@ export function DiscountsScreen() {
                 <SelectBox
                   {...props}
                   aria-label="Discount type"
-                  value={form.discount_type}
-                  onChange={(discount_type) => setForm({ ...form, discount_type })}
+                  value={values.discount_type}
+                  onChange={(discountType) => form.setValue("discount_type", discountType)}
                   options={[
                     ["percentage", "Percentage (%)"],
                     ["fixed", "Fixed (PHP)"],
@@ -186,41 +190,39 @@ export function DiscountsScreen() {
                 />
               )}
             </Field>
-            <Field label={form.discount_type === "percentage" ? "Percent Value" : "Fixed Value"} error={errors.value}>
-              {(props) => (
-                <NumberBox {...props} value={form.value} onChange={(event) => setForm({ ...form, value: event.target.value })} />
-              )}
+            <Field
+              label={values.discount_type === "percentage" ? "Percent Value" : "Fixed Value"}
+              error={errors.value?.message}
+            >
+              {(props) => <NumberBox {...props} {...form.register("value")} />}
             </Field>
           </div>
-          <Field label="Minimum Purchase (PHP)" error={errors.min_purchase}>
+          <Field label="Minimum Purchase (PHP)" error={errors.min_purchase?.message}>
             {(props) => (
+              // Read-only rather than disabled on the item tab: the stored value is still sent with the rule.
               <NumberBox
                 {...props}
-                disabled={isItem}
-                value={form.min_purchase}
-                onChange={(event) => setForm({ ...form, min_purchase: event.target.value })}
+                readOnly={isItem}
+                aria-disabled={isItem || undefined}
+                className={isItem ? "cursor-not-allowed opacity-50" : undefined}
+                {...form.register("min_purchase")}
               />
             )}
           </Field>
           <Field label="Notes">
             {(props) => (
-              <Input
-                {...props}
-                placeholder="Optional note"
-                value={form.notes}
-                onChange={(event) => setForm({ ...form, notes: event.target.value })}
-              />
+              <Input {...props} placeholder="Optional note" {...form.register("notes")} />
             )}
           </Field>
           <CheckField
             label="Active"
             accessibleName="Discount active state"
-            checked={form.is_active}
-            onChange={(is_active) => setForm({ ...form, is_active })}
+            checked={values.is_active}
+            onChange={(checked) => form.setValue("is_active", checked)}
           />
           <div className="flex gap-2">
             <Button disabled={saving} onClick={() => void save()}>
-              {saving ? "Saving..." : form.id === null ? "Create Rule" : "Save Rule"}
+              {saving ? "Saving..." : values.id === null ? "Create Rule" : "Save Rule"}
             </Button>
             <Button variant="outline" onClick={clear}>
               Clear
@@ -262,8 +264,7 @@ export function DiscountsScreen() {
                 size="sm"
                 onClick={() => {
                   setTab(rule.scope === "cart" ? "cart" : "item");
-                  setForm(discountFormFrom(rule));
-                  setErrors({});
+                  form.reset(discountFormFrom(rule));
                 }}
               >
                 Edit
