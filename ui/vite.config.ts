@@ -3,7 +3,7 @@ import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 
 // The desktop program embeds dist/ as it is: one page, one start-up script, one style sheet, the images of
-// public/, and the chunks that a screen loads only when it needs them (the cloud feed's SDK).
+// public/, and the chunks loaded only when needed: each feature folder's screens, and the cloud feed's SDK.
 export default defineConfig({
   plugins: [react(), tailwindcss()],
   server: { host: "127.0.0.1", port: 1420, strictPort: true },
