@@ -32,9 +32,9 @@ class DecodeError : public std::runtime_error {
 
 // Parses JSON text, refusing an object that repeats a key. Throws DecodeError with nlohmann's message.
 json parse_json_strict(std::string_view text);
-// Parses JSON text in one pass and notes in `duplicate` the first key that an object repeats (the
-// value then holds the last one). Throws json::exception when the text is not JSON.
-json parse_json_noting_duplicates(std::string_view text, std::optional<std::string>& duplicate);
+// The keys that an object of valid JSON text repeats, in the order of their second occurrence; only
+// those of the outermost object when `top_level_only`. One pass over the text.
+std::vector<std::string> repeated_keys(std::string_view text, bool top_level_only);
 
 // "null", "boolean `true`", "integer `5`", "floating point `3.0`", "string \"x\"", "sequence", "map".
 std::string describe_value(const json& v);

@@ -1,7 +1,6 @@
 #include "backend/lan/lan_routes.hpp"
 
 #include <charconv>
-#include <set>
 #include <stdexcept>
 
 #include "backend/repositories/catalog.hpp"
@@ -282,15 +281,18 @@ LanAnswer lan_create_kiosk_order(AppState& state, std::string_view content_type,
   const bool is_json = mime == "application/json" ||
                        (mime.rfind("application/", 0) == 0 && mime.size() > 5 && mime.ends_with("+json"));
   if (!is_json) return refusal(415, "Expected request with `Content-Type: application/json`");
-  // One pass over the body: syntax errors answer 400, a repeated key (which does not fit the
-  // request) is noted and answered 422 with the other refusals of the record.
-  std::optional<std::string> repeated;
+  // Syntax errors answer 400; a repeated key (which does not fit the request) is answered 422 with
+  // the other refusals of the record. Parsed without a callback: nlohmann's callback parser is
+  // quadratic in the length of an array of objects, which a 2 MiB body would turn into minutes.
   json parsed;
   try {
-    parsed = parse_json_noting_duplicates(body, repeated);
+    parsed = json::parse(body.begin(), body.end());
   } catch (const json::exception& e) {
     return refusal(400, std::string("Failed to parse the request body as JSON: ") + e.what());
   }
+  const std::vector<std::string> repeated_list = repeated_keys(body, false);
+  const std::optional<std::string> repeated =
+      repeated_list.empty() ? std::nullopt : std::optional<std::string>(repeated_list.front());
   CreateKioskOrderRequest request;
   try {
     if (repeated) throw DecodeError("duplicate field `" + *repeated + "`");
