@@ -29,6 +29,8 @@ export function SearchableSelect({
   disabled = false,
   showSearch = true,
   side = "bottom",
+  id,
+  labelledBy,
 }: {
   value: string;
   onChange: (value: string) => void;
@@ -39,6 +41,9 @@ export function SearchableSelect({
   disabled?: boolean;
   showSearch?: boolean;
   side?: "top" | "bottom";
+  /** The trigger button's id (for a label's htmlFor) and the id of the label that names it. */
+  id?: string;
+  labelledBy?: string;
 }) {
   const [open, setOpen] = useState(false);
   const [search, setSearch] = useState("");
@@ -69,6 +74,8 @@ export function SearchableSelect({
       <Popover.Trigger asChild disabled={disabled}>
         <button
           type="button"
+          id={id}
+          aria-labelledby={labelledBy}
           className="flex h-8 w-full items-center justify-between gap-2 rounded-md border border-input bg-transparent px-3 text-sm shadow-sm disabled:opacity-50"
         >
           <span className={cn("truncate", !selected && "text-muted-foreground")}>{selected?.label ?? placeholder}</span>
