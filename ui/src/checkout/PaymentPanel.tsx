@@ -64,7 +64,6 @@ export function PaymentFields({
         </Label>
         <SearchableSelect
           id={`${ids}-method`}
-          labelledBy={`${ids}-method-label ${ids}-method`}
           value={methodCode}
           onChange={onMethodChange}
           placeholder="Select payment method"

@@ -30,7 +30,9 @@ export function SearchableSelect({
   showSearch = true,
   side = "bottom",
   id,
-  labelledBy,
+  "aria-label": ariaLabel,
+  "aria-invalid": ariaInvalid,
+  "aria-describedby": ariaDescribedBy,
 }: {
   value: string;
   onChange: (value: string) => void;
@@ -41,9 +43,11 @@ export function SearchableSelect({
   disabled?: boolean;
   showSearch?: boolean;
   side?: "top" | "bottom";
-  /** The trigger button's id (for a label's htmlFor) and the id of the label that names it. */
+  /** The trigger's id, so that a field label can name it. */
   id?: string;
-  labelledBy?: string;
+  "aria-label"?: string;
+  "aria-invalid"?: boolean;
+  "aria-describedby"?: string;
 }) {
   const [open, setOpen] = useState(false);
   const [search, setSearch] = useState("");
@@ -75,7 +79,9 @@ export function SearchableSelect({
         <button
           type="button"
           id={id}
-          aria-labelledby={labelledBy}
+          aria-label={ariaLabel}
+          aria-invalid={ariaInvalid}
+          aria-describedby={ariaDescribedBy}
           className="flex h-8 w-full items-center justify-between gap-2 rounded-md border border-input bg-transparent px-3 text-sm shadow-sm disabled:opacity-50"
         >
           <span className={cn("truncate", !selected && "text-muted-foreground")}>{selected?.label ?? placeholder}</span>
