@@ -11,7 +11,10 @@ set(KORVANE_UI_SOURCE_DIR ${CMAKE_SOURCE_DIR}/ui)
 set(KORVANE_UI_ASSETS_CPP ${CMAKE_BINARY_DIR}/generated/ui_assets.cpp)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/generated)
 
-if(EXISTS ${KORVANE_UI_SOURCE_DIR}/package.json)
+# KORVANE_UI_PLACEHOLDER_ONLY embeds the placeholder even when ui/ exists (builds that never show the
+# page, such as the fuzzing build, need neither npm nor the UI build).
+option(KORVANE_UI_PLACEHOLDER_ONLY "Embed the placeholder page instead of building ui/" OFF)
+if(EXISTS ${KORVANE_UI_SOURCE_DIR}/package.json AND NOT KORVANE_UI_PLACEHOLDER_ONLY)
   find_program(KORVANE_NPM npm REQUIRED)
   set(KORVANE_UI_DIST_DIR ${KORVANE_UI_SOURCE_DIR}/dist)
   set(KORVANE_UI_PLACEHOLDER OFF)

@@ -433,7 +433,7 @@ TEST_F(BackupTest, ImportRowRules) {
       {"unknown": 1},
       {"name": "No id", "is_active": true}
     ],
-    "catalog_discounts": [{"id": 3, "name": "Big", "target_item_id": 9223372036854775808, "min_purchase": 2.5}],
+    "catalog_discounts": [{"id": 3, "name": "Big", "target_item_id": 7, "min_purchase": 2.5}],
     "inventory_stock_movements": []
   }})";
   write_text_file(incoming("rules.json"), file);
@@ -445,9 +445,9 @@ TEST_F(BackupTest, ImportRowRules) {
               json::parse(R"([[["Integer","4"],["Text","Renamed"],["Text","0999"],["Text","{\"a\":[1,2],\"b\":1}"]],
                              [["Integer","5"],["Text","No id"],["Null",null],["Null",null]]])"));
     EXPECT_EQ(query_int(c, "SELECT is_active FROM suppliers WHERE id = 5"), 1);
-    // An integer beyond the signed 64-bit range is stored as a real.
+    // (An integer beyond the signed 64-bit range is refused: see CraftedValuesRefuseTheWholeFile.)
     EXPECT_EQ(typed_rows(c, "SELECT id, typeof(target_item_id), min_purchase FROM catalog_discounts ORDER BY id"),
-              json::parse(R"([[["Integer","3"],["Text","real"],["Real","2.5"]]])"));
+              json::parse(R"([[["Integer","3"],["Text","integer"],["Real","2.5"]]])"));
     EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM inventory_stock_movements"), 0);
     EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sqlite_sequence WHERE name = 'inventory_stock_movements'"), 0);
     EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM inventory_items"), 2);  // not named: untouched
@@ -521,6 +521,99 @@ TEST_F(BackupTest, BadFilesAnswerClearErrorsAndChangeNothing) {
     const std::string e = err("import_system_backup", {{"filePath", incoming(c.name).string()}});
     EXPECT_TRUE(std::regex_match(e, std::regex(c.error))) << e;
   }
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(BackupTest, CraftedValuesRefuseTheWholeFile) {
+  seed_shop();
+  const json before = snapshot();
+  struct Case {
+    std::string tables;  // the `tables` object of the file
+    std::string error;
+  };
+  const std::string p = "Invalid import data. Table ";
+  const std::vector<Case> cases = {
+      {R"({"inventory_items": [{"id": 1, "name": "Tea", "price": 5}, {"id": 2, "name": "Cake", "price": "abc"}]})",
+       p + "`inventory_items`, row 2, column `price`: expected a number, found string \"abc\"."},
+      {R"({"inventory_items": [{"id": 1, "name": "Tea", "stock_qty": {"n": 1}}]})",
+       p + "`inventory_items`, row 1, column `stock_qty`: expected a number, found map."},
+      {R"({"inventory_items": [{"id": 1, "name": "Tea", "is_active": "yes"}]})",
+       p + "`inventory_items`, row 1, column `is_active`: expected an integer, found string \"yes\"."},
+      {R"({"inventory_items": [{"id": 1, "name": "Tea", "is_active": 1.5}]})",
+       p + "`inventory_items`, row 1, column `is_active`: expected an integer, found floating point `1.5`."},
+      {R"({"inventory_items": [{"id": 9223372036854775807, "name": "Tea"}]})",
+       p + "`inventory_items`, row 1, column `id`: 9223372036854775807 is out of range (1 to 9007199254740991)."},
+      {R"({"inventory_items": [{"id": 0, "name": "Tea"}]})",
+       p + "`inventory_items`, row 1, column `id`: 0 is out of range (1 to 9007199254740991)."},
+      {R"({"catalog_discounts": [{"id": 3, "name": "Big", "target_item_id": 9223372036854775808}]})",
+       p + "`catalog_discounts`, row 1, column `target_item_id`: 9223372036854775808 is out of range (0 to 9007199254740991)."},
+      {R"({"catalog_modifiers": [{"id": 3, "name": "Size", "max_select": 4294967296}]})",
+       p + "`catalog_modifiers`, row 1, column `max_select`: 4294967296 is out of range (-2147483648 to 2147483647)."},
+      {R"({"sales_transactions": [{"id": 1, "reference": "R", "total": 1e300}]})",
+       p + "`sales_transactions`, row 1, column `total`: floating point `1e+300` is out of range."},
+      {R"({"suppliers": [{"id": 1, "name": 42}]})",
+       p + "`suppliers`, row 1, column `name`: expected a text, found integer `42`."},
+      {R"({"suppliers": [{"id": 1, "name": true}]})",
+       p + "`suppliers`, row 1, column `name`: expected a text, found boolean `true`."},
+      {R"({"store_settings": [{"id": 1, "kiosk_enabled": "on"}]})",
+       p + "`store_settings`, row 1, column `kiosk_enabled`: expected an integer, found string \"on\"."},
+      {R"({"suppliers": [{"id": 1, "name": )" + json(std::string(100, 'x')).dump() + R"(, "is_active": "no"}]})",
+       p + "`suppliers`, row 1, column `is_active`: expected an integer, found string \"no\"."},
+      {R"({"suppliers": [{"id": 1, "name": "S", "is_active": )" + json(std::string(100, 'y')).dump() + "}]}",
+       p + "`suppliers`, row 1, column `is_active`: expected an integer, found a string of 100 bytes."},
+  };
+  for (const auto& c : cases) {
+    write_text_file(incoming("crafted.json"), R"({"schema_version": 12, "exported_at_unix_ms": 1, "tables": )" +
+                                                   c.tables + "}");
+    EXPECT_EQ(err("import_system_backup", {{"filePath", incoming("crafted.json").string()}}), c.error);
+  }
+  EXPECT_EQ(snapshot(), before);
+
+  // What the checks let through is what the program reads back: lists and checkout keep working.
+  write_text_file(incoming("fine.json"), R"({"schema_version": 12, "exported_at_unix_ms": 1, "tables": {
+    "inventory_items": [{"id": 9007199254740991, "name": "Tea", "price": 5, "stock_qty": 3, "is_active": true,
+                         "details_json": {"b": 1, "a": 2}}]}})");
+  EXPECT_EQ(ok("import_system_backup", {{"filePath", incoming("fine.json").string()}})["imported_rows"], 1);
+  EXPECT_EQ(ok("list_inventory_items")[0]["name"], "Tea");
+  db([](db::Connection& c) {
+    c.execute("INSERT INTO inventory_items (name) VALUES ('Scone')");
+    EXPECT_EQ(c.last_insert_rowid(), 9007199254740992LL);
+  });
+}
+
+TEST_F(BackupTest, OnlyRegularFilesWithinTheSizeLimitAreRead) {
+  seed_shop();
+  const json before = snapshot();
+  const fs::path fifo = incoming("pipe.json");
+  fs::create_directories(fifo.parent_path());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Nobody writes to the FIFO: the import answers at once instead of waiting for a writer.
+  EXPECT_EQ(err("import_system_backup", {{"filePath", fifo.string()}}), "Backup file is not a regular file.");
+  EXPECT_EQ(err("import_system_backup", {{"filePath", "/dev/zero"}}), "Backup file is not a regular file.");
+  // A file one byte over the limit is refused before it is read (a sparse file: no disk used).
+  const fs::path big = incoming("big.json");
+  write_text_file(big, "");
+  fs::resize_file(big, kMaxBackupFileBytes + 1);
+  EXPECT_EQ(err("import_system_backup", {{"filePath", big.string()}}), "Backup file is larger than 64 MiB.");
+  // A link to a regular file is followed.
+  write_text_file(incoming("real.json"), R"({"schema_version": 12, "exported_at_unix_ms": 1, "tables": {}})");
+  fs::create_symlink(incoming("real.json"), incoming("link.json"));
+  EXPECT_EQ(ok("import_system_backup", {{"filePath", incoming("link.json").string()}})["imported_tables"], 0);
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(BackupTest, ImportStepsLeaveTheLockFreeWhileTheFileIsRead) {
+  // The file is read and checked without the database: reading a file needs no connection at all.
+  seed_shop();
+  const ojson info = ok("create_system_backup", {{"secure", false}});
+  BackupFile file = read_backup_file(info["file_path"].get<std::string>());
+  EXPECT_FALSE(file.secure);
+  const ImportSchema schema = db([&](db::Connection& c) { return read_import_schema(c, false); });
+  const PreparedImport prepared = prepare_backup_import(std::move(file), schema);
+  EXPECT_EQ(prepared.result.imported_tables, 19u);
+  const json before = snapshot();
+  EXPECT_EQ(db([&](db::Connection& c) { return apply_backup_import(c, prepared); }).imported_rows,
+            prepared.result.imported_rows);
   EXPECT_EQ(snapshot(), before);
 }
 
@@ -609,4 +702,21 @@ TEST_F(BackupTest, ValuesWithoutAJsonFormComeBackAsNullOrText) {
     EXPECT_EQ(typed_rows(c, "SELECT unit_cost, note, quantity FROM inventory_stock_movements"),
               json::parse(R"([[["Null",null],["Text","00ff10"],["Real","2.0"]]])"));
   });
+}
+
+TEST_F(BackupTest, ExportRemovesWhatAnInterruptedExportLeftBehind) {
+  const fs::path dir = data_dir() / "backups";
+  write_text_file(dir / ".korvane-export-AbC123", "half a backup");
+  write_text_file(dir / ".korvane-export-Young1", "being written by another export");
+  write_text_file(dir / ".other-hidden", "not ours");
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::last_write_time(dir / ".korvane-export-AbC123", old);
+  fs::last_write_time(dir / ".other-hidden", old);
+  ok("create_system_backup", {{"secure", false}});
+  EXPECT_FALSE(fs::exists(dir / ".korvane-export-AbC123"));
+  EXPECT_TRUE(fs::exists(dir / ".korvane-export-Young1"));
+  EXPECT_TRUE(fs::exists(dir / ".other-hidden"));
+  std::size_t temporary = 0;
+  for (const auto& e : fs::directory_iterator(dir)) temporary += e.path().filename().string().starts_with(".korvane-export-");
+  EXPECT_EQ(temporary, 1u);
 }

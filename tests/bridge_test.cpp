@@ -65,3 +65,24 @@ TEST(Bridge, NoDataFolderNamed) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Failed to get app dir: unknown path\n");
 }
+
+TEST(Bridge, IllFormedUtf8IsAnsweredNeverFatal) {
+  TempDir home;
+  // A byte that is no character, half of a two-byte character inside a string, and a command name
+  // that the error message quotes with its half character; the bridge answers each and goes on.
+  const std::string input = "\xff\n"
+                            "{\"cmd\":\"nope\xc3\"}\n"
+                            "{\"cmd\":\"list_system_backups\",\"args\":{\"x\":\"\xe2\x82\"}}\n"
+                            "{\"cmd\":\"list_system_backups\"}\n";
+  auto r = run_bridge("XDG_DATA_HOME=" + home.path().string(), input);
+  EXPECT_EQ(r.status, 0);
+  std::istringstream lines(r.out);
+  std::vector<nlohmann::json> answers;
+  for (std::string line; std::getline(lines, line);) {
+    ASSERT_NO_THROW(answers.push_back(nlohmann::json::parse(line))) << line;
+  }
+  ASSERT_EQ(answers.size(), 4u) << r.out;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(answers[i]["ok"], false) << answers[i];
+  EXPECT_NE(answers[1]["error"].get<std::string>().find("\xef\xbf\xbd"), std::string::npos) << answers[1];
+  EXPECT_EQ(answers[3].dump(), R"({"ok":true,"value":[]})");
+}

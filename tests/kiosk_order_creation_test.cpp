@@ -2,6 +2,7 @@
 // totals, the day's queue numbers, and the checkout of a kiosk order.
 #include <ctime>
 
+#include "backend/services/kiosk_service.hpp"
 #include "support/test_support.hpp"
 
 using namespace korvane;
@@ -160,6 +161,42 @@ TEST_F(KioskOrderCreationTest, QueueNumbersGoOnPastTenThousand) {
   });
   EXPECT_EQ(create(order(json::array({ln(3, 1)})))["queue_number"], today() + "-10000");
   EXPECT_EQ(create(order(json::array({ln(3, 1)})))["queue_number"], today() + "-10001");
+}
+
+TEST_F(KioskOrderCreationTest, OrdersBeyondWhatAKioskNeedsAreRefused) {
+  const std::string prefix = "invalid args `request` for command `create_kiosk_order`: ";
+  auto with = [](const char* key, json value) {
+    json r = order(json::array({ln(3, 1)}));
+    r[key] = std::move(value);
+    return r;
+  };
+  json many_lines = json::array();
+  for (std::size_t i = 0; i <= kKioskOrderMaxLines; ++i) many_lines.push_back(ln(3, 1));
+  struct Case {
+    json request;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {with("session_id", std::string(kKioskSessionIdMaxBytes + 1, 'S')), "`session_id` is longer than 64 bytes"},
+      {with("source", std::string(kKioskSourceMaxBytes + 1, 'k')), "`source` is longer than 64 bytes"},
+      {with("notes", std::string(kKioskNotesMaxBytes + 1, 'n')), "`notes` is longer than 1000 bytes"},
+      {with("notes", std::string(2 * 1024 * 1024, 'n')), "`notes` is longer than 1000 bytes"},
+      {order(many_lines), "`lines` holds more than 100 lines"},
+      {order(json::array({ln(3, 1), ln(3, kKioskLineMaxQuantity + 0.5)})), "`quantity` is above 1000 in line 2"},
+      {order(json::array({ln(1, 1, std::string(kKioskModifiersMaxBytes + 1, ' '))})),
+       "`modifiers_json` is longer than 4096 bytes in line 1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(refuse(c.request), prefix + c.text) << c.text;
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM kiosk_orders"), json::parse("[[0]]"));
+
+  // The largest order within every bound is placed.
+  json full = json::array();
+  for (std::size_t i = 0; i < kKioskOrderMaxLines; ++i) full.push_back(ln(4, 0.05));
+  json request = order(full, std::string(kKioskSessionIdMaxBytes, 'S'));
+  request["source"] = std::string(kKioskSourceMaxBytes, 'k');
+  request["notes"] = std::string(kKioskNotesMaxBytes, 'n');
+  EXPECT_EQ(create(request)["item_count"], 0);
+  EXPECT_EQ(create(order(json::array({ln(3, 1)})))["item_count"], 1);
 }
 
 TEST_F(KioskOrderCreationTest, RequestIsReadAsItsRecord) {

@@ -1,6 +1,12 @@
 // The LAN HTTP API over real HTTP on a loopback port.
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <thread>
 
 #include "backend/lan/lan_routes.hpp"
@@ -9,6 +15,37 @@
 
 using namespace korvane;
 using namespace korvane::testing;
+
+namespace {
+
+// One GET sent from the given loopback source address (127.0.0.x), as a device on the shop's network
+// would; answers the body, or "" when the exchange fails.
+std::string get_from(const std::string& source, std::uint16_t port, const std::string& path) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return "";
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  inet_pton(AF_INET, source.c_str(), &from.sin_addr);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+  std::string reply;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
+      ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: pos\r\nConnection: close\r\n\r\n";
+    if (::send(fd, request.data(), request.size(), 0) == static_cast<ssize_t>(request.size())) {
+      char buf[4096];
+      ssize_t n;
+      while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) reply.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  const auto body = reply.find("\r\n\r\n");
+  return body == std::string::npos ? "" : reply.substr(body + 4);
+}
+
+}  // namespace
 
 class LanApiTest : public AppFixture {
  protected:
@@ -139,12 +176,50 @@ TEST(LanQuery, DecodesAndRefusesRepeatedKeys) {
 TEST(LanThrottle, FiveFailuresBlockForFiveMinutes) {
   lan::PinThrottle t;
   auto now = lan::PinThrottle::Clock::now();
-  for (int i = 0; i < 4; ++i) t.record_failure("10.0.0.5", now + std::chrono::seconds(i));
-  EXPECT_FALSE(t.blocked("10.0.0.5", now + std::chrono::seconds(10)));
-  t.record_failure("10.0.0.5", now + std::chrono::seconds(4));
-  EXPECT_TRUE(t.blocked("10.0.0.5", now + std::chrono::seconds(10)));
-  EXPECT_FALSE(t.blocked("10.0.0.6", now + std::chrono::seconds(10)));
-  EXPECT_FALSE(t.blocked("10.0.0.5", now + std::chrono::minutes(5) + std::chrono::seconds(1)));
+  auto at = [&](int seconds) { return now + std::chrono::seconds(seconds); };
+  for (int i = 0; i < 4; ++i) t.settle(*t.admit("10.0.0.5", at(i)), false);
+  auto fifth = t.admit("10.0.0.5", at(4));
+  ASSERT_TRUE(fifth);
+  t.settle(*fifth, false);
+  EXPECT_FALSE(t.admit("10.0.0.5", at(10)));
+  EXPECT_TRUE(t.admit("10.0.0.6", at(10)));
+  EXPECT_TRUE(t.admit("10.0.0.5", at(5 * 60 + 1)));  // the first failure has left the window
+}
+
+TEST(LanThrottle, AdmittedChecksCountBeforeTheirOutcome) {
+  // Checks in flight hold their place: a sixth check is refused while five are being verified.
+  lan::PinThrottle t;
+  auto now = lan::PinThrottle::Clock::now();
+  std::vector<lan::PinThrottle::Ticket> in_flight;
+  for (int i = 0; i < 5; ++i) in_flight.push_back(*t.admit("10.0.0.5", now));
+  EXPECT_FALSE(t.admit("10.0.0.5", now));
+  // A match takes its failure back and clears the address.
+  t.settle(in_flight[0], true);
+  EXPECT_TRUE(t.admit("10.0.0.5", now));
+}
+
+TEST(LanThrottle, FailuresOverAllAddressesSpaceOutEveryCheck) {
+  lan::PinThrottle::Limits limits;
+  limits.free_failures = 3;
+  lan::PinThrottle t(limits);
+  auto now = lan::PinThrottle::Clock::now();
+  auto at = [&](double seconds) { return now + std::chrono::milliseconds(static_cast<long>(seconds * 1000)); };
+  auto address = [](int i) { return "10.0.1." + std::to_string(i); };
+  // Three free failures from three addresses, then each check waits 1, 2, 4 ... seconds after the last.
+  for (int i = 0; i < 3; ++i) t.settle(*t.admit(address(i), at(0)), false);
+  struct Case {
+    double when;
+    bool admitted;
+  } cases[] = {{0, true}, {0.5, false}, {1.0, true}, {2.5, false}, {3.0, true}, {6.9, false}, {7.0, true}};
+  int next = 10;
+  for (const auto& c : cases) {
+    auto ticket = t.admit(address(next++), at(c.when));
+    EXPECT_EQ(ticket.has_value(), c.admitted) << c.when;
+    if (ticket) t.settle(*ticket, false);
+  }
+  // The next wait is 8 seconds; it ends once the failures leave the window.
+  EXPECT_FALSE(t.admit(address(99), at(14.9)));
+  EXPECT_TRUE(t.admit(address(99), at(7.0 + 3600)));
 }
 
 TEST_F(LanApiTest, MenuRoutesFollowTheKioskSwitch) {
@@ -225,6 +300,54 @@ TEST_F(LanApiTest, PinChecksAreLoggedAndThrottled) {
   EXPECT_EQ(twice->status, 400);
 }
 
+TEST_F(LanApiTest, ParallelGuessesFromOneAddressAreCheckedFiveTimes) {
+  db([](db::Connection& c) { c.execute("INSERT INTO store_settings (id, store_name) VALUES (1, 'S')"); });
+  std::atomic<int> answered{0};
+  std::vector<std::thread> guessers;
+  for (int t = 0; t < 8; ++t) {
+    guessers.emplace_back([&, t] {
+      for (int i = 0; i < 4; ++i) {
+        const std::string pin = std::to_string(1000 + t * 10 + i);
+        if (get_from("127.0.0.1", server_->port(), "/api/kiosk/security/verify?pin=" + pin) == R"({"success":false})")
+          ++answered;
+      }
+    });
+  }
+  for (auto& g : guessers) g.join();
+  EXPECT_EQ(answered.load(), 32);
+  db([](db::Connection& c) {
+    EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM kiosk_security_logs WHERE success = 0"), 5);
+  });
+}
+
+TEST_F(LanApiTest, GuessesFromManyAddressesAreSlowedTogether) {
+  db([](db::Connection& c) { c.execute("INSERT INTO store_settings (id, store_name) VALUES (1, 'S')"); });
+  std::atomic<int> answered{0};
+  std::vector<std::thread> guessers;
+  // 60 addresses of 127.0.0.0/8, five guesses each: each address alone stays within its own limit.
+  for (int t = 0; t < 6; ++t) {
+    guessers.emplace_back([&, t] {
+      for (int a = t * 10; a < t * 10 + 10; ++a) {
+        for (int i = 0; i < 5; ++i) {
+          const std::string source = "127.0.0." + std::to_string(a + 2);
+          if (get_from(source, server_->port(), "/api/kiosk/security/verify?pin=0" + std::to_string(a * 10 + i)) ==
+              R"({"success":false})")
+            ++answered;
+        }
+      }
+    });
+  }
+  for (auto& g : guessers) g.join();
+  EXPECT_EQ(answered.load(), 300);
+  const std::int64_t checked =
+      db([](db::Connection& c) { return query_int(c, "SELECT COUNT(*) FROM kiosk_security_logs WHERE success = 0"); });
+  // 20 free failures over all addresses, then one check after 1, 2, 4, 8 ... seconds: however slow
+  // this machine, far fewer than the 300 guesses sent.
+  const lan::PinThrottle::Limits limits;
+  EXPECT_GE(checked, limits.free_failures);
+  EXPECT_LE(checked, limits.free_failures + 6);
+}
+
 TEST_F(LanApiTest, OrderRoute) {
   db([](db::Connection& c) {
     c.execute("INSERT INTO inventory_items (name, category, price, stock_qty, unit, created_at, updated_at) "
@@ -250,6 +373,13 @@ TEST_F(LanApiTest, OrderRoute) {
       {R"({"session_id":"S","lines":[{"item_id":1.5,"quantity":1}]})", "application/json", 422, "Failed to deserialize"},
       {R"({"session_id":"S","session_id":"T","lines":[]})", "application/json", 422, "Failed to deserialize"},
       {std::string(lan::kOrderBodyLimit + 10, ' '), "application/json", 413, "Failed to buffer the request body"},
+      // Within the body limit, but more than a kiosk order carries.
+      {R"({"session_id":"S","notes":")" + std::string(lan::kOrderBodyLimit - 100, 'n') + R"(","lines":[]})",
+       "application/json", 422, "Failed to deserialize the JSON body into the target type: `notes` is longer than"},
+      {R"({"session_id":")" + std::string(65, 'S') + R"(","lines":[]})", "application/json", 422,
+       "Failed to deserialize the JSON body into the target type: `session_id` is longer than 64 bytes"},
+      {R"({"session_id":"S","lines":[{"item_id":1,"quantity":1e9}]})", "application/json", 422,
+       "Failed to deserialize the JSON body into the target type: `quantity` is above 1000 in line 1"},
   };
   for (const auto& r : refusals) {
     auto res = post(r.body, r.type);

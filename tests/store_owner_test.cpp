@@ -88,9 +88,13 @@ TEST_F(StoreOwnerTest, SecondRegistrationReplacesTheFirst) {
   EXPECT_EQ(ok("check_has_store")["kiosk_show_on_login"], true);
 
   ok("register_store", registration("Beta", ""));
-  EXPECT_EQ(rows("SELECT id, store_name, system_token, kiosk_enabled, kiosk_show_on_login, kiosk_pin, "
+  EXPECT_EQ(rows("SELECT id, store_name, system_token, kiosk_enabled, kiosk_show_on_login, "
                  "notifications_last_synced_at, kiosk_display_config_json FROM store_settings"),
-            json::parse(R"([[1,"Beta","tok-Beta",0,0,")" KORVANE_DEFAULT_PIN R"(",null,null]])"));
+            json::parse(R"([[1,"Beta","tok-Beta",0,0,null,null]])"));
+  // The kiosk PIN is back to the default, stored hashed like any other PIN.
+  const std::string kiosk_pin = rows("SELECT kiosk_pin FROM store_settings")[0][0].get<std::string>();
+  EXPECT_TRUE(secrets::is_hashed_secret(kiosk_pin)) << kiosk_pin;
+  EXPECT_EQ(ok("verify_kiosk_security_pin", {{"pin", KORVANE_DEFAULT_PIN}}), true);
   EXPECT_EQ(ok("verify_pin", {{"pin", "1111"}}), false);
   EXPECT_EQ(ok("verify_pin", {{"pin", ""}}), true);
   EXPECT_EQ(ok("verify_pin", {{"pin", " "}}), false);
@@ -322,4 +326,17 @@ TEST_F(StoreOwnerTest, NotificationBatchWithoutStoreAndEmptyBatch) {
   const auto stamp = ok("get_store_profile")["notifications_last_synced_at"];
   ASSERT_TRUE(stamp.is_string());
   EXPECT_EQ(stamp.get<std::string>().size(), 19u);  // YYYY-MM-DD HH:MM:SS
+}
+
+TEST_F(StoreOwnerTest, KioskPinStoredInPlainFormIsHashedAtStart) {
+  // A store registered before the kiosk PIN was hashed at registration keeps the column default.
+  exec("INSERT INTO store_settings (id, store_name) VALUES (1, 'Old')");
+  EXPECT_EQ(rows("SELECT kiosk_pin FROM store_settings"), json::parse(R"([[")" KORVANE_DEFAULT_PIN R"("]])"));
+  restart();
+  const std::string stored = rows("SELECT kiosk_pin FROM store_settings")[0][0].get<std::string>();
+  EXPECT_TRUE(secrets::is_hashed_secret(stored)) << stored;
+  EXPECT_EQ(ok("verify_kiosk_security_pin", {{"pin", std::string(" ") + KORVANE_DEFAULT_PIN + " "}}), true);
+  EXPECT_EQ(ok("verify_kiosk_security_pin", {{"pin", "0000"}}), false);
+  restart();  // hashed once: a second start leaves it as it is
+  EXPECT_EQ(rows("SELECT kiosk_pin FROM store_settings")[0][0], stored);
 }

@@ -65,9 +65,16 @@ int main(int argc, char** argv) {
   std::string line;
   while (std::getline(std::cin, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    // Records keep their declaration order on the wire.
-    ojson out = answer_line(ctx, line);
-    std::cout << out.dump() << '\n' << std::flush;
+    // Records keep their declaration order on the wire. Texts that hold ill-formed UTF-8 (a request
+    // byte that is no character, a message quoting half of one) are answered with U+FFFD in place of
+    // the bad bytes, as the window answers them.
+    ojson out;
+    try {
+      out = answer_line(ctx, line);
+    } catch (const std::exception& e) {
+      out = ojson{{"ok", false}, {"error", e.what()}};
+    }
+    std::cout << out.dump(-1, ' ', false, ojson::error_handler_t::replace) << '\n' << std::flush;
   }
   std::cout.flush();
   std::_Exit(0);

@@ -28,6 +28,7 @@ void register_auth_commands(CommandTable& t) {
     // Hashing is slow by design: done before the lock is taken.
     r.password_hash = secrets::hash_secret(password);
     r.pin_hash = secrets::hash_secret(pin);
+    r.kiosk_pin_hash = secrets::hash_secret(KORVANE_DEFAULT_PIN);
     with_db(ctx, [&](db::Connection& c) { replace_store(c, r); });
     return ojson("Store synchronized successfully!");
   });

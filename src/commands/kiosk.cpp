@@ -90,17 +90,18 @@ void register_pin_commands(CommandTable& t) {
   t.add("verify_kiosk_security_pin", [](CommandContext& ctx, const Args& a) {
     const auto pin = a.required<std::string>("pin");
     const auto source = a.optional<std::string>("source").value_or(kKioskVerifySourceCommand);
-    return with_db(ctx, [&](db::Connection& c) { return ojson(verify_kiosk_pin(c, pin, source, KioskPinRoad::command)); });
+    // The lock is held to read the stored PIN and to log the check, never during the verification.
+    auto locked = [&ctx](auto&& f) { return with_db(ctx, f); };
+    return ojson(check_kiosk_pin(locked, pin, source, KioskPinRoad::command));
   });
   t.add("update_kiosk_security_pin", [](CommandContext& ctx, const Args& a) {
     const auto current = a.required<std::string>("currentPin");
     const auto new_pin = a.required<std::string>("newPin");
     const auto source = a.optional<std::string>("source").value_or(kKioskChangeSource);
     const std::string hashed = secrets::hash_secret(validate_new_kiosk_pin(new_pin));
-    return with_db(ctx, [&](db::Connection& c) {
-      change_kiosk_pin(c, current, hashed, source);
-      return ojson(nullptr);
-    });
+    auto locked = [&ctx](auto&& f) { return with_db(ctx, f); };
+    change_kiosk_pin_unlocked(locked, current, hashed, source);
+    return ojson(nullptr);
   });
   t.add("list_kiosk_security_logs", [](CommandContext& ctx, const Args& a) {
     const auto limit = a.optional<std::int64_t>("limit");

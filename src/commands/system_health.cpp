@@ -13,7 +13,13 @@ void register_system_health_commands(CommandTable& t) {
   });
   t.add("import_system_backup", [](CommandContext& ctx, const Args& a) {
     const auto path = a.required<std::string>("filePath");
-    return with_db(ctx, [&](db::Connection& c) { return backup_import_result_to_json(import_backup(c, path)); });
+    // The file is read, parsed and checked outside the lock; the lock is taken only to read the
+    // business token and the columns, and to write the rows.
+    BackupFile file = read_backup_file(path);
+    const bool secure = file.secure;
+    const ImportSchema schema = with_db(ctx, [&](db::Connection& c) { return read_import_schema(c, secure); });
+    const PreparedImport prepared = prepare_backup_import(std::move(file), schema);
+    return with_db(ctx, [&](db::Connection& c) { return backup_import_result_to_json(apply_backup_import(c, prepared)); });
   });
 }
 

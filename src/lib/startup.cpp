@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "backend/database/schema.hpp"
+#include "backend/repositories/kiosk_settings.hpp"
 #include "platform/paths.hpp"
 
 namespace korvane {
@@ -19,7 +20,9 @@ std::shared_ptr<AppState> open_database(const std::filesystem::path& data_dir) {
   std::error_code ec;
   std::filesystem::create_directories(data_dir, ec);
   if (ec) throw FatalError("Failed to create app dir: " + ec.message());
-  return new_app_state(db::open_database_file((data_dir / db::kDatabaseFileName).string()));
+  db::Connection conn = db::open_database_file((data_dir / db::kDatabaseFileName).string());
+  hash_plain_kiosk_pin(conn);
+  return new_app_state(std::move(conn));
 }
 
 void setup_application(CommandContext& ctx, asio::thread_pool& pool, const LanOptions& lan) {

@@ -35,12 +35,27 @@ inline constexpr const char* kLinkOpenerScript = R"JS(
 // declaration order. This wrapper, in place before any script of the page runs, decodes the text, so
 // window.webkit.messageHandlers.korvane.postMessage({cmd, args}) resolves to the answer itself and
 // rejects with an Error whose message is the command's error text.
+//
+// window.webkit.messageHandlers.korvane is a script wrapper of the native handler, kept by WebKit only
+// while something in the page refers to it: once collected, the next lookup builds a fresh wrapper with
+// the native postMessage, whose answers are the undecoded text. The page therefore holds the wrapper it
+// patched for its whole life (a fixed, hidden property of the window), so every lookup finds it.
 inline constexpr const char* kBridgeScript = R"JS(
 (() => {
   const handler = window.webkit.messageHandlers.korvane;
   const post = handler.postMessage.bind(handler);
+  const decode = (text) => {
+    if (typeof text !== 'string') throw new Error('invalid answer from the command bridge');
+    return JSON.parse(text);
+  };
   Object.defineProperty(handler, 'postMessage', {
-    value: (message) => post(message).then((text) => JSON.parse(text)),
+    value: (message) => post(message).then(decode),
+    configurable: false,
+    enumerable: false,
+    writable: false,
+  });
+  Object.defineProperty(window, Symbol.for('korvane.bridge'), {
+    value: handler,
     configurable: false,
     enumerable: false,
     writable: false,

@@ -1,126 +1,26 @@
 #!/usr/bin/env python3
-"""The real program under Xvfb, driven through WebKitWebDriver.
+"""The real program under Xvfb, driven through WebKitWebDriver: window, page, bridge, link opener, start-up.
 
-Environment: KORVANE_POS (the program), KORVANE_BRIDGE (korvane-bridge), KORVANE_UI ("app" or
-"placeholder": which page the program embeds), KORVANE_ARTIFACTS (folder for screenshots).
+Environment: see window_driver.py.
 """
-import base64
 import json
 import os
 import re
-import shutil
-import socket
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
-import urllib.error
-import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb import mapped_toplevel_windows, start_xvfb  # noqa: E402
-
-PROGRAM = os.environ["KORVANE_POS"]
-BRIDGE = os.environ["KORVANE_BRIDGE"]
-UI = os.environ.get("KORVANE_UI", "app")
-ARTIFACTS = os.environ.get("KORVANE_ARTIFACTS", tempfile.gettempdir())
+from window_driver import ARTIFACTS, BRIDGE, PROGRAM, UI, WindowTestCase, mapped_toplevel_windows  # noqa: E402
 
 
-class WebDriverError(Exception):
-    pass
-
-
-class WebDriver:
-    def __init__(self, port):
-        self.base = f"http://127.0.0.1:{port}"
-        self.session = None
-
-    def request(self, method, path, body=None, timeout=90):
-        data = None if body is None else json.dumps(body).encode()
-        req = urllib.request.Request(self.base + path, data=data, method=method,
-                                     headers={"Content-Type": "application/json"})
-        try:
-            with urllib.request.urlopen(req, timeout=timeout) as r:
-                return json.load(r).get("value")
-        except urllib.error.HTTPError as e:
-            raise WebDriverError(e.read().decode(errors="replace")) from None
-
-    def s(self, method, path, body=None):
-        return self.request(method, f"/session/{self.session}{path}", body)
-
-    def execute(self, script, *args):
-        return self.s("POST", "/execute/sync", {"script": script, "args": list(args)})
-
-    def execute_async(self, script, *args):
-        return self.s("POST", "/execute/async", {"script": script, "args": list(args)})
-
-    def wait_for(self, script, timeout=30, *args):
-        end = time.time() + timeout
-        last = None
-        while time.time() < end:
-            last = self.execute(script, *args)
-            if last:
-                return last
-            time.sleep(0.2)
-        raise AssertionError(f"timed out waiting for: {script} (last answer {last!r})")
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def wait_for_port(port, timeout=20):
-    end = time.time() + timeout
-    while time.time() < end:
-        with socket.socket() as s:
-            if s.connect_ex(("127.0.0.1", port)) == 0:
-                return
-        time.sleep(0.05)
-    raise RuntimeError(f"nothing listens on port {port}")
-
-
-# A call through the bridge: answers the JSON text of {ok, value} or {ok: false, error}, written by
-# the page itself so that keys keep the order in which the page received them.
-BRIDGE_CALL = """
-const [message, done] = [arguments[0], arguments[arguments.length - 1]];
-window.webkit.messageHandlers.korvane.postMessage(message).then(
-  (value) => done(JSON.stringify({ok: true, value: value === undefined ? null : value})),
-  (error) => done(JSON.stringify({ok: false, error: String(error && error.message)})));
-"""
-
-
-class RealWindowTest(unittest.TestCase):
+class RealWindowTest(WindowTestCase):
     @classmethod
-    def setUpClass(cls):
-        cls.tmp = tempfile.mkdtemp(prefix="korvane-window-")
-        os.makedirs(ARTIFACTS, exist_ok=True)
-        cls.env = dict(os.environ)
-        for name in ("data", "config", "cache", "home"):
-            os.makedirs(os.path.join(cls.tmp, name))
-        cls.env.update(
-            XDG_DATA_HOME=os.path.join(cls.tmp, "data"),
-            XDG_CONFIG_HOME=os.path.join(cls.tmp, "config"),
-            XDG_CACHE_HOME=os.path.join(cls.tmp, "cache"),
-            HOME=os.path.join(cls.tmp, "home"),
-            TZ="Asia/Manila",
-        )
-        cls.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    def prepare_environment(cls):
         cls.opened_log = os.path.join(cls.tmp, "opened.txt")
         cls.install_url_handler()
-
-        cls.xvfb, display = start_xvfb(cls.env)
-        cls.env["DISPLAY"] = display
-        port = free_port()
-        cls.driver_process = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=cls.env,
-                                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for_port(port)
-        cls.wd = WebDriver(port)
-        caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
-            "binary": PROGRAM, "args": ["--automation"]}}}}
-        cls.wd.session = cls.wd.request("POST", "/session", caps)["sessionId"]
 
     @classmethod
     def install_url_handler(cls):
@@ -140,33 +40,6 @@ class RealWindowTest(unittest.TestCase):
             f.write("[Default Applications]\n")
             for s in schemes:
                 f.write(f"x-scheme-handler/{s}=korvane-test-opener.desktop\n")
-
-    @classmethod
-    def tearDownClass(cls):
-        try:
-            if cls.wd.session:
-                cls.wd.request("DELETE", f"/session/{cls.wd.session}", timeout=20)
-        except Exception:
-            pass
-        for p in (cls.driver_process, cls.xvfb):
-            p.terminate()
-            try:
-                p.wait(10)
-            except subprocess.TimeoutExpired:
-                p.kill()
-        shutil.rmtree(cls.tmp, ignore_errors=True)
-
-    def go_home(self):
-        if not self.wd.s("GET", "/url").startswith("app://localhost/"):
-            self.wd.s("POST", "/url", {"url": "app://localhost/"})
-        self.wd.wait_for("return document.readyState === 'complete' && !!window.webkit;")
-
-    def bridge(self, cmd, args=None):
-        message = {"cmd": cmd} if args is None else {"cmd": cmd, "args": args}
-        return self.call(message)
-
-    def call(self, message):
-        return json.loads(self.wd.execute_async(BRIDGE_CALL, message))
 
     def test_01_window_opens_with_title_and_size(self):
         self.go_home()
@@ -189,10 +62,8 @@ class RealWindowTest(unittest.TestCase):
             self.wd.wait_for("return document.body.innerText.includes('Secure Access');")
         self.wd.wait_for("return document.getElementById('root').children.length > 0;")
         time.sleep(0.5)
-        png = base64.b64decode(self.wd.s("GET", "/screenshot"))
-        with open(os.path.join(ARTIFACTS, "page.png"), "wb") as f:
-            f.write(png)
-        self.assertTrue(png.startswith(b"\x89PNG"))
+        with open(self.wd.screenshot("page.png"), "rb") as f:
+            self.assertTrue(f.read(8).startswith(b"\x89PNG"))
         subprocess.run(["import", "-window", "root", os.path.join(ARTIFACTS, "screen.png")],
                        env=self.env, check=True, timeout=30)
         window_id = mapped_toplevel_windows(self.env["DISPLAY"])[0][0]

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { settled, useBrowser, type Session } from "./support";
+import { STORE, settled, useBrowser, type Session } from "./support";
 
 const openSession = useBrowser();
 
@@ -124,6 +124,54 @@ describe("role layouts", () => {
     expect(await page.locator("aside").getAttribute("data-state")).toBe("expanded");
   });
 
+  it("with the sidebar collapsed to icons a group's icon opens its pages, which lead to their screens", async () => {
+    const { page, harness } = s;
+    await page.goto(`${harness.url}/owner-dashboard`);
+    await settled(page);
+    await page.keyboard.press("Control+b");
+    expect(await page.locator("aside").getAttribute("data-state")).toBe("collapsed");
+    const nav = page.getByRole("navigation", { name: "Main menu" });
+    await nav.getByRole("button", { name: "Settings", exact: true }).click();
+    const menu = page.getByRole("menu");
+    expect(await menu.getByRole("menuitem").allTextContents()).toEqual([
+      "Store Profile",
+      "Devices & Printers",
+      "Receipt Design",
+      "Roles & Permissions",
+      "Documentation",
+      "Appearance & Theme",
+    ]);
+    await menu.getByRole("menuitem", { name: "Appearance & Theme" }).click();
+    await page.waitForURL(`${harness.url}/owner-dashboard/11-settings/08-appearance`);
+    await title(page, "Appearance & Theme");
+    // The sidebar stays collapsed and the menu closes.
+    expect(await page.locator("aside").getAttribute("data-state")).toBe("collapsed");
+    expect(await page.getByRole("menu").count()).toBe(0);
+  });
+
+  it("on a narrow window the menu is a sheet that slides in from the left", async () => {
+    const { page, harness } = s;
+    await page.setViewportSize({ width: 600, height: 700 });
+    await page.goto(`${harness.url}/owner-dashboard`);
+    await settled(page);
+    expect(await page.locator("aside").count()).toBe(0);
+    // The slide is held at its first frame to look at it, then let go.
+    await page.addStyleTag({ content: ".sheet-left { animation-play-state: paused !important; }" });
+    await page.getByRole("button", { name: "Toggle Sidebar" }).click();
+    const sheet = page.getByRole("dialog");
+    await sheet.waitFor();
+    const sliding = await sheet.evaluate((el) => ({
+      animation: getComputedStyle(el).animationName,
+      left: el.getBoundingClientRect().left,
+    }));
+    expect(sliding).toEqual({ animation: "sheet-in-left", left: -288 });
+    await sheet.evaluate((el) => el.style.setProperty("animation-play-state", "running", "important"));
+    await expect.poll(() => sheet.evaluate((el) => el.getBoundingClientRect().left)).toBe(0);
+    expect(await sheet.evaluate((el) => el.getBoundingClientRect().width)).toBe(288);
+    await page.mouse.click(500, 350);
+    await sheet.waitFor({ state: "detached" });
+  });
+
   it("the appearance page switches the theme at once and keeps it across starts", async () => {
     const { page, harness } = s;
     await page.goto(`${harness.url}/owner-dashboard/11-settings/08-appearance`);
@@ -168,16 +216,17 @@ describe("start and crash screen", () => {
   it("replaces everything with the crash screen when a screen fails to render", async () => {
     s = await openSession();
     const { page, harness } = s;
-    // A store summary whose name is not text makes the chooser fail to render.
-    harness.setOverride("check_has_store", {
+    // A store profile whose name is not text makes the dashboard's sidebar fail to render.
+    await harness.call("register_store", STORE);
+    harness.setOverride("get_store_profile", {
       ok: true,
-      value: { store_name: { broken: true }, kiosk_show_on_login: false },
+      value: { store_name: { broken: true }, owner_name: "M", email: "" },
     });
     const consoleErrors: string[] = [];
     page.on("console", (message) => {
       if (message.type() === "error") consoleErrors.push(message.text());
     });
-    await page.goto(`${harness.url}/login`);
+    await page.goto(`${harness.url}/owner-dashboard`);
     await page.getByRole("heading", { name: "System Crash Detected" }).waitFor();
     await page
       .getByText(
@@ -196,7 +245,7 @@ describe("start and crash screen", () => {
 
     harness.clearOverrides();
     await page.getByRole("button", { name: "Restart Application" }).click();
-    await page.waitForURL(`${harness.url}/login`);
+    await page.waitForURL(`${harness.url}/owner-dashboard`);
     await page.getByRole("heading", { name: "System Crash Detected" }).waitFor({ state: "detached" });
     await settled(page);
   });

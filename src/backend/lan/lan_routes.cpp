@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <charconv>
+#include <set>
 #include <stdexcept>
 
 #include "backend/repositories/catalog.hpp"
@@ -20,8 +21,15 @@ namespace {
 
 void answer(httplib::Response& res, const json& body) {
   res.status = 200;
-  res.set_content(body.dump(), "application/json");
+  res.set_content(json_answer(body).body, "application/json");
 }
+
+void send(httplib::Response& res, const LanAnswer& a) {
+  res.status = a.status;
+  res.set_content(a.body, a.content_type);
+}
+
+LanAnswer refusal(int status, std::string text) { return LanAnswer{status, std::move(text), "text/plain; charset=utf-8"}; }
 
 void refuse(httplib::Response& res, int status, const std::string& text) {
   res.status = status;
@@ -196,43 +204,7 @@ void register_lan_routes(httplib::Server& svr, std::shared_ptr<AppState> state, 
 
   // 7. A kiosk order, behind the kiosk switch. The body is decoded before any lock is taken.
   svr.Post("/api/kiosk/orders", [state](const httplib::Request& req, httplib::Response& res) {
-    const std::string type = req.get_header_value("Content-Type");
-    const std::string mime = text::to_lower_ascii(text::trim_ascii(type.substr(0, type.find(';'))));
-    const bool is_json = mime == "application/json" ||
-                         (mime.rfind("application/", 0) == 0 && mime.size() > 5 && mime.ends_with("+json"));
-    if (!is_json) {
-      refuse(res, 415, "Expected request with `Content-Type: application/json`");
-      return;
-    }
-    json body;
-    try {
-      body = json::parse(req.body);
-    } catch (const json::exception& e) {
-      refuse(res, 400, std::string("Failed to parse the request body as JSON: ") + e.what());
-      return;
-    }
-    CreateKioskOrderRequest request;
-    try {
-      parse_json_strict(req.body);  // a repeated key does not fit the request
-      request = read_record<CreateKioskOrderRequest>(body);
-    } catch (const DecodeError& e) {
-      refuse(res, 422, std::string("Failed to deserialize the JSON body into the target type: ") + e.what());
-      return;
-    }
-    json out = state->with_db([&](db::Connection& c) -> json {
-      bool enabled = true;
-      try {
-        enabled = read_kiosk_enabled(c);
-      } catch (const db::DbError&) {
-      }
-      if (!enabled) return json{{"error", "Kiosk mode is disabled."}};
-      try {
-        return json{{"order", kiosk_order_to_value(insert_kiosk_order(c, request))}};
-      } catch (const std::exception& e) {
-        return json{{"error", e.what()}};
-      }
-    });
-    answer(res, out);
+    send(res, lan_create_kiosk_order(*state, req.get_header_value("Content-Type"), req.body));
   });
 
   // 8. A new kiosk session id.
@@ -298,31 +270,85 @@ void register_lan_routes(httplib::Server& svr, std::shared_ptr<AppState> state, 
 
   // 14. A kiosk PIN check, throttled per client address.
   svr.Get("/api/kiosk/security/verify", [state, &throttle](const httplib::Request& req, httplib::Response& res) {
-    std::vector<std::optional<std::string>> q;
-    try {
-      q = read_query(raw_query(req), {"pin", "source"});
-    } catch (const std::invalid_argument& e) {
-      refuse(res, 400, std::string("Failed to deserialize query string: ") + e.what());
-      return;
-    }
-    const std::string client = req.remote_addr;
-    if (throttle.blocked(client)) {
-      answer(res, json{{"success", false}});
-      return;
-    }
-    const std::string pin = q[0].value_or("");
-    const std::string source = q[1].value_or(kKioskVerifySourceLan);
-    bool ok = state->with_db([&](db::Connection& c) {
-      try {
-        return verify_kiosk_pin(c, pin, source, KioskPinRoad::lan);
-      } catch (const db::DbError&) {
-        return false;
-      }
-    });
-    if (ok) throttle.record_success(client);
-    else throttle.record_failure(client);
-    answer(res, json{{"success", ok}});
+    send(res, lan_verify_security_pin(*state, throttle, req.remote_addr, raw_query(req)));
   });
+}
+
+LanAnswer json_answer(const json& body) {
+  return LanAnswer{200, body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json"};
+}
+
+LanAnswer lan_create_kiosk_order(AppState& state, std::string_view content_type, std::string_view body) {
+  const std::string type(content_type);
+  const std::string mime = text::to_lower_ascii(text::trim_ascii(type.substr(0, type.find(';'))));
+  const bool is_json = mime == "application/json" ||
+                       (mime.rfind("application/", 0) == 0 && mime.size() > 5 && mime.ends_with("+json"));
+  if (!is_json) return refusal(415, "Expected request with `Content-Type: application/json`");
+  // One pass over the body: syntax errors answer 400, a repeated key (which does not fit the
+  // request) is noted and answered 422 with the other refusals of the record.
+  std::optional<std::string> repeated;
+  std::vector<std::set<std::string>> keys;
+  auto callback = [&](int, json::parse_event_t event, json& parsed) {
+    switch (event) {
+      case json::parse_event_t::object_start: keys.emplace_back(); break;
+      case json::parse_event_t::object_end:
+        if (!keys.empty()) keys.pop_back();
+        break;
+      case json::parse_event_t::key:
+        if (!keys.empty() && !keys.back().insert(parsed.get_ref<const std::string&>()).second && !repeated)
+          repeated = parsed.get_ref<const std::string&>();
+        break;
+      default: break;
+    }
+    return true;
+  };
+  json parsed;
+  try {
+    parsed = json::parse(body.begin(), body.end(), callback);
+  } catch (const json::exception& e) {
+    return refusal(400, std::string("Failed to parse the request body as JSON: ") + e.what());
+  }
+  CreateKioskOrderRequest request;
+  try {
+    if (repeated) throw DecodeError("duplicate field `" + *repeated + "`");
+    request = read_record<CreateKioskOrderRequest>(parsed);
+  } catch (const DecodeError& e) {
+    return refusal(422, std::string("Failed to deserialize the JSON body into the target type: ") + e.what());
+  }
+  parsed = json();  // the decoded request is all that is kept while the order is placed
+  json out = state.with_db([&](db::Connection& c) -> json {
+    bool enabled = true;
+    try {
+      enabled = read_kiosk_enabled(c);
+    } catch (const db::DbError&) {
+    }
+    if (!enabled) return json{{"error", "Kiosk mode is disabled."}};
+    try {
+      return json{{"order", kiosk_order_to_value(insert_kiosk_order(c, request))}};
+    } catch (const std::exception& e) {
+      return json{{"error", e.what()}};
+    }
+  });
+  return json_answer(out);
+}
+
+LanAnswer lan_verify_security_pin(AppState& state, PinThrottle& throttle, const std::string& client,
+                                  const std::string& query) {
+  std::vector<std::optional<std::string>> q;
+  try {
+    q = read_query(query, {"pin", "source"});
+  } catch (const std::invalid_argument& e) {
+    return refusal(400, std::string("Failed to deserialize query string: ") + e.what());
+  }
+  // Admitted and counted as a failure in one step; refused checks are answered unchecked and unlogged.
+  const auto ticket = throttle.admit(client);
+  if (!ticket) return json_answer(json{{"success", false}});
+  const std::string pin = q[0].value_or("");
+  const std::string source = q[1].value_or(kKioskVerifySourceLan);
+  auto locked = [&state](auto&& f) { return state.with_db(f); };
+  const bool ok = check_kiosk_pin(locked, pin, source, KioskPinRoad::lan);
+  throttle.settle(*ticket, ok);
+  return json_answer(json{{"success", ok}});
 }
 
 }  // namespace korvane::lan

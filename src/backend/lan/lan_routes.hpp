@@ -2,6 +2,7 @@
 // The fourteen routes of the LAN API and the request decoding they share.
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,24 @@
 namespace korvane::lan {
 
 void register_lan_routes(httplib::Server& svr, std::shared_ptr<AppState> state, PinThrottle& throttle);
+
+// One answer of a route, apart from the transport: status, body and content type.
+struct LanAnswer {
+  int status = 200;
+  std::string body;
+  std::string content_type = "application/json";
+};
+// A JSON answer (status 200, compact; ill-formed UTF-8 in texts replaced by U+FFFD).
+LanAnswer json_answer(const json& body);
+
+// The kiosk order route: the body decoded once, before any lock is taken; bodies that are no request
+// or carry more than a kiosk order may hold are refused (415, 400, 422).
+LanAnswer lan_create_kiosk_order(AppState& state, std::string_view content_type, std::string_view body);
+
+// The kiosk PIN route: the query read, the check admitted by the throttle, the stored PIN read under
+// the lock, verified outside it, and the attempt logged under it.
+LanAnswer lan_verify_security_pin(AppState& state, PinThrottle& throttle, const std::string& client,
+                                  const std::string& query);
 
 // Reads the named keys of a query string ("+" is a space, percent escapes decoded, a pair without
 // "=" has an empty value, other keys ignored). A known key given twice throws std::invalid_argument

@@ -15,36 +15,6 @@
 
 namespace korvane::lan {
 
-// ---- PIN throttle ----
-
-void PinThrottle::prune(std::deque<Clock::time_point>& q, Clock::time_point now) {
-  while (!q.empty() && now - q.front() >= window_) q.pop_front();
-}
-
-bool PinThrottle::blocked(const std::string& client, Clock::time_point now) {
-  std::lock_guard lock(mutex_);
-  auto it = failures_.find(client);
-  if (it == failures_.end()) return false;
-  prune(it->second, now);
-  if (it->second.empty()) {
-    failures_.erase(it);
-    return false;
-  }
-  return static_cast<int>(it->second.size()) >= max_failures_;
-}
-
-void PinThrottle::record_failure(const std::string& client, Clock::time_point now) {
-  std::lock_guard lock(mutex_);
-  auto& q = failures_[client];
-  prune(q, now);
-  q.push_back(now);
-}
-
-void PinThrottle::record_success(const std::string& client) {
-  std::lock_guard lock(mutex_);
-  failures_.erase(client);
-}
-
 // ---- cross-origin rule ----
 
 std::vector<std::string> own_addresses() {

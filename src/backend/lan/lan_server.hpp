@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/lan/pin_throttle.hpp"
 #include "lib/app_state.hpp"
 #include "lib/assets.hpp"
 
@@ -29,25 +30,6 @@ inline constexpr std::uint16_t kKioskPagePort = 1420;
 inline constexpr std::size_t kOrderBodyLimit = 2 * 1024 * 1024;
 // The origin under which the desktop window serves its own pages.
 inline constexpr const char* kDesktopOrigin = "app://localhost";
-
-// Failed PIN checks per client address: after `max_failures` within `window`, further checks from
-// that address are refused unchecked until `window` has passed since the last counted failure.
-class PinThrottle {
- public:
-  using Clock = std::chrono::steady_clock;
-  explicit PinThrottle(int max_failures = 5, std::chrono::seconds window = std::chrono::minutes(5))
-      : max_failures_(max_failures), window_(window) {}
-  bool blocked(const std::string& client, Clock::time_point now = Clock::now());
-  void record_failure(const std::string& client, Clock::time_point now = Clock::now());
-  void record_success(const std::string& client);
-
- private:
-  void prune(std::deque<Clock::time_point>& q, Clock::time_point now);
-  std::mutex mutex_;
-  std::map<std::string, std::deque<Clock::time_point>> failures_;
-  int max_failures_;
-  std::chrono::seconds window_;
-};
 
 // Whether a request's Origin is admitted by the cross-origin layer: the desktop window's own origin,
 // or plain http on a loopback host or one of the PC's own addresses, any port.

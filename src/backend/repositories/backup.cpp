@@ -54,6 +54,28 @@ std::vector<std::string> table_columns(db::Connection& conn, std::string_view ta
 }
 
 namespace {
+std::string upper_ascii(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+}  // namespace
+
+std::vector<ColumnInfo> table_column_info(db::Connection& conn, std::string_view table) {
+  auto stmt = conn.prepare("PRAGMA table_info(" + quote_identifier(table) + ")");
+  std::vector<ColumnInfo> out;
+  while (stmt.step()) {
+    ColumnInfo c;
+    c.name = stmt.get_text(1);
+    c.type = stmt.is_null(2) ? std::string() : upper_ascii(stmt.get_text(2));
+    c.not_null = stmt.get_int(3) != 0;
+    c.primary_key = stmt.get_int(5) != 0;
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+namespace {
 
 std::string hex_of_blob(const void* data, int size) {
   static const char* digits = "0123456789abcdef";
@@ -167,21 +189,16 @@ std::optional<std::int64_t> store_row_id(db::Connection& conn) {
   return stmt.get_int(0);
 }
 
-void update_store_row(db::Connection& conn, std::int64_t id, const std::vector<std::string>& columns,
-                      const std::vector<json>& values) {
+std::string update_store_row_sql(const std::vector<std::string>& columns) {
   std::string sets;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (!sets.empty()) sets += ", ";
     sets += quote_identifier(columns[i]) + " = ?" + std::to_string(i + 1);
   }
-  auto stmt = conn.prepare("UPDATE store_settings SET " + sets + " WHERE id = ?" + std::to_string(columns.size() + 1));
-  bind_values(stmt, values);
-  stmt.bind(static_cast<int>(columns.size()) + 1, id);
-  stmt.run();
+  return "UPDATE store_settings SET " + sets + " WHERE id = ?" + std::to_string(columns.size() + 1);
 }
 
-void insert_row(db::Connection& conn, std::string_view table, const std::vector<std::string>& columns,
-                const std::vector<json>& values) {
+std::string insert_row_sql(std::string_view table, const std::vector<std::string>& columns) {
   std::string placeholders;
   std::string updates;
   bool has_id = false;
@@ -198,7 +215,24 @@ void insert_row(db::Connection& conn, std::string_view table, const std::vector<
   std::string sql = "INSERT INTO " + quote_identifier(table) + " (" + joined_columns(columns) + ") VALUES (" +
                     placeholders + ")";
   if (has_id && !updates.empty()) sql += " ON CONFLICT(id) DO UPDATE SET " + updates;
-  auto stmt = conn.prepare(sql);
+  return sql;
+}
+
+void bind_row_values(db::Statement& stmt, const std::vector<const json*>& values) {
+  for (std::size_t i = 0; i < values.size(); ++i) bind_json(stmt, static_cast<int>(i) + 1, *values[i]);
+}
+
+void update_store_row(db::Connection& conn, std::int64_t id, const std::vector<std::string>& columns,
+                      const std::vector<json>& values) {
+  auto stmt = conn.prepare(update_store_row_sql(columns));
+  bind_values(stmt, values);
+  stmt.bind(static_cast<int>(columns.size()) + 1, id);
+  stmt.run();
+}
+
+void insert_row(db::Connection& conn, std::string_view table, const std::vector<std::string>& columns,
+                const std::vector<json>& values) {
+  auto stmt = conn.prepare(insert_row_sql(table, columns));
   bind_values(stmt, values);
   stmt.run();
 }

@@ -27,6 +27,15 @@ std::string quote_identifier(std::string_view name);
 // The table's columns in declared order (empty for a table that does not exist).
 std::vector<std::string> table_columns(db::Connection& conn, std::string_view table);
 
+// One column as the table declares it (SQLite's table_info).
+struct ColumnInfo {
+  std::string name;
+  std::string type;  // the declared type, upper-cased ("INTEGER", "REAL", "TEXT", or "" when none)
+  bool not_null = false;
+  bool primary_key = false;
+};
+std::vector<ColumnInfo> table_column_info(db::Connection& conn, std::string_view table);
+
 // Every row of the table as JSON row objects with the given columns (keys in ascending byte order):
 // NULL as null, INTEGER as an integer, REAL as a number (null when not finite), TEXT as a string
 // (ill-formed UTF-8 replaced by U+FFFD), BLOB as lowercase hexadecimal text.
@@ -43,6 +52,14 @@ void clear_table(db::Connection& conn, std::string_view table);
 
 // The id of the store row, or none when the table has no row.
 std::optional<std::int64_t> store_row_id(db::Connection& conn);
+
+// The statement that sets the given store columns of the store row: ?1.. the values, then the id.
+std::string update_store_row_sql(const std::vector<std::string>& columns);
+// The statement that inserts one row with the given columns (?1.. in order); when `id` is among them,
+// a row with the same id is updated in place.
+std::string insert_row_sql(std::string_view table, const std::vector<std::string>& columns);
+// Binds a backup row's values to ?1.. by the JSON-to-SQL conversion of a backup.
+void bind_row_values(db::Statement& stmt, const std::vector<const json*>& values);
 
 // Sets the given store columns (already checked against the local table) of the store row.
 void update_store_row(db::Connection& conn, std::int64_t id, const std::vector<std::string>& columns,

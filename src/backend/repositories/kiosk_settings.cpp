@@ -29,7 +29,8 @@ std::int32_t get_int32(const db::Statement& row, int index) {
   return static_cast<std::int32_t>(v);
 }
 
-// The stored kiosk PIN of the store row, or none when it cannot be read.
+}  // namespace
+
 std::optional<std::string> read_stored_kiosk_pin(db::Connection& conn) {
   try {
     auto stmt = conn.prepare("SELECT kiosk_pin FROM store_settings LIMIT 1");
@@ -39,8 +40,6 @@ std::optional<std::string> read_stored_kiosk_pin(db::Connection& conn) {
     return std::nullopt;
   }
 }
-
-}  // namespace
 
 // ---- switches ----
 
@@ -93,22 +92,29 @@ void update_kiosk_switches(db::Connection& conn, bool enabled, bool show_on_logi
 
 // ---- kiosk PIN ----
 
-bool kiosk_pin_matches(db::Connection& conn, std::string_view entered) {
-  const auto stored = read_stored_kiosk_pin(conn);
+bool kiosk_pin_matches_stored(const std::optional<std::string>& stored, std::string_view entered) {
   if (!stored) return false;
   return secrets::secret_matches(*stored, text::trim(entered));
 }
 
-bool verify_kiosk_pin(db::Connection& conn, std::string_view entered, const std::string& source, KioskPinRoad road) {
-  const bool ok = kiosk_pin_matches(conn, entered);
+bool kiosk_pin_matches(db::Connection& conn, std::string_view entered) {
+  return kiosk_pin_matches_stored(read_stored_kiosk_pin(conn), entered);
+}
+
+void log_kiosk_pin_check(db::Connection& conn, bool matched, const std::string& source, KioskPinRoad road) {
   const bool lan = road == KioskPinRoad::lan;
-  const char* detail = ok ? (lan ? "PIN verified via LAN" : "PIN verified")
-                          : (lan ? "Invalid PIN attempt via LAN" : "Invalid PIN attempt");
+  const char* detail = matched ? (lan ? "PIN verified via LAN" : "PIN verified")
+                               : (lan ? "Invalid PIN attempt via LAN" : "Invalid PIN attempt");
   try {
-    log_kiosk_security_event(conn, "pin_verify", ok, std::string(detail), source);
+    log_kiosk_security_event(conn, "pin_verify", matched, std::string(detail), source);
   } catch (const db::DbError&) {
     if (!lan) throw;
   }
+}
+
+bool verify_kiosk_pin(db::Connection& conn, std::string_view entered, const std::string& source, KioskPinRoad road) {
+  const bool ok = kiosk_pin_matches(conn, entered);
+  log_kiosk_pin_check(conn, ok, source, road);
   return ok;
 }
 
@@ -129,6 +135,27 @@ void change_kiosk_pin(db::Connection& conn, std::string_view current_pin, const 
   }
   conn.prepare("UPDATE store_settings SET kiosk_pin = ?1").bind_all(new_pin_hash).run();
   log_kiosk_security_event(conn, "pin_change", true, std::string("PIN updated"), source);
+}
+
+void store_changed_kiosk_pin(db::Connection& conn, const std::optional<std::string>& verified,
+                             const std::string& new_pin_hash, const std::string& source) {
+  if (!verified || read_stored_kiosk_pin(conn) != verified) {
+    log_kiosk_security_event(conn, "pin_change", false, std::string("Invalid current PIN"), source);
+    throw CommandError("Current PIN is invalid.");
+  }
+  conn.prepare("UPDATE store_settings SET kiosk_pin = ?1").bind_all(new_pin_hash).run();
+  log_kiosk_security_event(conn, "pin_change", true, std::string("PIN updated"), source);
+}
+
+void hash_plain_kiosk_pin(db::Connection& conn) {
+  try {
+    const auto stored = read_stored_kiosk_pin(conn);
+    if (!stored || secrets::is_hashed_secret(*stored)) return;
+    conn.prepare("UPDATE store_settings SET kiosk_pin = ?1 WHERE kiosk_pin = ?2")
+        .bind_all(secrets::hash_secret(*stored), *stored)
+        .run();
+  } catch (const std::exception&) {
+  }
 }
 
 // ---- security log ----

@@ -58,18 +58,51 @@ inline constexpr const char* kKioskVerifySourceCommand = "kiosk";
 inline constexpr const char* kKioskVerifySourceLan = "kiosk-browser";
 inline constexpr const char* kKioskChangeSource = "owner-dashboard";
 
-// The match rule: the entered text trimmed, against the stored kiosk PIN (hashed or plain form);
-// nothing matches when no stored PIN can be read.
+// The stored kiosk PIN of the first store row, or none when it cannot be read (no row, a failed read).
+std::optional<std::string> read_stored_kiosk_pin(db::Connection& conn);
+// The match rule: the entered text trimmed, against a stored kiosk PIN (hashed or plain form); nothing
+// matches `none`. Verifying a hashed value is slow by design: call it without holding any lock.
+bool kiosk_pin_matches_stored(const std::optional<std::string>& stored, std::string_view entered);
+// The match rule against the PIN stored now (reads and verifies under the caller's lock).
 bool kiosk_pin_matches(db::Connection& conn, std::string_view entered);
-// Checks the PIN and writes one "pin_verify" entry with `source` (stored unchanged). On the command
+// Writes the "pin_verify" entry of a finished check with `source` (stored unchanged). On the command
 // road a failed insert throws db::DbError; on the LAN road it is dropped.
+void log_kiosk_pin_check(db::Connection& conn, bool matched, const std::string& source, KioskPinRoad road);
+// Checks the PIN and writes one "pin_verify" entry, all under the caller's lock.
 bool verify_kiosk_pin(db::Connection& conn, std::string_view entered, const std::string& source, KioskPinRoad road);
+// The same check taking the lock only to read the stored PIN and to write the entry: `with_db(f)` runs
+// f(connection) under the shared state's locks. The verification itself runs outside them.
+template <typename WithDb>
+bool check_kiosk_pin(WithDb&& with_db, std::string_view entered, const std::string& source, KioskPinRoad road) {
+  const std::optional<std::string> stored = with_db([](db::Connection& c) { return read_stored_kiosk_pin(c); });
+  const bool matched = kiosk_pin_matches_stored(stored, entered);
+  with_db([&](db::Connection& c) { log_kiosk_pin_check(c, matched, source, road); });
+  return matched;
+}
 // The new PIN trimmed; throws CommandError "PIN must be 4 to 6 digits." / "PIN must contain digits only.".
 std::string validate_new_kiosk_pin(std::string_view new_pin);
 // Checks the current PIN and stores `new_pin_hash`, logging "pin_change" entries. Throws CommandError
 // "Current PIN is invalid." on a wrong PIN, db::DbError on a database failure.
 void change_kiosk_pin(db::Connection& conn, std::string_view current_pin, const std::string& new_pin_hash,
                       const std::string& source);
+// Stores `new_pin_hash` when `verified` is the PIN stored now and logs the outcome as a "pin_change"
+// entry; none, or a PIN that changed meanwhile, logs the failure and throws "Current PIN is invalid.".
+void store_changed_kiosk_pin(db::Connection& conn, const std::optional<std::string>& verified,
+                             const std::string& new_pin_hash, const std::string& source);
+// The same change verifying the current PIN outside the locks: `with_db(f)` runs f(connection) under
+// the shared state's locks. The new PIN is stored only if the stored PIN is still the one verified; a
+// PIN changed in between counts as a wrong current PIN.
+template <typename WithDb>
+void change_kiosk_pin_unlocked(WithDb&& with_db, std::string_view current_pin, const std::string& new_pin_hash,
+                               const std::string& source) {
+  const std::optional<std::string> stored = with_db([](db::Connection& c) { return read_stored_kiosk_pin(c); });
+  const bool matched = kiosk_pin_matches_stored(stored, current_pin);
+  with_db([&](db::Connection& c) { store_changed_kiosk_pin(c, matched ? stored : std::nullopt, new_pin_hash, source); });
+}
+// Rewrites a kiosk PIN stored in plain form (the column default of a store registered earlier, or a
+// value restored from elsewhere) in the hashed form; the same PIN keeps matching. A failure is left
+// for the next start.
+void hash_plain_kiosk_pin(db::Connection& conn);
 
 // ---- security log ----
 // Inserts one entry; throws db::DbError when the insert fails.

@@ -109,10 +109,10 @@ void replace_store(db::Connection& conn, const StoreRegistration& r) {
   conn.prepare(
           "INSERT INTO store_settings\n"
           "(store_name, owner_name, address, barangay, city, province, zip_code, country, email, password, pin, "
-          "system_token)\n"
-          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)")
+          "system_token, kiosk_pin)\n"
+          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)")
       .bind_all(r.store_name, r.owner_name, r.address, r.barangay, r.city, r.province, r.zip_code, r.country,
-                r.email, r.password_hash, r.pin_hash, r.system_token)
+                r.email, r.password_hash, r.pin_hash, r.system_token, r.kiosk_pin_hash)
       .run();
   tx.commit();
 }

@@ -62,6 +62,7 @@ struct StoreRegistration {
   std::string email;
   std::string password_hash;
   std::string pin_hash;
+  std::string kiosk_pin_hash;  // the default kiosk PIN, hashed like any other
   std::string system_token;
 };
 

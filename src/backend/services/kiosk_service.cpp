@@ -8,9 +8,54 @@
 
 namespace korvane {
 
-KORVANE_RECORD(CreateKioskOrderRequest, field("session_id", &CreateKioskOrderRequest::session_id),
-               field("source", &CreateKioskOrderRequest::source), field("notes", &CreateKioskOrderRequest::notes),
-               field("lines", &CreateKioskOrderRequest::lines))
+namespace {
+
+std::string bytes_text(std::size_t n) { return std::to_string(n) + " bytes"; }
+
+// A text field refused when longer than `max` bytes.
+template <typename M>
+RecordField<CreateKioskOrderRequest> bounded_text(const char* key, M CreateKioskOrderRequest::*member,
+                                                  std::size_t max) {
+  RecordField<CreateKioskOrderRequest> f = field(key, member);
+  auto read = f.read;
+  f.read = [read, key, member, max](CreateKioskOrderRequest& r, const json& v) {
+    read(r, v);
+    const M& value = r.*member;
+    std::size_t size = 0;
+    if constexpr (is_optional<M>::value) size = value ? value->size() : 0;
+    else size = value.size();
+    if (size > max) throw DecodeError(std::string("`") + key + "` is longer than " + bytes_text(max));
+  };
+  return f;
+}
+
+// The cart lines, refused beyond the line count, the quantity or the add-on payload size a kiosk needs.
+RecordField<CreateKioskOrderRequest> bounded_lines() {
+  RecordField<CreateKioskOrderRequest> f = field("lines", &CreateKioskOrderRequest::lines);
+  auto read = f.read;
+  f.read = [read](CreateKioskOrderRequest& r, const json& v) {
+    // Counted before the lines are read, so an oversized list is never decoded.
+    if (v.is_array() && v.size() > kKioskOrderMaxLines)
+      throw DecodeError("`lines` holds more than " + std::to_string(kKioskOrderMaxLines) + " lines");
+    read(r, v);
+    for (std::size_t i = 0; i < r.lines.size(); ++i) {
+      const CheckoutLineInput& line = r.lines[i];
+      const std::string where = " in line " + std::to_string(i + 1);
+      if (line.quantity > kKioskLineMaxQuantity)
+        throw DecodeError("`quantity` is above " + std::to_string(static_cast<int>(kKioskLineMaxQuantity)) + where);
+      if (line.modifiers_json && line.modifiers_json->size() > kKioskModifiersMaxBytes)
+        throw DecodeError("`modifiers_json` is longer than " + bytes_text(kKioskModifiersMaxBytes) + where);
+    }
+  };
+  return f;
+}
+
+}  // namespace
+
+KORVANE_RECORD(CreateKioskOrderRequest,
+               bounded_text("session_id", &CreateKioskOrderRequest::session_id, kKioskSessionIdMaxBytes),
+               bounded_text("source", &CreateKioskOrderRequest::source, kKioskSourceMaxBytes),
+               bounded_text("notes", &CreateKioskOrderRequest::notes, kKioskNotesMaxBytes), bounded_lines())
 
 namespace {
 

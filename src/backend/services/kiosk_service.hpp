@@ -13,6 +13,15 @@
 
 namespace korvane {
 
+// What one kiosk order may carry: generous for a real kiosk, small enough that no client can fill the
+// counter's queue or the database with one request. Reading a request refuses more (DecodeError).
+inline constexpr std::size_t kKioskSessionIdMaxBytes = 64;
+inline constexpr std::size_t kKioskSourceMaxBytes = 64;
+inline constexpr std::size_t kKioskNotesMaxBytes = 1000;
+inline constexpr std::size_t kKioskOrderMaxLines = 100;
+inline constexpr double kKioskLineMaxQuantity = 1000;
+inline constexpr std::size_t kKioskModifiersMaxBytes = 4096;
+
 struct CreateKioskOrderRequest {
   std::string session_id;
   std::optional<std::string> source;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <map>
@@ -50,6 +51,17 @@ constexpr std::uint64_t rotate_left(std::uint64_t v, int bits) { return (v << bi
 constexpr int kMaxNesting = 128;
 
 const char* const kKeyMismatch = "Invalid import data. Backup key or account token does not match.";
+// Exports write under this prefix, then rename into place.
+constexpr std::string_view kExportTempPrefix = ".korvane-export-";
+const char* const kNotRegular = "Backup file is not a regular file.";
+const char* const kTooLarge = "Backup file is larger than 64 MiB.";
+static_assert(kMaxBackupFileBytes == 64ULL * 1024 * 1024, "the refusal text names the limit");
+
+// Ids of imported rows stay within the integers that the page reads exactly (2^53 - 1), so that
+// later inserts always find a next id.
+constexpr std::int64_t kMaxImportedId = 9007199254740991LL;
+// Amounts, prices and quantities beyond this are no shop's data.
+constexpr double kMaxImportedMagnitude = 1e15;
 
 // ---- positions and reading errors ----
 
@@ -243,30 +255,45 @@ SecureEnvelope read_envelope(const ParsedBackup& p) {
 
 // ---- files ----
 
-std::string read_whole_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fail_file_system(std::error_code(errno, std::system_category()), path);
+// The whole of a regular file of at most kMaxBackupFileBytes. Anything else (a FIFO, a device, a
+// socket) is refused without reading, so nothing can make the import wait or read without end.
+std::string read_backup_text(const std::string& path) {
+  auto fail_errno = [&](int err) { fail_file_system(std::error_code(err, std::system_category()), path); };
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) throw CommandError("Backup file not found.");
+  if (S_ISDIR(st.st_mode)) fail_errno(EISDIR);
+  if (!S_ISREG(st.st_mode)) throw CommandError(kNotRegular);
+  // Opened without blocking, and checked again on the open file: the path may have been swapped.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) fail_errno(errno);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  if (::fstat(fd, &st) != 0) fail_errno(errno);
+  if (S_ISDIR(st.st_mode)) fail_errno(EISDIR);
+  if (!S_ISREG(st.st_mode)) throw CommandError(kNotRegular);
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxBackupFileBytes) throw CommandError(kTooLarge);
   std::string out;
+  out.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      fail_file_system(std::error_code(err, std::system_category()), path);
+      fail_errno(errno);
     }
     if (n == 0) break;
     out.append(buf, static_cast<std::size_t>(n));
+    if (out.size() > kMaxBackupFileBytes) throw CommandError(kTooLarge);  // the file grew while read
   }
-  ::close(fd);
   return out;
 }
 
 // Writes the content to a new file readable by its owner only and renames it to `target` unless a
 // file of that name exists. Answers false (and leaves nothing behind) when the name is taken.
 bool write_new_file(const fs::path& dir, const fs::path& target, const std::string& content) {
-  std::string tmp = (dir / ".korvane-export-XXXXXX").string();
+  std::string tmp = (dir / (std::string(kExportTempPrefix) + "XXXXXX")).string();
   const int fd = ::mkstemp(tmp.data());
   if (fd < 0) fail_file_system(std::error_code(errno, std::system_category()), dir);
   auto fail = [&](int err) {
@@ -303,6 +330,23 @@ bool write_new_file(const fs::path& dir, const fs::path& target, const std::stri
   ::unlink(tmp.c_str());
   if (err == EEXIST) return false;
   fail_file_system(std::error_code(err, std::system_category()), target);
+}
+
+// Removes what interrupted exports left behind: temporary files of ours in the backups folder that
+// nobody has written to for ten minutes (a younger one may belong to an export still running in a
+// second copy of the program). Failures are ignored: the export goes on.
+void remove_export_leftovers(const fs::path& dir) {
+  std::error_code ec;
+  const auto now = fs::file_time_type::clock::now();
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(kExportTempPrefix)) continue;
+    std::error_code entry_ec;
+    if (!it->is_regular_file(entry_ec) || it->is_symlink(entry_ec)) continue;
+    const auto modified = it->last_write_time(entry_ec);
+    if (entry_ec || now - modified < std::chrono::minutes(10)) continue;
+    fs::remove(it->path(), entry_ec);
+  }
 }
 
 bool name_taken(const fs::path& p) {
@@ -395,6 +439,7 @@ json parse_backup_json(std::string_view text) { return parse_backup(text).value;
 
 BackupFileInfo export_backup(db::Connection& conn, const fs::path& data_dir, bool secure) {
   const fs::path dir = ensure_backup_folder(data_dir);
+  remove_export_leftovers(dir);
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
   if (since_epoch.count() < 0) throw CommandError("second time provided was later than self");
   std::uint64_t exported_at =
@@ -439,86 +484,194 @@ BackupFileInfo export_backup(db::Connection& conn, const fs::path& data_dir, boo
   }
 }
 
-BackupImportResult import_backup(db::Connection& conn, const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) throw CommandError("Backup file not found.");
-  const std::string text = read_whole_file(path);
+BackupFile read_backup_file(const std::string& path) {
+  const std::string text = read_backup_text(path);
   if (!text::is_valid_utf8(text)) throw CommandError("stream did not contain valid UTF-8 (path: " +
                                                      text::to_valid_utf8(path) + ")");
-
-  json tables;
+  BackupFile file;
+  file.path = path;
   try {
     const ParsedBackup parsed = parse_backup(text);
     std::optional<SecureEnvelope> envelope;
     try {
       envelope = read_envelope(parsed);
     } catch (const DecodeError&) {
-      tables = read_payload_tables(parsed);
+      file.value = read_payload_tables(parsed);
     }
     if (envelope) {
       if (text::to_lower_ascii(envelope->mode) != "secure") throw CommandError("Unsupported secure backup format.");
-      const std::string key = backup::read_account_token(conn);
-      if (key.empty() || backup_key_hint(key) != envelope->account_key_hint) throw CommandError(kKeyMismatch);
-      const auto bytes = hex_decode_bytes(envelope->payload_hex);
-      if (!bytes) throw CommandError("Invalid secure backup payload.");
-      const std::string plain = scramble_backup_bytes(*bytes, key);
-      if (!text::is_valid_utf8(plain)) throw CommandError(kKeyMismatch);
-      try {
-        tables = read_payload_tables(parse_backup(plain));
-      } catch (const DecodeError&) {
-        throw CommandError(kKeyMismatch);
-      }
+      file.secure = true;
+      file.value = json{{"account_key_hint", envelope->account_key_hint}, {"payload_hex", envelope->payload_hex}};
     }
   } catch (const DecodeError& e) {
     throw CommandError(e.what());
   }
+  return file;
+}
 
-  BackupImportResult result;
-  result.file_path = path;
+ImportSchema read_import_schema(db::Connection& conn, bool secure) {
+  ImportSchema schema;
+  if (secure) schema.token = backup::read_account_token(conn);
+  for (const auto& table : backup::backup_tables()) schema.columns[table] = backup::table_column_info(conn, table);
+  return schema;
+}
+
+namespace {
+
+std::string found_text(const json& v) {
+  if (v.is_string() && v.get_ref<const std::string&>().size() > 40)
+    return "a string of " + std::to_string(v.get_ref<const std::string&>().size()) + " bytes";
+  return describe_value(v);
+}
+
+// What is wrong with a value for its column, or "" when it fits: the column's declared type (an
+// integer, a number, or a text, which may also be given as an array or object) and its range. A
+// column without one of these types takes any value. Null passes here: a NOT NULL column refuses it
+// with the database's own message when the row is written, and the whole import is rolled back.
+std::string value_problem(const backup::ColumnInfo& column, const json& v) {
+  if (v.is_null()) return "";
+  const std::string& type = column.type;
+  if (type.find("INT") != std::string::npos) {
+    if (v.is_boolean()) return "";
+    if (!v.is_number_integer()) return "expected an integer, found " + found_text(v);
+    std::int64_t low = std::numeric_limits<std::int32_t>::min();
+    std::int64_t high = std::numeric_limits<std::int32_t>::max();
+    if (column.primary_key) {
+      low = 1;
+      high = kMaxImportedId;
+    } else if (column.name.ends_with("_id")) {
+      low = 0;
+      high = kMaxImportedId;
+    }
+    // Non-negative integers are read as unsigned and may lie beyond the signed range.
+    const bool in_range =
+        v.is_number_unsigned()
+            ? v.get<std::uint64_t>() <= static_cast<std::uint64_t>(high) && v.get<std::int64_t>() >= low
+            : v.get<std::int64_t>() >= low && v.get<std::int64_t>() <= high;
+    if (!in_range) return v.dump() + " is out of range (" + std::to_string(low) + " to " + std::to_string(high) + ")";
+    return "";
+  }
+  if (type.find("REAL") != std::string::npos || type.find("FLOA") != std::string::npos ||
+      type.find("DOUB") != std::string::npos) {
+    if (!v.is_number()) return "expected a number, found " + found_text(v);
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > kMaxImportedMagnitude) return found_text(v) + " is out of range";
+    return "";
+  }
+  if (type.find("TEXT") != std::string::npos || type.find("CHAR") != std::string::npos ||
+      type.find("CLOB") != std::string::npos) {
+    if (v.is_string() || v.is_object() || v.is_array()) return "";
+    return "expected a text, found " + found_text(v);
+  }
+  return "";
+}
+
+}  // namespace
+
+PreparedImport prepare_backup_import(BackupFile file, const ImportSchema& schema) {
+  PreparedImport out;
+  out.result.file_path = file.path;
+  if (file.secure) {
+    const std::string& key = schema.token;
+    if (key.empty() || backup_key_hint(key) != file.value["account_key_hint"].get_ref<const std::string&>())
+      throw CommandError(kKeyMismatch);
+    const auto bytes = hex_decode_bytes(file.value["payload_hex"].get_ref<const std::string&>());
+    if (!bytes) throw CommandError("Invalid secure backup payload.");
+    file.value = json();
+    const std::string plain = scramble_backup_bytes(*bytes, key);
+    if (!text::is_valid_utf8(plain)) throw CommandError(kKeyMismatch);
+    try {
+      out.tables = read_payload_tables(parse_backup(plain));
+    } catch (const DecodeError&) {
+      throw CommandError(kKeyMismatch);
+    }
+  } else {
+    out.tables = std::move(file.value);
+  }
+
   // Only the backup tables are restored, in their fixed order; other names of the file are ignored.
-  std::vector<std::string> order;
   for (const auto& table : backup::backup_tables()) {
-    auto it = tables.find(table);
-    if (it == tables.end()) continue;
-    order.push_back(table);
-    result.imported_tables += 1;
-    result.imported_rows += it->size();
-  }
-
-  db::Transaction tx(conn);
-  for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    if (*it != "store_settings") backup::clear_table(conn, *it);
-  }
-  for (const auto& table : order) {
-    const json& rows = tables[table];
-    const std::vector<std::string> local = backup::table_columns(conn, table);
+    auto it = out.tables.find(table);
+    if (it == out.tables.end()) continue;
+    out.result.imported_tables += 1;
+    out.result.imported_rows += it->size();
+    PreparedImport::Table plan;
+    plan.name = table;
     const bool is_store = table == "store_settings";
+    const auto found = schema.columns.find(table);
+    const std::vector<backup::ColumnInfo> none;
+    const auto& local = found == schema.columns.end() ? none : found->second;
+    std::map<std::vector<std::string>, std::size_t> sets;
+    std::size_t row_number = 0;
+    for (const auto& row : *it) {
+      ++row_number;
+      // The row's keys that are columns of the local table, in ascending byte order; names come from
+      // the local table, never from the file.
+      std::vector<const backup::ColumnInfo*> chosen;
+      for (const auto& c : local) {
+        if (!row.contains(c.name)) continue;
+        if (is_store && !backup::is_importable_store_column(c.name)) continue;
+        chosen.push_back(&c);
+      }
+      std::sort(chosen.begin(), chosen.end(), [](auto* a, auto* b) { return a->name < b->name; });
+      if (chosen.empty()) continue;
+      if (!is_store && chosen.size() == 1 && chosen[0]->name == "id") continue;
+      std::vector<std::string> names;
+      for (const auto* c : chosen) {
+        const std::string problem = value_problem(*c, row.at(c->name));
+        if (!problem.empty()) {
+          throw CommandError("Invalid import data. Table `" + table + "`, row " + std::to_string(row_number) +
+                             ", column `" + c->name + "`: " + problem + ".");
+        }
+        names.push_back(c->name);
+      }
+      auto [set, added] = sets.try_emplace(names, plan.column_sets.size());
+      if (added) plan.column_sets.push_back(std::move(names));
+      plan.rows.emplace_back(set->second, &row);
+    }
+    out.order.push_back(std::move(plan));
+  }
+  return out;
+}
+
+BackupImportResult apply_backup_import(db::Connection& conn, const PreparedImport& prepared) {
+  db::Transaction tx(conn);
+  for (auto it = prepared.order.rbegin(); it != prepared.order.rend(); ++it) {
+    if (it->name != "store_settings") backup::clear_table(conn, it->name);
+  }
+  for (const auto& table : prepared.order) {
+    const bool is_store = table.name == "store_settings";
     std::optional<std::int64_t> store_id;
     if (is_store) {
       store_id = backup::store_row_id(conn);
       if (!store_id) continue;  // no store record: nothing to update, none is created
     }
-    for (const auto& row : rows) {
-      // The row's keys that are columns of the local table, in ascending byte order (the order of
-      // the local list sorted); names come from the local table, never from the file.
-      std::vector<std::string> chosen;
-      for (const auto& c : local) {
-        if (!row.contains(c)) continue;
-        if (is_store && !backup::is_importable_store_column(c)) continue;
-        chosen.push_back(c);
+    // One statement per distinct column list, prepared on first use.
+    std::vector<std::optional<db::Statement>> statements(table.column_sets.size());
+    std::vector<const json*> values;
+    for (const auto& [set, row] : table.rows) {
+      const auto& columns = table.column_sets[set];
+      auto& stmt = statements[set];
+      if (!stmt) {
+        stmt.emplace(conn, is_store ? backup::update_store_row_sql(columns) : backup::insert_row_sql(table.name, columns));
+      } else {
+        stmt->reset();
       }
-      std::sort(chosen.begin(), chosen.end());
-      if (chosen.empty()) continue;
-      if (!is_store && chosen.size() == 1 && chosen[0] == "id") continue;
-      std::vector<json> values;
-      values.reserve(chosen.size());
-      for (const auto& c : chosen) values.push_back(row.at(c));
-      if (is_store) backup::update_store_row(conn, *store_id, chosen, values);
-      else backup::insert_row(conn, table, chosen, values);
+      values.clear();
+      for (const auto& c : columns) values.push_back(&row->at(c));
+      backup::bind_row_values(*stmt, values);
+      if (is_store) stmt->bind(static_cast<int>(columns.size()) + 1, *store_id);
+      stmt->run();
     }
   }
   tx.commit();
-  return result;
+  return prepared.result;
+}
+
+BackupImportResult import_backup(db::Connection& conn, const std::string& path) {
+  BackupFile file = read_backup_file(path);
+  const ImportSchema schema = read_import_schema(conn, file.secure);
+  return apply_backup_import(conn, prepare_backup_import(std::move(file), schema));
 }
 
 }  // namespace korvane

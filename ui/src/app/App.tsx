@@ -1,17 +1,18 @@
 // The root of the interface: crash screen, theme, tooltips, then the application and the toast area.
-import { AnimatePresence } from "motion/react";
+import { useState } from "react";
+import { QueryClientProvider } from "@tanstack/react-query";
 import { Tooltip } from "radix-ui";
 import { BrowserRouter, Navigate, Route, Routes } from "react-router";
 import { CrashScreen } from "./CrashScreen";
 import { IntroSplash, LoadingCounter, useIntro } from "./intro";
-import { ThemeProvider } from "./theme";
+import { createQueryClient } from "../shared/query";
+import { ThemeProvider } from "../shared/theme";
 import { Toaster } from "./Toaster";
 import { TerminalChooserScreen } from "./chooser/TerminalChooserScreen";
 import { RoleLayout } from "./layout/RoleLayout";
-import { RouteTargetView } from "./screens";
+import { RouteTargetView, ScreenView } from "./screens";
 import { routesFor } from "./routes";
 import { OWNER_ROOT, SERVICE_ROOT, type Role } from "./menus";
-import { KioskScreen } from "./KioskScreen";
 import { UnderConstructionPage } from "./layout/UnderConstructionPage";
 
 function roleRoutes(role: Role) {
@@ -34,7 +35,7 @@ export function AppRoutes() {
     <Routes>
       <Route path="/" element={<Navigate to="/login" replace />} />
       <Route path="/login" element={<TerminalChooserScreen />} />
-      <Route path="/kiosk" element={<KioskScreen />} />
+      <Route path="/kiosk" element={<ScreenView screenRef={{ screen: "Kiosk" }} />} />
       <Route path={OWNER_ROOT} element={<RoleLayout role="OWNER" />}>
         {roleRoutes("OWNER")}
       </Route>
@@ -47,11 +48,11 @@ export function AppRoutes() {
 }
 
 function Application() {
-  const { introShowing } = useIntro();
+  const { phase, left } = useIntro();
   return (
     <>
-      <AnimatePresence>{introShowing ? <IntroSplash key="intro" /> : null}</AnimatePresence>
-      {introShowing ? null : (
+      {phase === "done" ? null : <IntroSplash leaving={phase === "leaving"} onLeft={left} />}
+      {phase === "playing" ? null : (
         <>
           <LoadingCounter />
           <BrowserRouter>
@@ -64,14 +65,17 @@ function Application() {
 }
 
 export function App() {
+  const [queryClient] = useState(createQueryClient);
   return (
     <CrashScreen>
+      <QueryClientProvider client={queryClient}>
       <ThemeProvider defaultTheme="light" storageKey="korvane-theme">
         <Tooltip.Provider delayDuration={0}>
           <Application />
           <Toaster />
         </Tooltip.Provider>
       </ThemeProvider>
+      </QueryClientProvider>
     </CrashScreen>
   );
 }

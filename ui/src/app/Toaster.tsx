@@ -2,7 +2,7 @@
 import { CircleCheck, Info, LoaderCircle, OctagonX, TriangleAlert } from "lucide-react";
 import { useEffect } from "react";
 import { Toaster as Sonner, toast } from "sonner";
-import { useTheme } from "./theme";
+import { useTheme } from "../shared/theme";
 
 /** The desktop window tells the page when it could not save a file that the page downloaded. */
 export const DOWNLOAD_FAILED_EVENT = "korvane-download-failed";

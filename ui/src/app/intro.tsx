@@ -1,10 +1,10 @@
 // The opening moments of every start: the once-per-window intro and the loading counter.
 import { useEffect, useState } from "react";
-import { AnimatePresence, motion } from "motion/react";
+import { cn } from "../shared/ui/cn";
 
 export const INTRO_STORAGE_KEY = "korvane-intro-complete";
 export const INTRO_DURATION_MS = 2500;
-const EASE = [0.76, 0, 0.24, 1] as const;
+const INTRO_LEAVE_MS = 800;
 const WORD = "KORVANE";
 
 export function introAlreadyPlayed(): boolean {
@@ -23,35 +23,25 @@ export function markIntroPlayed(): void {
   }
 }
 
-export function IntroSplash() {
+/** The intro's word; `leaving` slides the overlay up, after which `onLeft` removes it. */
+export function IntroSplash({ leaving = false, onLeft }: { leaving?: boolean; onLeft?: () => void }) {
   return (
-    <motion.div
-      className="fixed inset-0 z-[90] flex items-center justify-center bg-background"
-      initial={{ y: 0 }}
-      exit={{ y: "-100%", transition: { duration: 0.8, ease: EASE } }}
+    <div
+      className={cn("fixed inset-0 z-[90] flex items-center justify-center bg-background", leaving && "intro-leave")}
+      onAnimationEnd={(event) => {
+        if (leaving && event.target === event.currentTarget) onLeft?.();
+      }}
       aria-hidden
     >
       <div className="flex items-end overflow-hidden text-[clamp(3rem,14vw,11rem)] leading-none font-black tracking-tight uppercase">
         {WORD.split("").map((letter, index) => (
-          <motion.span
-            key={index}
-            initial={{ y: 100, opacity: 0 }}
-            animate={{ y: 0, opacity: 1 }}
-            transition={{ duration: 0.8, ease: EASE, delay: index * 0.1 }}
-          >
+          <span key={index} className="intro-letter" style={{ animationDelay: `${index * 0.1}s` }}>
             {letter}
-          </motion.span>
+          </span>
         ))}
-        <motion.span
-          className="text-primary"
-          initial={{ scale: 0, opacity: 0 }}
-          animate={{ scale: 1, opacity: 1 }}
-          transition={{ type: "spring", stiffness: 400, damping: 10, delay: 0.8 }}
-        >
-          .
-        </motion.span>
+        <span className="intro-dot text-primary">.</span>
       </div>
-    </motion.div>
+    </div>
   );
 }
 
@@ -64,6 +54,7 @@ export function nextCount(count: number, random: () => number = Math.random): nu
 export function LoadingCounter() {
   const [count, setCount] = useState(0);
   const [visible, setVisible] = useState(true);
+  const [fading, setFading] = useState(false);
 
   useEffect(() => {
     const ticker = window.setInterval(() => {
@@ -77,47 +68,58 @@ export function LoadingCounter() {
       window.clearInterval(ticker);
       setCount(100);
     }, 800);
-    const hide = window.setTimeout(() => setVisible(false), 1000);
+    const fade = window.setTimeout(() => setFading(true), 1000);
+    // Removed at the end of its fade, or here should no animation run at all.
+    const hide = window.setTimeout(() => setVisible(false), 1600);
     return () => {
       window.clearInterval(ticker);
       window.clearTimeout(finish);
+      window.clearTimeout(fade);
       window.clearTimeout(hide);
     };
   }, []);
 
+  if (!visible) return null;
   return (
-    <AnimatePresence>
-      {visible ? (
-        <motion.div
-          key="loading-counter"
-          data-testid="loading-counter"
-          className="pointer-events-none fixed inset-0 z-[80] bg-neutral-100 dark:bg-neutral-900"
-          initial={{ opacity: 1 }}
-          exit={{ opacity: 0, transition: { duration: 0.5, ease: "easeInOut" } }}
-        >
-          <motion.div
-            className="absolute right-8 bottom-6 text-[clamp(4rem,16vw,12rem)] leading-none font-bold text-neutral-300 tabular-nums dark:text-neutral-700"
-            initial={{ y: 20, opacity: 0 }}
-            animate={{ y: 0, opacity: 1 }}
-          >
-            {count}%
-          </motion.div>
-        </motion.div>
-      ) : null}
-    </AnimatePresence>
+    <div
+      data-testid="loading-counter"
+      className={cn(
+        "pointer-events-none fixed inset-0 z-[80] bg-neutral-100 dark:bg-neutral-900",
+        fading && "loading-counter-leave",
+      )}
+      onAnimationEnd={(event) => {
+        if (fading && event.target === event.currentTarget) setVisible(false);
+      }}
+    >
+      <div className="loading-counter-figure absolute right-8 bottom-6 text-[clamp(4rem,16vw,12rem)] leading-none font-bold text-neutral-300 tabular-nums dark:text-neutral-700">
+        {count}%
+      </div>
+    </div>
   );
 }
 
-/** Intro (first start of a window only), then the counter over the first screen. */
-export function useIntro(): { introShowing: boolean } {
-  const [introShowing, setIntroShowing] = useState(() => !introAlreadyPlayed());
+export type IntroPhase = "playing" | "leaving" | "done";
+
+/**
+ * Intro (first start of a window only), then the counter over the first screen. While the intro
+ * leaves ("leaving") the first screen is already mounted beneath it.
+ */
+export function useIntro(): { phase: IntroPhase; left: () => void } {
+  const [phase, setPhase] = useState<IntroPhase>(() => (introAlreadyPlayed() ? "done" : "playing"));
   useEffect(() => {
-    if (!introShowing) return;
-    const timer = window.setTimeout(() => {
-      markIntroPlayed();
-      setIntroShowing(false);
-    }, INTRO_DURATION_MS);
-    return () => window.clearTimeout(timer);
-  }, [introShowing]);
-  return { introShowing };
+    if (phase === "playing") {
+      const timer = window.setTimeout(() => {
+        markIntroPlayed();
+        setPhase("leaving");
+      }, INTRO_DURATION_MS);
+      return () => window.clearTimeout(timer);
+    }
+    if (phase === "leaving") {
+      // Removed at the end of its slide, or here should no animation run at all.
+      const timer = window.setTimeout(() => setPhase("done"), INTRO_LEAVE_MS + 400);
+      return () => window.clearTimeout(timer);
+    }
+    return undefined;
+  }, [phase]);
+  return { phase, left: () => setPhase("done") };
 }

@@ -1,41 +1,6 @@
 // The route tree of the dashboards as data: the router is built from it and the tests read it.
+import type { ScreenRef } from "../shared/screens";
 import { OWNER_PLACEHOLDERS, OWNER_ROOT, SERVICE_PLACEHOLDERS, SERVICE_ROOT, type PlaceholderInfo, type Role } from "./menus";
-
-/** The screens that the dashboard routes mount, with the fixed properties each route gives them. */
-export type ScreenRef =
-  | { screen: "OwnerHome" }
-  | { screen: "TransactionHistory"; title: string; description?: string; limit: number; reprint?: boolean }
-  | { screen: "ItemLibrary" }
-  | { screen: "StockCount" }
-  | { screen: "PurchaseOrders" }
-  | { screen: "Suppliers" }
-  | { screen: "LowStockAlerts" }
-  | { screen: "PaymentMethods" }
-  | { screen: "QrSetup" }
-  | { screen: "Categories" }
-  | { screen: "Modifiers" }
-  | { screen: "Discounts" }
-  | { screen: "TaxesFees" }
-  | { screen: "KioskSettings" }
-  | { screen: "MenuVisibility" }
-  | { screen: "Screensaver" }
-  | { screen: "KioskSecurity" }
-  | { screen: "BackupRestore" }
-  | { screen: "Notifications" }
-  | { screen: "StoreProfile" }
-  | { screen: "ReceiptDesign" }
-  | { screen: "Documentation" }
-  | { screen: "Appearance" }
-  | { screen: "Checkout" }
-  | { screen: "KioskQueue"; mode: "queue" | "history"; title: string; statuses: string[] }
-  | { screen: "HeldOrders" }
-  | { screen: "PickupOrders" }
-  | { screen: "Refund" }
-  | { screen: "Exchange" }
-  | { screen: "CashMovements" }
-  | { screen: "CashCount" };
-
-export type ScreenName = ScreenRef["screen"];
 
 export type RouteTarget =
   | { kind: "redirect"; to: string }

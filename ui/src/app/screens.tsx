@@ -1,19 +1,37 @@
-// Which component each dashboard route mounts. Screens whose workflow is not built yet show the
-// under-construction page until they arrive.
-import type { ComponentType } from "react";
+// Which component each route mounts: the registry assembled from the feature folders' parts. It is complete:
+// a screen that no feature declares is a type error.
+import { Suspense, type ComponentType } from "react";
 import { Navigate } from "react-router";
-import type { RouteTarget, ScreenName, ScreenRef } from "./routes";
+import { NOT_BUILT, type ScreenRef, type ScreenRegistry } from "../shared/screens";
+import { LoadingState } from "../shared/ui/states";
+import { checkoutScreens } from "../checkout";
+import { kioskScreens } from "../kiosk";
+import { ownerScreens } from "../owner";
+import { serviceScreens } from "../service";
+import { settingsScreens } from "../settings";
+import type { RouteTarget } from "./routes";
 import { PlaceholderPage } from "./layout/PlaceholderPage";
 import { UnderConstructionPage } from "./layout/UnderConstructionPage";
-import { OwnerHomeScreen } from "./OwnerHomeScreen";
-import { AppearanceScreen } from "./AppearanceScreen";
 
-type ScreenComponent = ComponentType<{ screenRef: ScreenRef }>;
-
-const SCREENS: Partial<Record<ScreenName, ScreenComponent>> = {
-  OwnerHome: OwnerHomeScreen,
-  Appearance: AppearanceScreen,
+export const SCREENS: ScreenRegistry = {
+  ...checkoutScreens,
+  ...kioskScreens,
+  ...ownerScreens,
+  ...serviceScreens,
+  ...settingsScreens,
 };
+
+/** The screen a route names, or the under-construction page while it is not built yet. */
+export function ScreenView({ screenRef }: { screenRef: ScreenRef }) {
+  const entry = SCREENS[screenRef.screen];
+  if (entry === NOT_BUILT) return <UnderConstructionPage />;
+  const Screen = entry as ComponentType<{ screenRef: ScreenRef }>;
+  return (
+    <Suspense fallback={<LoadingState />}>
+      <Screen screenRef={screenRef} />
+    </Suspense>
+  );
+}
 
 export function RouteTargetView({ target }: { target: RouteTarget }) {
   switch (target.kind) {
@@ -28,10 +46,8 @@ export function RouteTargetView({ target }: { target: RouteTarget }) {
           goal={target.info.goal}
         />
       );
-    case "screen": {
-      const Screen = SCREENS[target.ref.screen];
-      return Screen ? <Screen screenRef={target.ref} /> : <UnderConstructionPage />;
-    }
+    case "screen":
+      return <ScreenView screenRef={target.ref} />;
     default:
       return <UnderConstructionPage />;
   }

@@ -1,5 +1,7 @@
 import { describe, expect, it } from "vitest";
 import {
+  INITIAL_LIST_STATE,
+  listView,
   NEUTRAL_SORT,
   clampPage,
   filterRows,
@@ -117,5 +119,47 @@ describe("filter and pages", () => {
     [2, "2 items"],
   ])("counts %i as %j", (total, text) => {
     expect(itemCountText(total)).toBe(text);
+  });
+});
+
+describe("list view", () => {
+  const rows = Array.from({ length: 26 }, (_, i) => ({ id: i + 1, name: i % 2 ? `Latte ${i + 1}` : `Mocha ${i + 1}` }));
+  const config = { searchFields: (r: { name: string }) => [r.name], sortAccessors: { id: (r: { id: number }) => r.id } };
+
+  it.each([
+    // state changes, total, pages, page shown, first id of the page
+    [{}, 26, 2, 1, 1],
+    [{ page: 2 }, 26, 2, 2, 26],
+    [{ page: 5 }, 26, 2, 2, 26],
+    [{ search: "  LATTE " }, 13, 1, 1, 2],
+    [{ search: "latte", page: 2 }, 13, 1, 1, 2],
+    [{ sort: { key: "id", direction: "desc" as const } }, 26, 2, 1, 26],
+    [{ pageSize: 10, page: 3 }, 26, 3, 3, 21],
+    [{ search: "nothing" }, 0, 1, 1, undefined],
+  ])("%j", (change, total, pages, page, firstId) => {
+    const view = listView(rows, { ...INITIAL_LIST_STATE, ...change }, config);
+    expect([view.total, view.pages, view.page, view.pageRows[0]?.id]).toEqual([total, pages, page, firstId]);
+  });
+
+  it("steps back a page when the last row of the last page goes", () => {
+    const state = { ...INITIAL_LIST_STATE, page: 2 };
+    expect(listView(rows, state, config).pageRows.map((r) => r.id)).toEqual([26]);
+    const after = listView(rows.slice(0, 25), state, config);
+    expect([after.page, after.pages, after.pageRows.length]).toEqual([1, 1, 25]);
+  });
+
+  it("keeps the rows of a date range by the given day rule", () => {
+    const dated = [
+      { id: 1, at: "2026-03-02" },
+      { id: 2, at: "2026-03-05" },
+      { id: 3, at: "2026-03-09" },
+    ];
+    const inRange = (v: string | Date, start: string, end: string) =>
+      (start === "" || String(v) >= start) && (end === "" || String(v) <= end);
+    const view = listView(dated, { ...INITIAL_LIST_STATE, range: { start: "2026-03-03", end: "2026-03-09" } }, {
+      dateOf: (r) => r.at,
+      inRange,
+    });
+    expect(view.rows.map((r) => r.id)).toEqual([2, 3]);
   });
 });

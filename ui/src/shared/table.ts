@@ -87,3 +87,54 @@ export function pageRows<Row>(rows: readonly Row[], page: number, pageSize: numb
 export function itemCountText(total: number): string {
   return `${total} ${total === 1 ? "item" : "items"}`;
 }
+
+/** What a list screen keeps: search text, date range, sort, page and page size. */
+export interface ListState {
+  search: string;
+  range: { start: string; end: string };
+  sort: SortState;
+  page: number;
+  pageSize: number;
+}
+
+export const INITIAL_LIST_STATE: ListState = {
+  search: "",
+  range: { start: "", end: "" },
+  sort: NEUTRAL_SORT,
+  page: 1,
+  pageSize: DEFAULT_PAGE_SIZE,
+};
+
+export interface ListConfig<Row> {
+  /** The fields the search looks in, joined by blanks. */
+  searchFields?: (row: Row) => unknown[];
+  /** The sortable columns' values. */
+  sortAccessors?: SortAccessors<Row>;
+  /** The row's time stamp, when the screen filters by a date range. */
+  dateOf?: (row: Row) => string | Date;
+  /** The range filter, given by the caller (the shared format's calendar-day rule). */
+  inRange?: (value: string | Date, start: string, end: string) => boolean;
+}
+
+export interface ListView<Row> {
+  /** Rows after search and range, sorted: what the count and the pages are made of. */
+  rows: Row[];
+  /** The rows of the current page. */
+  pageRows: Row[];
+  total: number;
+  pages: number;
+  /** The requested page clamped to 1..pages. */
+  page: number;
+}
+
+/** Filter, sort and page the whole list, in that order. */
+export function listView<Row>(all: readonly Row[], state: ListState, config: ListConfig<Row>): ListView<Row> {
+  let rows = config.searchFields ? filterRows(all, state.search, config.searchFields) : [...all];
+  const { dateOf, inRange } = config;
+  if (dateOf && inRange && (state.range.start !== "" || state.range.end !== "")) {
+    rows = rows.filter((row) => inRange(dateOf(row), state.range.start, state.range.end));
+  }
+  rows = sortRows(rows, state.sort, config.sortAccessors ?? {});
+  const page = clampPage(state.page, rows.length, state.pageSize);
+  return { rows, pageRows: pageRows(rows, page, state.pageSize), total: rows.length, pages: pageCount(rows.length, state.pageSize), page };
+}

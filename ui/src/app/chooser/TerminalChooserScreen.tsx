@@ -1,12 +1,19 @@
 // The first screen: choose what this window becomes (service terminal, owner dashboard or kiosk).
-import { useEffect, useRef, useState, type FormEvent, type ReactNode } from "react";
+import { lazy, Suspense, useEffect, useRef, useState, type FormEvent, type ReactNode } from "react";
+import { useQuery } from "@tanstack/react-query";
 import { useNavigate } from "react-router";
 import { toast } from "sonner";
 import { Store, TabletSmartphone, UserCog } from "lucide-react";
-import { checkHasStore, errorText, verifyPin, type StoreSummary } from "../../api";
+import { checkHasStore, errorText, verifyPin } from "../../api";
+import { useGuardedMutation } from "../../shared/mutation";
+import { commandKey } from "../../shared/query";
 import { Button, Input, Label } from "../../shared/ui/primitives";
+import { ErrorState, LoadingState } from "../../shared/ui/states";
 import counterScene from "../../assets/counter-scene.svg";
-import { OWNER_PIN_MAX_LENGTH, StoreSetupForm } from "./StoreSetupForm";
+import { OWNER_PIN_MAX_LENGTH, readStoreAnswer } from "./storeAnswer";
+
+// Only a fresh terminal needs the creation form: it loads when it is shown.
+const StoreSetupForm = lazy(() => import("./StoreSetupForm").then((m) => ({ default: m.StoreSetupForm })));
 
 type Mode = "SELECT" | "PIN_ENTRY";
 
@@ -21,78 +28,80 @@ function ChoiceButton({ icon, label, onClick }: { icon: ReactNode; label: string
 
 export function TerminalChooserScreen() {
   const navigate = useNavigate();
-  // undefined while the answer is awaited, null when there is no store.
-  const [store, setStore] = useState<StoreSummary | null | undefined>(undefined);
+  const store = useQuery({
+    queryKey: commandKey("check_has_store"),
+    queryFn: async () => readStoreAnswer(await checkHasStore()),
+  });
   const [mode, setMode] = useState<Mode>("SELECT");
   const [pin, setPin] = useState("");
-  const [validating, setValidating] = useState(false);
   const pinInput = useRef<HTMLInputElement>(null);
 
-  const loadStore = () => {
-    checkHasStore()
-      .then((answer) => setStore(answer))
-      .catch((error) => {
-        console.error("Failed to check the store", error);
-        setStore(null);
-      });
-  };
-  useEffect(loadStore, []);
+  useEffect(() => {
+    if (store.error) console.error("Failed to check the store", store.error);
+  }, [store.error]);
 
   useEffect(() => {
     if (mode === "PIN_ENTRY") pinInput.current?.focus();
   }, [mode]);
 
-  const unlock = async (event: FormEvent) => {
+  const unlock = useGuardedMutation({ mutationFn: verifyPin });
+  const submitPin = async (event: FormEvent) => {
     event.preventDefault();
-    setValidating(true);
-    try {
-      const granted = await verifyPin(pin);
-      if (granted) {
-        toast.success("Access Granted");
-        navigate("/owner-dashboard");
-      } else {
-        toast.error("Invalid PIN");
-        setPin("");
-      }
-    } catch (error) {
-      toast.error(errorText(error));
-    } finally {
-      setValidating(false);
+    const outcome = await unlock.run(pin);
+    if (!outcome.ok) return;
+    // Only the answer true opens the dashboard; false, or anything that is not a boolean, is a refusal.
+    if (outcome.data === true) {
+      toast.success("Access Granted");
+      navigate("/owner-dashboard");
+    } else {
+      toast.error("Invalid PIN");
+      setPin("");
     }
   };
 
   let content: ReactNode;
-  if (store === undefined) {
-    content = <p className="py-10 text-center text-sm text-muted-foreground">Checking this terminal...</p>;
-  } else if (store === null) {
+  if (store.isPending) {
+    content = <LoadingState text="Checking this terminal..." />;
+  } else if (store.isError) {
+    // Without a readable answer nothing is offered, least of all store creation, which would replace the
+    // owner account of a store that exists.
+    content = (
+      <ErrorState
+        title="Could not read this terminal's store"
+        text={store.error instanceof Error ? store.error.message : errorText(store.error)}
+        onRetry={() => void store.refetch()}
+        retrying={store.isFetching}
+      />
+    );
+  } else if (store.data === null) {
     content = (
       <>
-        <div className="mb-6 text-center">
+        <div className="mb-4 text-center">
           <h1 className="text-2xl font-bold tracking-tight">Set Up Your Store</h1>
-          <p className="mt-1 text-sm text-muted-foreground">
-            No store is registered on this terminal yet. Create it to begin.
-          </p>
+          <p className="mt-1 text-sm text-muted-foreground">No store is registered on this terminal yet.</p>
         </div>
-        <StoreSetupForm onCreated={loadStore} />
+        <Suspense fallback={<LoadingState />}>
+          <StoreSetupForm onCreated={() => void store.refetch()} />
+        </Suspense>
       </>
     );
   } else {
     content = (
       <>
         <div className="mb-8 text-center">
-          <h1 className="text-3xl font-bold tracking-tight">{store.store_name}</h1>
+          <h1 className="text-3xl font-bold tracking-tight">{store.data.store_name}</h1>
           <p className="mt-1 text-sm text-muted-foreground">Offline Mode Active</p>
         </div>
         {mode === "SELECT" ? (
           <div className="flex flex-col gap-3">
             <ChoiceButton icon={<Store />} label="Service Terminal" onClick={() => navigate("/service-terminal")} />
             <ChoiceButton icon={<UserCog />} label="Owner Dashboard" onClick={() => setMode("PIN_ENTRY")} />
-            {store.kiosk_show_on_login ? (
+            {store.data.kiosk_show_on_login ? (
               <ChoiceButton icon={<TabletSmartphone />} label="Self-Order Kiosk" onClick={() => navigate("/kiosk")} />
             ) : null}
           </div>
         ) : (
-          <form onSubmit={unlock} className="flex flex-col gap-4">
+          <form onSubmit={submitPin} className="flex flex-col gap-4" noValidate>
             <Label htmlFor="owner-pin-entry" className="text-center">
               Enter Owner PIN
             </Label>
@@ -106,8 +115,12 @@ export function TerminalChooserScreen() {
               className="h-14 text-center text-2xl tracking-[0.5em]"
               autoComplete="off"
             />
-            <Button type="submit" className="h-11 w-full bg-neutral-900 text-white hover:bg-neutral-800" disabled={validating}>
-              {validating ? "Validating..." : "Unlock"}
+            <Button
+              type="submit"
+              className="h-11 w-full bg-neutral-900 text-white hover:bg-neutral-800 dark:bg-neutral-950 dark:hover:bg-black dark:ring-1 dark:ring-white/15"
+              disabled={unlock.busy}
+            >
+              {unlock.busy ? "Validating..." : "Unlock"}
             </Button>
             <Button variant="ghost" onClick={() => setMode("SELECT")}>
               Back
@@ -121,7 +134,7 @@ export function TerminalChooserScreen() {
   return (
     <div className="flex min-h-full items-center justify-center bg-neutral-100 p-4 dark:bg-neutral-950">
       <div className="flex w-full max-w-sm overflow-hidden rounded-2xl border bg-white shadow-xl md:max-w-5xl dark:bg-card">
-        <div className="flex max-h-[calc(100vh-2rem)] w-full flex-col overflow-y-auto p-8 md:w-1/2 md:px-12">
+        <div className="flex max-h-[calc(100vh-2rem)] w-full flex-col overflow-y-auto px-8 py-6 md:w-1/2 md:px-12">
           <div className="my-auto">{content}</div>
         </div>
         <div className="relative hidden min-h-[32rem] w-1/2 md:block">
@@ -130,7 +143,7 @@ export function TerminalChooserScreen() {
           <div className="relative flex h-full flex-col justify-end p-10 text-white">
             <h2 className="text-3xl font-bold">Secure Access</h2>
             <p className="mt-2 text-white/80">
-              {store ? "Terminal is synchronized." : "Register this store to synchronize the terminal."}
+              {store.data ? "Terminal is synchronized." : "Register this store to synchronize the terminal."}
             </p>
           </div>
         </div>

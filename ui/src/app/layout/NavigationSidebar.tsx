@@ -153,6 +153,50 @@ function SidebarContent({
                 </li>
               );
             }
+            if (tooltips) {
+              // Collapsed to icons: the group's icon opens its pages as a menu beside the rail.
+              return (
+                <li key={group.url}>
+                  <DropdownMenu.Root>
+                    <WithTooltip label={group.title} enabled>
+                      <DropdownMenu.Trigger asChild>
+                        <button type="button" aria-label={group.title} className={rowClass(path === group.url)}>
+                          <Icon className="size-4 shrink-0" />
+                          {attention ? <AttentionDot /> : null}
+                        </button>
+                      </DropdownMenu.Trigger>
+                    </WithTooltip>
+                    <DropdownMenu.Portal>
+                      <DropdownMenu.Content
+                        side="right"
+                        align="start"
+                        sideOffset={8}
+                        className="z-50 min-w-52 rounded-lg border bg-popover p-1 text-popover-foreground shadow-lg"
+                      >
+                        <DropdownMenu.Label className="px-2 py-1.5 text-xs font-medium text-muted-foreground">
+                          {group.title}
+                        </DropdownMenu.Label>
+                        {group.items.map((item) => (
+                          <DropdownMenu.Item key={item.url} asChild>
+                            <Link
+                              to={item.url}
+                              aria-current={path === item.url ? "page" : undefined}
+                              className={cn(
+                                "flex cursor-pointer items-center gap-2 rounded-md px-2 py-1.5 text-sm outline-none focus:bg-accent focus:text-accent-foreground",
+                                path === item.url && "font-semibold",
+                              )}
+                            >
+                              <span className="truncate">{item.title}</span>
+                              {attentionUrls.has(item.url) ? <AttentionDot /> : null}
+                            </Link>
+                          </DropdownMenu.Item>
+                        ))}
+                      </DropdownMenu.Content>
+                    </DropdownMenu.Portal>
+                  </DropdownMenu.Root>
+                </li>
+              );
+            }
             return (
               <li key={group.url}>
                 <WithTooltip label={group.title} enabled={tooltips}>
@@ -265,10 +309,10 @@ export function NavigationSidebar(props: NavigationSidebarProps) {
     return (
       <Dialog.Root open={openMobile} onOpenChange={onOpenMobileChange}>
         <Dialog.Portal>
-          <Dialog.Overlay className="fixed inset-0 z-40 bg-black/50" />
+          <Dialog.Overlay className="sheet-backdrop fixed inset-0 z-40 bg-black/50" />
           <Dialog.Content
             aria-describedby={undefined}
-            className="fixed inset-y-0 left-0 z-50 w-72 bg-sidebar text-sidebar-foreground shadow-xl"
+            className="sheet-left fixed inset-y-0 left-0 z-50 w-72 bg-sidebar text-sidebar-foreground shadow-xl"
           >
             <Dialog.Title className="sr-only">Navigation</Dialog.Title>
             <SidebarContent {...content} isMobile collapsed={false} onNavigate={() => onOpenMobileChange(false)} />

@@ -6,7 +6,7 @@ import { APP_VERSION, getAppVersion, getStoreProfile, listKioskOrders, type Stor
 import { Button, Separator } from "../../shared/ui/primitives";
 import { KIOSK_QUEUE_URL, menuFor, pageTitle, type Role } from "../menus";
 import { NavigationSidebar } from "./NavigationSidebar";
-import { MOBILE_BREAKPOINT, sidebarCookie } from "./sidebarState";
+import { MOBILE_BREAKPOINT, recordSidebarState } from "./sidebarState";
 
 export const KIOSK_POLL_MS = 5000;
 const PLACEHOLDER_EMAIL = "owner@korvane.local";
@@ -94,7 +94,7 @@ export function RoleLayout({ role }: { role: Role }) {
 
   const setOpen = useCallback((next: boolean) => {
     setOpenState(next);
-    document.cookie = sidebarCookie(next);
+    recordSidebarState(next);
   }, []);
 
   const toggle = useCallback(() => {

@@ -52,7 +52,7 @@ export interface CashMovementForm {
   notes: string;
 }
 
-export interface CashMovementInputRecord {
+export type CashMovementInputRecord = {
   movement_type: MovementType;
   amount: number;
   reason: string;
@@ -127,7 +127,7 @@ export function cashCountFigures(
   return { expected, actual, variance: fromCentavos(toCentavos(actual) - toCentavos(expected)) };
 }
 
-export interface CashCountInputRecord {
+export type CashCountInputRecord = {
   expected_amount: number;
   actual_amount: number;
   variance_amount: number;

@@ -24,7 +24,7 @@ export const EMPTY_PICKUP_FORM: PickupForm = {
   notes: "",
 };
 
-export interface PickupOrderInputRecord {
+export type PickupOrderInputRecord = {
   customer_name: string;
   reference_no: string;
   contact_number: string | null;

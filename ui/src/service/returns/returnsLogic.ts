@@ -84,7 +84,7 @@ export interface ReturnForm {
   notes: string;
 }
 
-export interface ReturnInput {
+export type ReturnInput = {
   transaction_id: number;
   reference: string;
   refund_amount?: number;

@@ -3,6 +3,7 @@ import { useRef, useState, type DragEvent, type KeyboardEvent } from "react";
 import { Upload } from "lucide-react";
 import { cn } from "./cn";
 import { Button } from "./primitives";
+import { PICTURE_MAX_SIDE, SCALED_JPEG_QUALITY, scaledPictureType, storedPictureSize } from "../imageScale";
 
 export const FILE_READ_FAILED = "Failed to read file.";
 
@@ -15,6 +16,62 @@ export function readFileAsDataUrl(file: Blob): Promise<string> {
     reader.onerror = () => reject(new Error(FILE_READ_FAILED));
     reader.readAsDataURL(file);
   });
+}
+
+function decodePicture(file: Blob): Promise<HTMLImageElement | null> {
+  return new Promise((resolve) => {
+    const address = URL.createObjectURL(file);
+    const image = new Image();
+    image.onload = () => {
+      URL.revokeObjectURL(address);
+      resolve(image);
+    };
+    image.onerror = () => {
+      URL.revokeObjectURL(address);
+      resolve(null);
+    };
+    image.src = address;
+  });
+}
+
+/**
+ * Reads a chosen picture for storing: a picture whose longest side is over 1600 px is scaled down to 1600 px
+ * (JPEG stays JPEG, other types become PNG); smaller pictures, and files the webview cannot decode, are read
+ * whole as they are.
+ */
+export async function readPictureForStorage(file: File): Promise<string> {
+  if (!file.type.startsWith("image/")) return readFileAsDataUrl(file);
+  const image = await decodePicture(file);
+  if (!image || image.naturalWidth === 0 || image.naturalHeight === 0) return readFileAsDataUrl(file);
+  const natural = { width: image.naturalWidth, height: image.naturalHeight };
+  const target = storedPictureSize(natural, PICTURE_MAX_SIDE);
+  if (target.width === natural.width && target.height === natural.height) return readFileAsDataUrl(file);
+  const canvas = document.createElement("canvas");
+  canvas.width = target.width;
+  canvas.height = target.height;
+  const context = canvas.getContext("2d");
+  if (!context) return readFileAsDataUrl(file);
+  context.imageSmoothingEnabled = true;
+  context.imageSmoothingQuality = "high";
+  context.drawImage(image, 0, 0, target.width, target.height);
+  const type = scaledPictureType(file.type);
+  return canvas.toDataURL(type, type === "image/jpeg" ? SCALED_JPEG_QUALITY : undefined);
+}
+
+/**
+ * Keeps a file dropped beside a drop zone from making the webview open it in place of the program.
+ * Installed once for the whole window.
+ */
+export function preventFileDropNavigation(target: Window = window): () => void {
+  const stop = (event: globalThis.DragEvent) => {
+    if (event.dataTransfer && Array.from(event.dataTransfer.types).includes("Files")) event.preventDefault();
+  };
+  target.addEventListener("dragover", stop);
+  target.addEventListener("drop", stop);
+  return () => {
+    target.removeEventListener("dragover", stop);
+    target.removeEventListener("drop", stop);
+  };
 }
 
 /** Which of the offered files a gallery takes: as many as there are free places, in the order given. */
@@ -119,7 +176,7 @@ export function ImageGalleryField({
   const add = async (files: File[]) => {
     const taken = filesToTake(files, value.length, maximum);
     if (taken.length === 0) return;
-    const urls = await Promise.all(taken.map(readFileAsDataUrl));
+    const urls = await Promise.all(taken.map(readPictureForStorage));
     onChange([...value, ...urls].slice(0, maximum));
   };
   return (

@@ -2,7 +2,7 @@ import { Monitor, Moon, Sun, type LucideIcon } from "lucide-react";
 import { PageHeader } from "../shared/ui/table";
 import { Badge } from "../shared/ui/primitives";
 import { cn } from "../shared/ui/cn";
-import { useTheme, type Theme } from "./theme";
+import { useTheme, type Theme } from "../shared/theme";
 
 export const THEME_CHOICES: Array<{ key: Theme; title: string; description: string; icon: LucideIcon }> = [
   { key: "light", title: "Light", description: "Bright daytime workspace for counters and offices.", icon: Sun },

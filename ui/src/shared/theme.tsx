@@ -19,8 +19,22 @@ function readStoredTheme(key: string, fallback: string): string {
   }
 }
 
+/** A text the root element can wear as one class: no blanks, nothing empty. */
+export function isClassName(value: string): boolean {
+  return /^-?[_a-zA-Z][_a-zA-Z0-9-]*$/.test(value);
+}
+
+/**
+ * The theme to apply: the setting itself when it can be a class name, else the default (a stored value with a
+ * blank would make the class list throw at every start).
+ */
+export function effectiveTheme(theme: string, fallback: string = "light"): string {
+  return isClassName(theme) ? theme : fallback;
+}
+
 /** Puts the theme on the root element: its class and its colour scheme. */
-export function applyTheme(theme: string, root: HTMLElement = document.documentElement): void {
+export function applyTheme(setting: string, root: HTMLElement = document.documentElement, fallback = "light"): void {
+  const theme = effectiveTheme(setting, fallback);
   root.classList.remove("light", "dark");
   if (theme === "system") {
     const resolved = window.matchMedia("(prefers-color-scheme: dark)").matches ? "dark" : "light";
@@ -28,7 +42,7 @@ export function applyTheme(theme: string, root: HTMLElement = document.documentE
     root.style.colorScheme = resolved;
     return;
   }
-  if (theme !== "") root.classList.add(theme);
+  root.classList.add(theme);
   root.style.colorScheme = theme === "dark" ? "dark" : "light";
 }
 
@@ -44,8 +58,8 @@ export function ThemeProvider({
   const [theme, setThemeState] = useState<string>(() => readStoredTheme(storageKey, defaultTheme));
 
   useEffect(() => {
-    applyTheme(theme);
-  }, [theme]);
+    applyTheme(theme, document.documentElement, defaultTheme);
+  }, [theme, defaultTheme]);
 
   const setTheme = (next: string) => {
     try {

@@ -1,0 +1,29 @@
+// Fuzz target: a backup file imported whole (reading, checking and writing) into a real database.
+// Any file may be refused; none may crash, and a refused file changes nothing.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+
+#include "backend/services/system_service.hpp"
+#include "fuzz_support.hpp"
+
+using namespace korvane;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  CommandContext& ctx = fuzzing::fuzz_context();
+  const std::string path = (ctx.data_dir / "fuzz-input.json").string();
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
+  try {
+    BackupFile file = read_backup_file(path);
+    const bool secure = file.secure;
+    const ImportSchema schema = ctx.state->with_db([&](db::Connection& c) { return read_import_schema(c, secure); });
+    const PreparedImport prepared = prepare_backup_import(std::move(file), schema);
+    ctx.state->with_db([&](db::Connection& c) { return apply_backup_import(c, prepared); });
+  } catch (const CommandError&) {
+  } catch (const db::DbError&) {
+  }
+  if (ctx.state->with_db([](db::Connection& c) { return c.in_transaction(); })) std::abort();
+  return 0;
+}

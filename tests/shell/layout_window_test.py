@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""The first screens in the real window at 1200 x 700, light and dark: the store creation form fits, the PIN form's
+classes resolve as meant, and the sidebar's recorded state survives a restart of the program. Screenshots of each
+screen go to KORVANE_ARTIFACTS.
+
+Environment: see window_driver.py.
+"""
+import json
+import os
+import re
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from window_driver import UI, WindowTestCase  # noqa: E402
+
+STORE = {
+    "storeName": "Harbor Lane Cafe", "ownerName": "Marisol Reyes", "address": "12 Rizal Street",
+    "barangay": "San Roque", "city": "Marikina", "province": "Metro Manila", "zipCode": "1801",
+    "country": "Philippines", "email": "marisol@harborlane.ph", "password": "harbor-lane-2026",
+    "pin": "4321", "systemToken": "",
+}
+
+# The rectangles of every field and button of the store creation form.
+FORM_BOXES = """
+return [...document.querySelectorAll("form[aria-label='Create store'] :is(input, button)")].map((el) => {
+  const r = el.getBoundingClientRect();
+  return [el.name || el.innerText, r.top, r.bottom, r.left, r.right];
+});
+"""
+
+RECORDED_SIDEBAR_STATE = """
+const cookie = document.cookie.split(';').map((c) => c.trim()).find((c) => c.startsWith('sidebar_state='));
+if (cookie) return {value: cookie.split('=')[1], days: 7};
+const stored = JSON.parse(localStorage.getItem('sidebar_state') || 'null');
+return stored && {value: stored.value, days: Math.round((stored.expires - Date.now()) / 86400000)};
+"""
+
+
+@unittest.skipIf(UI == "placeholder", "the placeholder page has no screens")
+class LayoutWindowTest(WindowTestCase):
+    def set_theme(self, theme):
+        self.wd.execute("localStorage.setItem('korvane-theme', arguments[0]);", theme)
+
+    def shoot_both_themes(self, path, name, ready_text):
+        for theme in ("light", "dark"):
+            self.open(path)
+            self.set_theme(theme)
+            self.open(path)
+            self.wd.wait_for_text(ready_text)
+            self.wd.wait_for("return !document.querySelector('[data-testid=loading-counter]');", 20)
+            time.sleep(0.3)
+            self.wd.screenshot(f"{name}-{theme}.png")
+        self.set_theme("light")
+
+    def test_1_store_creation_form_fits_the_window(self):
+        self.open("/login")
+        self.wd.wait_for_text("Create Store")
+        height = self.wd.execute("return window.innerHeight;")
+        self.assertEqual(height, 700)
+        boxes = self.wd.execute(FORM_BOXES)
+        self.assertEqual(len(boxes), 13)
+        for name, top, bottom, _, _ in boxes:
+            with self.subTest(field=name):
+                self.assertGreaterEqual(top, 0)
+                self.assertLessEqual(bottom, height)
+        # Failed checks show at their fields and the form, errors included, still fits.
+        self.wd.click(self.wd.find_by_text("button", "Create Store"))
+        self.wd.wait_for_text("Store name is required.")
+        invalid = self.wd.execute("return [...document.querySelectorAll('[aria-invalid=true]')].map((e) => e.name);")
+        self.assertEqual(invalid, ["storeName", "ownerName", "password", "pin"])
+        for name, top, bottom, _, _ in self.wd.execute(FORM_BOXES):
+            with self.subTest(field=name, errors=True):
+                self.assertLessEqual(bottom, height)
+        self.wd.screenshot("store-setup-errors-light.png")
+        self.shoot_both_themes("/login", "store-setup", "Set Up Your Store")
+
+    def test_2_chooser_and_pin_form(self):
+        registered = self.bridge("register_store", STORE)
+        self.assertTrue(registered["ok"], registered)
+        self.shoot_both_themes("/login", "chooser", STORE["storeName"])
+        for theme in ("light", "dark"):
+            self.open("/login")
+            self.set_theme(theme)
+            self.open("/login")
+            self.wd.click(self.wd.find_by_text("button", "Owner Dashboard"))
+            field = self.wd.find_by_label("Enter Owner PIN")
+            self.wd.type(field, "12")
+            self.wd.wait_for("return !document.querySelector('[data-testid=loading-counter]');", 20)
+            time.sleep(0.3)
+            looks = self.wd.execute("""
+const pin = document.getElementById('owner-pin-entry');
+const unlock = [...document.querySelectorAll('button')].find((b) => b.innerText.trim() === 'Unlock');
+const form = pin.form.getBoundingClientRect();
+return {
+  pinSize: getComputedStyle(pin).fontSize,
+  unlockBackground: getComputedStyle(unlock).backgroundColor,
+  unlockFullWidth: Math.abs(unlock.getBoundingClientRect().width - form.width) < 1,
+};
+""")
+            with self.subTest(theme=theme):
+                background = looks.pop("unlockBackground")
+                self.assertEqual(looks, {"pinSize": "24px", "unlockFullWidth": True})
+                # A dark button: every colour channel low, whatever notation the engine answers in.
+                channels = [float(x) for x in re.findall(r"[\d.]+", background)[:3]]
+                scale = 255 if background.startswith("rgb") else 100 if background.startswith(("lab", "lch")) else 1
+                self.assertTrue(all(c / scale < 0.3 for c in channels), background)
+            self.wd.screenshot(f"pin-entry-{theme}.png")
+        self.set_theme("light")
+
+    def test_3_sidebar_state_is_kept_across_restarts(self):
+        self.open("/owner-dashboard")
+        self.wd.wait_for("return document.querySelector('aside')?.dataset.state === 'expanded';")
+        self.wd.click(self.wd.find("header button[aria-label='Toggle Sidebar']"))
+        self.wd.wait_for("return document.querySelector('aside').dataset.state === 'collapsed';")
+        self.assertEqual(self.wd.execute(RECORDED_SIDEBAR_STATE), {"value": "false", "days": 7})
+        self.wd.screenshot("sidebar-collapsed-light.png")
+
+        self.restart()
+        self.open("/owner-dashboard")
+        # The sidebar starts expanded at every start; the recorded state is still there.
+        self.wd.wait_for("return document.querySelector('aside')?.dataset.state === 'expanded';")
+        self.assertEqual(self.wd.execute(RECORDED_SIDEBAR_STATE), {"value": "false", "days": 7})
+        self.wd.click(self.wd.find("header button[aria-label='Toggle Sidebar']"))
+        self.wd.click(self.wd.find("header button[aria-label='Toggle Sidebar']"))
+        self.assertEqual(self.wd.execute(RECORDED_SIDEBAR_STATE), {"value": "true", "days": 7})
+
+    def test_4_owner_home_and_appearance(self):
+        self.shoot_both_themes("/owner-dashboard", "owner-home", "Recent Sales")
+        self.shoot_both_themes("/owner-dashboard/11-settings/08-appearance", "appearance", "Use Theme")
+        # A stored theme that cannot be a class name falls back to light instead of breaking every start.
+        self.open("/owner-dashboard/11-settings/08-appearance")
+        self.set_theme("dark mode")
+        self.open("/owner-dashboard/11-settings/08-appearance")
+        self.wd.wait_for_text("Appearance & Theme")
+        self.assertEqual(self.wd.execute("return document.documentElement.className;"), "light")
+        self.assertEqual(json.loads(json.dumps(self.wd.execute(
+            "return [...document.querySelectorAll('[aria-pressed=true]')].length;"))), 0)
+        self.set_theme("light")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

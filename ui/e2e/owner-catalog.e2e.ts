@@ -1,0 +1,473 @@
+// The owner's inventory and catalog screens against the real back end; each flow checks the stored data.
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import type { Locator, Page } from "playwright-core";
+import { settled, useBrowser, type Harness, type Session } from "./support";
+
+const openSession = useBrowser();
+const OWNER = "/owner-dashboard";
+
+interface Item {
+  id: number;
+  name: string;
+  category: string;
+  stock_qty: number;
+  price: number;
+  cost_price: number;
+  reorder_level: number;
+  is_active: boolean;
+  image_urls_json: string | null;
+  item_type: string;
+  show_on_kiosk: boolean;
+}
+
+const ITEM_DEFAULTS = {
+  category: "General",
+  item_type: "retail",
+  sku: null,
+  barcode: null,
+  machine_part_id: null,
+  unit: "pcs",
+  allows_decimal: false,
+  stock_qty: 0,
+  reorder_level: 0,
+  cost_price: 0,
+  price: 0,
+  allergens: null,
+  details_json: null,
+  image_urls_json: null,
+  show_on_kiosk: true,
+  hide_when_out_of_stock: false,
+  is_active: true,
+};
+
+async function createItem(harness: Harness, input: Partial<typeof ITEM_DEFAULTS> & { name: string }): Promise<Item> {
+  return harness.call<Item>("create_inventory_item", { input: { ...ITEM_DEFAULTS, ...input } });
+}
+
+async function storedItem(harness: Harness, id: number): Promise<Item | undefined> {
+  const items = await harness.call<Item[]>("list_inventory_items", { search: "", includeInactive: true });
+  return items.find((item) => item.id === id);
+}
+
+async function sell(harness: Harness, lines: Array<{ item_id: number; quantity: number; modifiers_json?: string | null }>) {
+  return harness.call<{ transaction: Record<string, number>; lines: Array<Record<string, number>> }>("process_checkout", {
+    request: { payment_method_code: "cash", amount_paid: 100000, lines },
+  });
+}
+
+async function open(page: Page, harness: Harness, path: string) {
+  await page.goto(`${harness.url}${OWNER}/${path}`);
+  await settled(page);
+}
+
+async function toast(page: Page, text: string) {
+  await page.locator("[data-sonner-toast]", { hasText: text }).first().waitFor();
+}
+
+/** Chooses an entry of a searchable select by typing into its search box. */
+async function choose(page: Page, trigger: Locator, search: string, option: string | RegExp) {
+  await trigger.click();
+  await page.keyboard.type(search);
+  await page.getByRole("option", { name: option }).first().click();
+}
+
+let s: Session;
+afterEach(async () => {
+  await s?.close();
+});
+beforeEach(async () => {
+  s = await openSession();
+});
+
+describe("item library", () => {
+  it("creates, edits after a sale without undoing it, archives, restores and deletes an item", async () => {
+    const { page, harness } = s;
+    await open(page, harness, "03-inventory/01-items");
+    await page.getByRole("button", { name: "Add New Item" }).click();
+    const dialog = page.getByRole("dialog", { name: "Create Inventory Item" });
+    await dialog.getByLabel("Item Name").fill("Fresh Milk 1L");
+    await dialog.getByLabel("Custom inventory category").fill("Dairy");
+    await dialog.getByLabel("SKU").fill("  MILK-1 ");
+    await dialog.getByLabel("Stock Quantity").fill("10");
+    await dialog.getByLabel("Reorder Level").fill("2");
+    await dialog.getByLabel("Cost Price").fill("60");
+    // A scanner ends its scan with Enter: it must not submit the dialog.
+    await dialog.getByLabel("Barcode").fill("4800016644290");
+    await dialog.getByLabel("Barcode").press("Enter");
+    // Text that is not a number is refused at the field, never stored as 0 or 2.
+    await dialog.getByLabel("Selling Price").fill("1-2");
+    await dialog.getByRole("button", { name: "Create Item" }).click();
+    await dialog.getByText("Enter a number.").waitFor();
+    expect(await harness.call<Item[]>("list_inventory_items", { search: "", includeInactive: true })).toEqual([]);
+    await dialog.getByLabel("Selling Price").fill("85.50");
+    await dialog.getByRole("button", { name: "Create Item" }).dblclick();
+    await toast(page, "Item added.");
+    await dialog.waitFor({ state: "detached" });
+    const created = await harness.call<Item[]>("list_inventory_items", { search: "", includeInactive: true });
+    expect(created).toHaveLength(1);
+    expect(created[0]).toMatchObject({ name: "Fresh Milk 1L", category: "Dairy", stock_qty: 10, price: 85.5, reorder_level: 2 });
+    expect(created[0]).toMatchObject({ sku: "MILK-1", barcode: "4800016644290" });
+    const id = created[0].id;
+
+    // The dialog is opened, then 3 are sold at the counter; a price-only edit must keep the 7 left.
+    const row = page.getByRole("row", { name: /Fresh Milk 1L/ });
+    await row.getByRole("button", { name: "Edit" }).click();
+    const edit = page.getByRole("dialog", { name: "Edit Inventory Item" });
+    await edit.getByLabel("Selling Price").fill("90");
+    await sell(harness, [{ item_id: id, quantity: 3 }]);
+    await edit.getByRole("button", { name: "Save Changes" }).click();
+    await toast(page, "Item updated.");
+    expect(await storedItem(harness, id)).toMatchObject({ price: 90, stock_qty: 7 });
+
+    // A stock figure typed by the owner is written as typed.
+    await row.getByRole("button", { name: "Edit" }).click();
+    await edit.getByLabel("Stock Quantity").fill("12");
+    await edit.getByRole("button", { name: "Save Changes" }).click();
+    await toast(page, "Item updated.");
+    expect((await storedItem(harness, id))?.stock_qty).toBe(12);
+
+    await row.getByRole("button", { name: "Archive" }).click();
+    await toast(page, "Item archived.");
+    expect((await storedItem(harness, id))?.is_active).toBe(false);
+    await row.getByText("Archived").waitFor();
+    await row.getByRole("button", { name: "Restore" }).click();
+    await toast(page, "Item restored.");
+    expect((await storedItem(harness, id))?.is_active).toBe(true);
+
+    // An item with sales history cannot be deleted; a fresh one can.
+    await row.getByRole("button", { name: "Delete" }).click();
+    await page.getByRole("button", { name: "Delete Item" }).click();
+    await toast(page, "Cannot delete 'Fresh Milk 1L'.");
+    await page.getByRole("button", { name: "Cancel" }).click();
+    const spare = await createItem(harness, { name: "Spare Cup" });
+    await page.getByRole("button", { name: "Refresh" }).click();
+    await page.getByRole("row", { name: /Spare Cup/ }).getByRole("button", { name: "Delete" }).click();
+    await page.getByRole("button", { name: "Delete Item" }).click();
+    await toast(page, "Item deleted.");
+    expect(await storedItem(harness, spare.id)).toBeUndefined();
+
+    // The four links stay inside the program.
+    await page.getByRole("main").getByRole("link", { name: "Low Stock Alerts" }).click();
+    await page.waitForURL(`${harness.url}${OWNER}/03-inventory/05-alerts`);
+  });
+
+  it("scales a large picture down to 1600 px before storing it and keeps a small one as it is", async () => {
+    const { page, harness } = s;
+    await open(page, harness, "03-inventory/01-items");
+    const photo = async (width: number, height: number) =>
+      Buffer.from(
+        await page.evaluate(
+          async ([w, h]) => {
+            const canvas = document.createElement("canvas");
+            canvas.width = w;
+            canvas.height = h;
+            const context = canvas.getContext("2d")!;
+            const gradient = context.createLinearGradient(0, 0, w, h);
+            gradient.addColorStop(0, "#c0392b");
+            gradient.addColorStop(1, "#2980b9");
+            context.fillStyle = gradient;
+            context.fillRect(0, 0, w, h);
+            const blob = await new Promise<Blob>((done) => canvas.toBlob((b) => done(b!), "image/jpeg", 0.92));
+            return Array.from(new Uint8Array(await blob.arrayBuffer()));
+          },
+          [width, height],
+        ),
+      );
+    const big = await photo(4032, 3024);
+    const small = await photo(800, 600);
+    await page.getByRole("button", { name: "Add New Item" }).click();
+    const dialog = page.getByRole("dialog", { name: "Create Inventory Item" });
+    await dialog.getByLabel("Item Name").fill("Pandesal");
+    await dialog.locator('input[type="file"]').setInputFiles([
+      { name: "big.jpg", mimeType: "image/jpeg", buffer: big },
+      { name: "small.jpg", mimeType: "image/jpeg", buffer: small },
+    ]);
+    await dialog.getByText("2/5").waitFor();
+    await dialog.getByRole("button", { name: "Create Item" }).click();
+    await toast(page, "Item added.");
+    const [item] = await harness.call<Item[]>("list_inventory_items", { search: "", includeInactive: true });
+    const pictures = JSON.parse(item.image_urls_json ?? "[]") as string[];
+    expect(pictures).toHaveLength(2);
+    const sizes = await page.evaluate(async (urls) => {
+      const size = (url: string) =>
+        new Promise<[number, number]>((done) => {
+          const image = new Image();
+          image.onload = () => done([image.naturalWidth, image.naturalHeight]);
+          image.src = url;
+        });
+      return Promise.all(urls.map(size));
+    }, pictures);
+    expect(sizes).toEqual([
+      [1600, 1200],
+      [800, 600],
+    ]);
+    expect(pictures[0].startsWith("data:image/jpeg;base64,")).toBe(true);
+    expect(pictures[1]).toBe(`data:image/jpeg;base64,${small.toString("base64")}`);
+  });
+
+  it("a file dropped beside the drop zone does not take the window away", async () => {
+    const { page, harness } = s;
+    await open(page, harness, "03-inventory/01-items");
+    const before = page.url();
+    const prevented = await page.evaluate(() => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File(["x"], "stray.png", { type: "image/png" }));
+      const over = new DragEvent("dragover", { dataTransfer: transfer, bubbles: true, cancelable: true });
+      const drop = new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true });
+      document.body.dispatchEvent(over);
+      document.body.dispatchEvent(drop);
+      return [over.defaultPrevented, drop.defaultPrevented];
+    });
+    expect(prevented).toEqual([true, true]);
+    expect(page.url()).toBe(before);
+  });
+});
+
+describe("stock counting and alerts", () => {
+  it("refuses text that is not a number, saves a count, and lists the items at or below reorder level", async () => {
+    const { page, harness } = s;
+    const rice = await createItem(harness, { name: "Rice 5kg", stock_qty: 20, reorder_level: 5 });
+    await createItem(harness, { name: "Sugar 1kg", stock_qty: 0, reorder_level: 0 });
+    await open(page, harness, "03-inventory/02-counts");
+    const box = page.getByLabel("New count of Rice 5kg");
+    const row = page.getByRole("row", { name: /Rice 5kg/ });
+    // Untouched: nothing is sent.
+    await row.getByRole("button", { name: "Save Count" }).click();
+    for (const text of ["1,250", "12,50", "1O", "-1"]) {
+      await box.fill(text);
+      await row.getByRole("button", { name: "Save Count" }).click();
+      await toast(page, "Invalid count value.");
+    }
+    expect(harness.calls.some((call) => call.cmd === "set_inventory_stock")).toBe(false);
+    expect((await storedItem(harness, rice.id))?.stock_qty).toBe(20);
+    await box.fill("4");
+    await row.getByRole("button", { name: "Save Count" }).dblclick();
+    await toast(page, "Stock updated for Rice 5kg.");
+    expect(harness.calls.filter((call) => call.cmd === "set_inventory_stock")).toHaveLength(1);
+    expect((await storedItem(harness, rice.id))?.stock_qty).toBe(4);
+    const movements = await harness.call<Array<{ movement_type: string; quantity: number; note: string }>>(
+      "list_inventory_movements",
+      { itemId: rice.id },
+    );
+    expect(movements[0]).toMatchObject({ movement_type: "stock_count", quantity: -16, note: "Manual stock count" });
+
+    await page.getByRole("link", { name: "Low Stock Alerts" }).click();
+    await page.getByRole("row", { name: /Rice 5kg/ }).getByText("Reorder Needed").waitFor();
+    expect(await page.getByRole("row", { name: /Sugar 1kg/ }).count()).toBe(0);
+  });
+});
+
+describe("suppliers and purchase orders", () => {
+  it("saves a supplier and receives one purchase order with removable draft lines", async () => {
+    const { page, harness } = s;
+    const flour = await createItem(harness, { name: "Flour 25kg", stock_qty: 2, cost_price: 900 });
+    const oil = await createItem(harness, { name: "Cooking Oil", stock_qty: 1, cost_price: 120, allows_decimal: true });
+    await open(page, harness, "03-inventory/04-suppliers");
+    await page.getByRole("button", { name: "Add Supplier" }).click();
+    const dialog = page.getByRole("dialog", { name: "Add Supplier" });
+    await dialog.getByPlaceholder("Supplier Name").fill("Northmill Trading");
+    await dialog.getByPlaceholder("Contact Person").fill("  Ramon Cruz ");
+    await dialog.getByRole("button", { name: "Save Supplier" }).click();
+    await toast(page, "Supplier saved.");
+    const [supplier] = await harness.call<Array<{ id: number; name: string; contact_person: string }>>("list_suppliers", {
+      search: "",
+    });
+    expect(supplier).toMatchObject({ name: "Northmill Trading", contact_person: "Ramon Cruz" });
+
+    await page.goto(`${harness.url}${OWNER}/03-inventory/03-purchase-orders`);
+    await settled(page);
+    await choose(page, page.getByLabel("Supplier"), "North", "Northmill Trading");
+    await choose(page, page.getByLabel("Item", { exact: true }), "Flour", /Flour 25kg/);
+    expect(await page.getByLabel("Purchase unit cost").inputValue()).toBe("900");
+    const quantity = page.getByLabel("Purchase quantity");
+    // A fraction of a whole-unit item, and text that is not a number, are refused before they join the draft.
+    for (const text of ["1.5", "1,250", ""]) {
+      await quantity.fill(text);
+      await page.getByRole("button", { name: "Add" }).click();
+      await toast(page, "Invalid quantity or unit cost.");
+    }
+    await quantity.fill("3");
+    await page.getByRole("button", { name: "Add" }).click();
+    await quantity.fill("5");
+    await page.getByRole("button", { name: "Add" }).click();
+    await choose(page, page.getByLabel("Item", { exact: true }), "Oil", /Cooking Oil/);
+    await quantity.fill("1.5");
+    await page.getByLabel("Purchase unit cost").fill("100");
+    await page.getByRole("button", { name: "Add" }).click();
+    // The second flour line was a mistake: it can be removed alone.
+    await page.getByRole("button", { name: "Remove line Flour 25kg" }).nth(1).click();
+    await page.getByText("Draft Total: PHP 2850.00").waitFor();
+    await page.getByRole("button", { name: "Mark as Received" }).dblclick();
+    await toast(page, "Purchase order received and stock updated.");
+    await page.getByText("No lines added.").waitFor();
+
+    const orders = await harness.call<Array<{ supplier_name: string; total_cost: number; status: string }>>(
+      "list_purchase_orders",
+      { limit: 30 },
+    );
+    expect(orders).toHaveLength(1);
+    expect(orders[0]).toMatchObject({ supplier_name: "Northmill Trading", total_cost: 2850, status: "received" });
+    expect((await storedItem(harness, flour.id))?.stock_qty).toBe(5);
+    expect((await storedItem(harness, oil.id))?.stock_qty).toBe(2.5);
+    await page.getByRole("row", { name: /Northmill Trading/ }).waitFor();
+  });
+});
+
+describe("categories", () => {
+  it("creates a category and offers it in the item form", async () => {
+    const { page, harness } = s;
+    await open(page, harness, "04-catalog/01-categories");
+    await page.getByLabel("Name").fill("Pastries");
+    await page.getByLabel("Description").fill("  ");
+    await page.getByLabel("Sort Order").fill("abc");
+    await page.getByRole("button", { name: "Create Category" }).click();
+    await page.getByText("Enter a number.").waitFor();
+    await page.getByLabel("Sort Order").fill("-3");
+    await page.getByRole("button", { name: "Create Category" }).dblclick();
+    await toast(page, "Category created.");
+    const categories = await harness.call<Array<{ name: string; description: string | null; sort_order: number }>>(
+      "list_catalog_categories",
+      { includeInactive: true },
+    );
+    expect(categories.filter((category) => category.name === "Pastries")).toEqual([
+      expect.objectContaining({ description: null, sort_order: 0 }),
+    ]);
+    await page.getByRole("row", { name: /Pastries/ }).getByText("No description").waitFor();
+  });
+});
+
+describe("modifiers", () => {
+  it("saves a group with a created stock link, and a sale of the option draws the linked stock", async () => {
+    const { page, harness } = s;
+    const burger = await createItem(harness, { name: "Classic Burger", price: 120, stock_qty: 10 });
+    await open(page, harness, "04-catalog/02-modifiers");
+    await page.getByLabel("Modifier Name").fill("Extras");
+    await page.getByLabel("Modifier selection type").selectOption("multiple");
+    await page.getByLabel("Maximum Allowed").fill("3");
+    await page.getByLabel("Assign modifier to Classic Burger").check();
+    const option = page.getByRole("group", { name: "Option 1" });
+    await option.getByLabel("Option Name").fill("Extra Cheese");
+    await option.getByLabel("Price Add (PHP)").fill("15");
+    await option.getByRole("button", { name: "Create Inventory Item" }).click();
+    const dialog = page.getByRole("dialog", { name: "Create Linked Inventory Item" });
+    expect(await dialog.getByLabel("Selling Price").inputValue()).toBe("15");
+    expect(await dialog.getByLabel("Category").inputValue()).toBe("Add-ons");
+    await dialog.getByLabel("Starting Stock").fill("40");
+    await dialog.getByRole("button", { name: "Create and Link" }).dblclick();
+    await toast(page, "Inventory item 'Extra Cheese' created and linked.");
+    await option.getByText("Linked to Extra Cheese").waitFor();
+    const stockItems = await harness.call<Item[]>("list_inventory_items", { search: "Extra Cheese", includeInactive: true });
+    expect(stockItems).toHaveLength(1);
+    expect(stockItems[0]).toMatchObject({ item_type: "addon", show_on_kiosk: false, stock_qty: 40, price: 15 });
+    // The stock item is never offered as a parent item.
+    expect(await page.getByLabel("Assign modifier to Extra Cheese").count()).toBe(0);
+
+    // A second option card: its fields carry their own labels and ids.
+    await page.getByRole("button", { name: "Add Option" }).click();
+    const second = page.getByRole("group", { name: "Option 2" });
+    await second.getByLabel("Option Name").fill("Bacon");
+    await second.getByLabel("Price Add (PHP)").fill("25");
+    await page.getByLabel("Default option for Bacon").check();
+    const duplicateIds = await page.evaluate(() => {
+      const ids = Array.from(document.querySelectorAll("[id]"), (element) => element.id);
+      return ids.filter((id, index) => ids.indexOf(id) !== index);
+    });
+    expect(duplicateIds).toEqual([]);
+
+    await page.getByRole("button", { name: "Create Modifier" }).click();
+    await toast(page, "Modifier created.");
+    const [group] = await harness.call<
+      Array<{ id: number; name: string; item_ids: number[]; options: Array<{ id: number; inventory_item_id: number | null }> }>
+    >("list_catalog_modifiers", { includeInactive: true });
+    expect(group).toMatchObject({ name: "Extras", item_ids: [burger.id] });
+    expect(group.options[0].inventory_item_id).toBe(stockItems[0].id);
+    expect(group.options[1]).toMatchObject({ name: "Bacon", price_delta: 25, is_default: true, inventory_item_id: null });
+
+    const selection = JSON.stringify({
+      notes: null,
+      groups: [{ modifier_id: group.id, option_ids: [], selections: [{ option_id: group.options[0].id, quantity: 2 }] }],
+    });
+    const sale = await sell(harness, [{ item_id: burger.id, quantity: 1, modifiers_json: selection }]);
+    expect(sale.transaction.total).toBe(150);
+    expect((await storedItem(harness, stockItems[0].id))?.stock_qty).toBe(38);
+    expect((await storedItem(harness, burger.id))?.stock_qty).toBe(9);
+  });
+
+  it("hint buttons open on a click", async () => {
+    const { page, harness } = s;
+    await open(page, harness, "04-catalog/02-modifiers");
+    const hint = "How many options the customer must choose before the item can be added.";
+    await page.getByRole("button", { name: hint }).click();
+    await page.getByRole("dialog").filter({ hasText: hint }).waitFor();
+  });
+});
+
+describe("discounts and charges", () => {
+  it("an item discount and a cart promo price the next sale", async () => {
+    const { page, harness } = s;
+    const coffee = await createItem(harness, { name: "Iced Coffee", price: 100, stock_qty: 50 });
+    await open(page, harness, "04-catalog/03-discounts");
+    await page.getByLabel("Name").fill("Coffee Week");
+    await choose(page, page.getByLabel("Target Item"), "Iced", /Iced Coffee/);
+    await page.getByLabel("Percent Value").fill("10");
+    await page.getByRole("button", { name: "Create Rule" }).dblclick();
+    await toast(page, "Discount created.");
+    await page.getByRole("row", { name: /Coffee Week/ }).getByText("10%").waitFor();
+
+    await page.getByRole("button", { name: "Cart Promos" }).click();
+    await page.getByLabel("Name").fill("Big Basket");
+    await page.getByLabel("Discount type").selectOption("fixed");
+    await page.getByLabel("Fixed Value").fill("20");
+    await page.getByLabel("Minimum Purchase (PHP)").fill("1,000");
+    await page.getByRole("button", { name: "Create Rule" }).click();
+    await page.getByText("Enter a number.").waitFor();
+    await page.getByLabel("Minimum Purchase (PHP)").fill("150");
+    await page.getByRole("button", { name: "Create Rule" }).dblclick();
+    await toast(page, "Discount created.");
+
+    const rules = await harness.call<Array<{ name: string; scope: string; target_item_id: number | null }>>(
+      "list_catalog_discounts",
+      { includeInactive: true },
+    );
+    expect(rules.map((rule) => [rule.name, rule.scope, rule.target_item_id]).sort()).toEqual([
+      ["Big Basket", "cart", null],
+      ["Coffee Week", "item", coffee.id],
+    ]);
+    // 2 x 100 = 200, less 10% = 180, over 150 so less 20 more: 160.
+    const sale = await sell(harness, [{ item_id: coffee.id, quantity: 2 }]);
+    expect(sale.transaction).toMatchObject({ subtotal: 200, discount_total: 40, total: 160 });
+  });
+
+  it("a tax on an item and an overall fee price the next sale", async () => {
+    const { page, harness } = s;
+    const cake = await createItem(harness, { name: "Ube Cake", price: 200, stock_qty: 5 });
+    await open(page, harness, "04-catalog/04-taxes");
+    await page.getByLabel("Name").fill("Service Charge");
+    await page.getByLabel("Charge type").selectOption("fee");
+    await page.getByLabel("Fixed Amount (PHP)").fill("5");
+    await page.getByRole("button", { name: "Create Rule" }).dblclick();
+    await toast(page, "Tax/Fee created.");
+
+    await page.getByRole("button", { name: "Item Level" }).click();
+    await page.getByLabel("Name").fill("VAT");
+    await choose(page, page.getByLabel("Target Item"), "Ube", /Ube Cake/);
+    await page.getByLabel("Rate Percent (%)").fill("12,5");
+    await page.getByRole("button", { name: "Create Rule" }).click();
+    await page.getByText("Enter a number.").waitFor();
+    await page.getByLabel("Rate Percent (%)").fill("12");
+    await page.getByRole("button", { name: "Create Rule" }).dblclick();
+    await toast(page, "Tax/Fee created.");
+    await page.getByRole("row", { name: /VAT/ }).getByText("12.00%").waitFor();
+
+    const charges = await harness.call<Array<{ name: string; scope: string; charge_type: string }>>("list_catalog_charges", {
+      includeInactive: true,
+    });
+    expect(charges.map((charge) => [charge.name, charge.scope, charge.charge_type]).sort()).toEqual([
+      ["Service Charge", "overall", "fee"],
+      ["VAT", "item", "tax"],
+    ]);
+    // 200 + 12% tax (24) + 5 fee = 229.
+    const sale = await sell(harness, [{ item_id: cake.id, quantity: 1 }]);
+    expect(sale.transaction).toMatchObject({ subtotal: 200, tax_total: 24, fee_total: 5, total: 229 });
+  });
+});

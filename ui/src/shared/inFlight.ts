@@ -1,0 +1,50 @@
+// One press, one write: a guard that is set synchronously before the first await, so a second click or a
+// second Enter that arrives before React has re-rendered the disabled button is refused.
+
+export interface InFlightGuard {
+  /** Runs task unless one is running; answers undefined (and runs nothing) when busy. */
+  run<T>(task: () => Promise<T>): Promise<T> | undefined;
+  readonly busy: boolean;
+}
+
+export function createInFlightGuard(): InFlightGuard {
+  let busy = false;
+  return {
+    run<T>(task: () => Promise<T>) {
+      if (busy) return undefined;
+      busy = true;
+      let promise: Promise<T>;
+      try {
+        promise = task();
+      } catch (error) {
+        busy = false;
+        return Promise.reject(error);
+      }
+      return promise.finally(() => {
+        busy = false;
+      });
+    },
+    get busy() {
+      return busy;
+    },
+  };
+}
+
+/** Hands out a number per request; only the last one handed out is current, so late answers are dropped. */
+export interface RequestSequence {
+  begin(): number;
+  isCurrent(ticket: number): boolean;
+  /** Makes every ticket stale (the row was unchosen, the screen left). */
+  cancel(): void;
+}
+
+export function createRequestSequence(): RequestSequence {
+  let last = 0;
+  return {
+    begin: () => ++last,
+    isCurrent: (ticket) => ticket === last,
+    cancel: () => {
+      last += 1;
+    },
+  };
+}

@@ -1,0 +1,50 @@
+// The data layer's settings: every screen loads afresh when it mounts and nothing is served from a cache.
+import { QueryClient } from "@tanstack/react-query";
+import { useEffect } from "react";
+import { toast } from "sonner";
+import { errorText } from "../api";
+
+/**
+ * Queries are stale at once and dropped as soon as no screen shows them, so a screen that mounts again
+ * starts from its loading state and shows what the back end answers now. Calls are local and a failure is
+ * reported at once, so nothing is retried; a write is never repeated on its own.
+ */
+export function createQueryClient(): QueryClient {
+  return new QueryClient({
+    defaultOptions: {
+      queries: {
+        staleTime: 0,
+        gcTime: 0,
+        refetchOnMount: "always",
+        refetchOnWindowFocus: false,
+        refetchOnReconnect: false,
+        retry: false,
+      },
+      mutations: { retry: false },
+    },
+  });
+}
+
+/** The key of a command's answer: the command name and its arguments. */
+export function commandKey(cmd: string, args: Record<string, unknown> = {}): readonly unknown[] {
+  return ["command", cmd, args];
+}
+
+/**
+ * Reports each failure of a query once: an error toast with the screen's fixed text (or the error's own
+ * text when none is given) and the error on the console. The rows already shown stay.
+ */
+export function useFailureToast(
+  query: { error: unknown; errorUpdatedAt: number },
+  text?: string,
+  consoleLabel = "Failed to load",
+): void {
+  const { error, errorUpdatedAt } = query;
+  useEffect(() => {
+    if (!errorUpdatedAt || error == null) return;
+    console.error(consoleLabel, error);
+    toast.error(text ?? errorText(error));
+    // Only a new failure (a new time stamp) reports again.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [errorUpdatedAt]);
+}

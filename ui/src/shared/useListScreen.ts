@@ -1,0 +1,49 @@
+// The list-screen pattern as one hook: the whole list in, the page to draw out, with search, date range, sort and
+// paging; the page steps back when its rows go (after a delete or a narrower search).
+import { useEffect, useMemo, useState } from "react";
+import { inDayRange } from "./format";
+import { INITIAL_LIST_STATE, listView, nextSort, type ListConfig, type ListState, type ListView } from "./table";
+
+export interface ListScreenOptions<Row> extends Omit<ListConfig<Row>, "inRange"> {
+  /** A change of the search text goes back to page 1 (true unless the screen says otherwise). */
+  searchResetsPage?: boolean;
+  initialPageSize?: number;
+}
+
+export interface ListScreen<Row> extends ListView<Row> {
+  state: ListState;
+  setSearch(text: string): void;
+  setRange(range: ListState["range"]): void;
+  toggleSort(key: string): void;
+  setPage(page: number): void;
+  setPageSize(size: number): void;
+}
+
+export function useListScreen<Row>(rows: readonly Row[] | undefined, options: ListScreenOptions<Row> = {}): ListScreen<Row> {
+  const { searchFields, sortAccessors, dateOf, searchResetsPage = true, initialPageSize } = options;
+  const [state, setState] = useState<ListState>(() => ({
+    ...INITIAL_LIST_STATE,
+    pageSize: initialPageSize ?? INITIAL_LIST_STATE.pageSize,
+  }));
+  const view = useMemo(
+    () => listView(rows ?? [], state, { searchFields, sortAccessors, dateOf, inRange: inDayRange }),
+    // The accessors are usually written inline; the rows and the state decide what is shown.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [rows, state],
+  );
+
+  // When the pages shrink below the current one, the page moves to the last page and stays there.
+  useEffect(() => {
+    if (view.page !== state.page) setState((s) => ({ ...s, page: view.page }));
+  }, [view.page, state.page]);
+
+  return {
+    ...view,
+    state,
+    setSearch: (search) => setState((s) => ({ ...s, search, page: searchResetsPage ? 1 : s.page })),
+    setRange: (range) => setState((s) => ({ ...s, range, page: 1 })),
+    toggleSort: (key) => setState((s) => ({ ...s, sort: nextSort(s.sort, key) })),
+    setPage: (page) => setState((s) => ({ ...s, page })),
+    setPageSize: (pageSize) => setState((s) => ({ ...s, pageSize, page: 1 })),
+  };
+}
