@@ -1,5 +1,6 @@
 // Receiving stock as purchase orders, and the supplier records they name.
 import { useCallback, useRef, useState } from "react";
+import { useForm } from "react-hook-form";
 import { useQuery } from "@tanstack/react-query";
 import { Dialog } from "radix-ui";
 import { Plus, Trash2, X } from "lucide-react";
@@ -475,7 +476,7 @@ export function SuppliersScreen() {
   const view = useListView(query.data ?? [], filterSuppliers, SUPPLIER_ACCESSORS);
   const [dialogOpen, setDialogOpen] = useState(false);
   const [editingId, setEditingId] = useState<number | null>(null);
-  const [form, setForm] = useState<SupplierForm>(EMPTY_SUPPLIER);
+  const form = useForm<SupplierForm>({ defaultValues: EMPTY_SUPPLIER });
   const [toDelete, setToDelete] = useState<Supplier | null>(null);
   const [saving, runSave] = useOnePress();
   const [deleting, runDelete] = useOnePress();
@@ -484,8 +485,9 @@ export function SuppliersScreen() {
   const save = () =>
     runSave(async () => {
       try {
-        if (editingId === null) await createSupplier(supplierPayload(form));
-        else await updateSupplier(editingId, supplierPayload(form));
+        const values = form.getValues();
+        if (editingId === null) await createSupplier(supplierPayload(values));
+        else await updateSupplier(editingId, supplierPayload(values));
         toast.success("Supplier saved.");
         setDialogOpen(false);
         reload();
@@ -524,7 +526,7 @@ export function SuppliersScreen() {
         if (editingId === toDelete.id) {
           setDialogOpen(false);
           setEditingId(null);
-          setForm(EMPTY_SUPPLIER);
+          form.reset(EMPTY_SUPPLIER);
         }
         setToDelete(null);
         reload();
@@ -539,8 +541,7 @@ export function SuppliersScreen() {
       className={wide ? "sm:col-span-2" : undefined}
       aria-label={placeholder}
       placeholder={placeholder}
-      value={form[name]}
-      onChange={(event) => setForm((current) => ({ ...current, [name]: event.target.value }))}
+      {...form.register(name)}
     />
   );
 
@@ -553,7 +554,7 @@ export function SuppliersScreen() {
           <Button
             onClick={() => {
               setEditingId(null);
-              setForm(EMPTY_SUPPLIER);
+              form.reset(EMPTY_SUPPLIER);
               setDialogOpen(true);
             }}
           >
@@ -612,7 +613,7 @@ export function SuppliersScreen() {
                           size="sm"
                           onClick={() => {
                             setEditingId(supplier.id);
-                            setForm(supplierFormFrom(supplier));
+                            form.reset(supplierFormFrom(supplier));
                             setDialogOpen(true);
                           }}
                         >
@@ -670,8 +671,8 @@ export function SuppliersScreen() {
             </div>
             <CheckField
               label="Supplier is active"
-              checked={form.is_active}
-              onChange={(checked) => setForm((current) => ({ ...current, is_active: checked }))}
+              checked={form.watch("is_active")}
+              onChange={(checked) => form.setValue("is_active", checked)}
             />
             <div className="flex justify-end gap-2">
               <Dialog.Close asChild>
