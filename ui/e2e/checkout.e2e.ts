@@ -132,7 +132,11 @@ describe("checkout", () => {
     // The amount is raised to a total, never lowered: the cashier sees the change instead.
     expect(await page.getByLabel("Cash Received").inputValue()).toBe("89.60");
     await page.getByTestId("change-due").filter({ hasText: "PHP 44.80" }).waitFor();
-    await page.getByLabel("Cash Received").fill("50");
+    // Typed key by key, "50" is taken as typed: nothing is raised while the cashier types.
+    const cash = page.getByLabel("Cash Received");
+    await cash.fill("");
+    await cash.pressSequentially("50", { delay: 50 });
+    expect(await cash.inputValue()).toBe("50");
     await page.getByRole("button", { name: "Complete Checkout" }).click();
     await page.getByRole("dialog", { name: "Sale Receipt" }).waitFor();
 
