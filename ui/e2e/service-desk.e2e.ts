@@ -280,4 +280,32 @@ describe("refunds and exchanges", () => {
     expect(refunds).toHaveLength(1);
     expect(refunds[0].refund_amount).toBe(50);
   });
+
+  it("a late answer for a sale chosen before never fills the panel of the sale chosen now", async () => {
+    const { page, harness } = s;
+    const older = await sell(harness, "Garlic Rice", 45);
+    const newer = await sell(harness, "Halo-Halo", 95);
+    // The newest sale is chosen first; its detail is held back until the cashier has moved on.
+    let releaseNewer: () => void = () => {};
+    const newerHeld = new Promise<void>((resolve) => (releaseNewer = resolve));
+    await page.route("**/__korvane_bridge", async (route) => {
+      const body = JSON.parse(route.request().postData() ?? "{}") as { cmd?: string; args?: { transactionId?: number } };
+      if (body.cmd === "get_sale_transaction" && body.args?.transactionId === newer.transaction.id) await newerHeld;
+      await route.continue();
+    });
+    await page.goto(`${harness.url}/service-terminal/06-returns/01-refund`);
+    await settled(page);
+    await page.getByRole("cell", { name: older.transaction.reference }).click();
+    await page.getByTestId("receipt-view").getByText("Garlic Rice").waitFor();
+    releaseNewer();
+    await expect.poll(() => harness.calls.filter((c) => c.cmd === "get_sale_transaction").length).toBeGreaterThanOrEqual(2);
+    await page.waitForTimeout(1000);
+    expect(await page.getByTestId("receipt-view").getByText("Halo-Halo").count()).toBe(0);
+    expect(await page.getByLabel("Refund amount").inputValue()).toBe(older.transaction.total.toFixed(2));
+
+    await page.getByRole("button", { name: "Complete Refund" }).click();
+    await toast(page, "Refund saved.");
+    const refunds = await harness.call<RefundRequest[]>("list_refund_requests", {});
+    expect(refunds.map((r) => r.transaction_id)).toEqual([older.transaction.id]);
+  });
 });

@@ -76,7 +76,7 @@ export function CashCountScreen() {
   return (
     <div className="flex flex-col gap-6">
       <PageHeader title="Cash Count" description="Enter the cash counted in the drawer and compare it with the cash sales for the same date." />
-      <div className="grid gap-6 lg:grid-cols-[minmax(0,6fr)_minmax(0,7fr)]">
+      <div className="grid gap-6 xl:grid-cols-[minmax(0,6fr)_minmax(0,7fr)]">
         <Card>
           <CardHeader>
             <CardTitle>Count the drawer</CardTitle>
@@ -122,7 +122,7 @@ export function CashCountScreen() {
                 Type the full amount counted in the drawer. The bill rows below are optional.
               </p>
             </div>
-            <div className="grid grid-cols-2 gap-x-4 gap-y-2">
+            <div className="grid grid-cols-2 gap-x-10 gap-y-2">
               {CASH_DENOMINATIONS.map((value) => {
                 const id = `cash-count-bill-${value}`;
                 return (

@@ -73,7 +73,7 @@ export function CashMovementsScreen() {
   return (
     <div className="flex flex-col gap-6">
       <PageHeader title="Pay In / Pay Out" description="Use this page when money is added to the drawer or taken out of it." />
-      <div className="grid gap-6 lg:grid-cols-[minmax(0,5fr)_minmax(0,8fr)]">
+      <div className="grid gap-6 lg:grid-cols-[minmax(0,2fr)_minmax(0,3fr)]">
         <Card>
           <CardHeader>
             <CardTitle>Record cash movement</CardTitle>
@@ -90,10 +90,10 @@ export function CashMovementsScreen() {
               />
             </div>
             <div className="grid grid-cols-2 gap-2">
-              <Button variant={movementType === "pay_out" ? "default" : "outline"} onClick={() => setMovementType("pay_out")}>
+              <Button className="h-auto min-h-9 px-2 whitespace-normal" variant={movementType === "pay_out" ? "default" : "outline"} onClick={() => setMovementType("pay_out")}>
                 Remove from Drawer
               </Button>
-              <Button variant={movementType === "pay_in" ? "default" : "outline"} onClick={() => setMovementType("pay_in")}>
+              <Button className="h-auto min-h-9 px-2 whitespace-normal" variant={movementType === "pay_in" ? "default" : "outline"} onClick={() => setMovementType("pay_in")}>
                 Add to Drawer
               </Button>
             </div>
@@ -144,7 +144,7 @@ export function CashMovementsScreen() {
             onRefresh={() => void list.reload()}
             toolbarActions={<PeriodButtons active={period} onChoose={choosePreset} presets={PERIOD_PRESETS} />}
             table={
-              <Table>
+              <Table className="text-xs [&_td]:px-2 [&_th]:px-2">
                 <TableHeader>
                   <TableRow>
                     <TableHead><SortHeader label="Type" columnKey="movement_type" sort={table.sort} onSort={table.onSort} /></TableHead>

@@ -16,7 +16,7 @@ export function FigureBox({ label, value, tone = "plain" }: { label: string; val
   return (
     <div className="min-w-0 rounded-lg border bg-muted/30 p-3" role="group" aria-label={label}>
       <div className="text-xs text-muted-foreground">{label}</div>
-      <div className={cn("mt-1 truncate text-base font-bold tabular-nums", TONES[tone])} title={value}>
+      <div className={cn("mt-1 text-sm font-bold tabular-nums [overflow-wrap:anywhere]", TONES[tone])} title={value}>
         {value}
       </div>
     </div>

@@ -98,7 +98,7 @@ export function PickupOrdersScreen() {
         title="Online Pickup"
         description="Track pickup reservations, mark them ready, and confirm when the customer has collected the order."
       />
-      <div className="grid gap-6 lg:grid-cols-[minmax(0,8fr)_minmax(0,5fr)]">
+      <div className="grid gap-6 lg:grid-cols-[minmax(0,2fr)_minmax(0,1fr)]">
         <section className="flex min-w-0 flex-col gap-3">
           <div>
             <h2 className="text-lg font-semibold">Pickup queue</h2>
@@ -111,7 +111,7 @@ export function PickupOrdersScreen() {
             searchLabel="Search pickup orders"
             onRefresh={() => void list.reload()}
             table={
-              <Table>
+              <Table className="text-xs [&_td]:px-2 [&_th]:px-2">
                 <TableHeader>
                   <TableRow>
                     <TableHead><SortHeader label="Customer" columnKey="customer_name" sort={table.sort} onSort={table.onSort} /></TableHead>

@@ -258,7 +258,7 @@ function ReturnsScreen({ kind }: { kind: ReturnKind }) {
               searchLabel={t.salesSearchLabel}
               onRefresh={refreshSales}
               table={
-                <Table>
+                <Table className="text-xs [&_td]:px-2 [&_th]:px-2">
                   <TableHeader>
                     <TableRow>
                       <TableHead><SortHeader label="Reference" columnKey="reference" sort={salesTable.sort} onSort={salesTable.onSort} /></TableHead>
@@ -286,7 +286,7 @@ function ReturnsScreen({ kind }: { kind: ReturnKind }) {
                           aria-selected={sale.id === chosenId}
                           className={cn("cursor-pointer", sale.id === chosenId && "bg-muted")}
                         >
-                          <TableCell className="font-medium">{sale.reference}</TableCell>
+                          <TableCell className="font-medium whitespace-nowrap">{sale.reference}</TableCell>
                           <TableCell>{sale.payment_method_code.toUpperCase()}</TableCell>
                           <TableCell className="whitespace-nowrap">{formatDateTime(sale.created_at)}</TableCell>
                           <TableCell className="text-right tabular-nums whitespace-nowrap">{formatMoney(sale.total)}</TableCell>
@@ -323,7 +323,7 @@ function ReturnsScreen({ kind }: { kind: ReturnKind }) {
               searchLabel={t.storedLabel}
               onRefresh={() => void own.reload()}
               table={
-                <Table>
+                <Table className="text-xs [&_td]:px-2 [&_th]:px-2">
                   <TableHeader>
                     <TableRow>
                       <TableHead><SortHeader label="Reference" columnKey="reference" sort={requestTable.sort} onSort={requestTable.onSort} /></TableHead>
@@ -340,7 +340,7 @@ function ReturnsScreen({ kind }: { kind: ReturnKind }) {
                     ) : (
                       requestView.pageItems.map((row) => (
                         <TableRow key={row.id}>
-                          <TableCell className="font-medium">{row.reference}</TableCell>
+                          <TableCell className="font-medium whitespace-nowrap">{row.reference}</TableCell>
                           <TableCell>
                             <div>{row.reason}</div>
                             {row.notes ? <div className="text-xs text-muted-foreground">{row.notes}</div> : null}

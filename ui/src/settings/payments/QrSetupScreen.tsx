@@ -160,7 +160,7 @@ export function QrSetupScreen() {
                 showSearch={false}
               />
             </div>
-            <div className="grid grid-cols-2 gap-3">
+            <div className="grid gap-3">
               <div className="flex flex-col gap-2">
                 <Label htmlFor="qr-sample-amount">Sample Amount</Label>
                 <Input
