@@ -101,6 +101,9 @@ class DownloadFailureWindowTest(WindowTestCase):
 
     def test_a_failed_save_is_told_in_the_window(self):
         self.open("/service-terminal")
+        # The toast area is mounted (it listens for the window's report) once the screen is shown.
+        self.wd.wait_for_text("Checkout (POS)")
+        self.wd.wait_for("return !!document.querySelector('section[aria-label^=\"Notifications\"]');")
         self.wd.execute("""
 const a = document.createElement('a');
 a.href = URL.createObjectURL(new Blob(['x'], {type: 'image/png'}));
