@@ -348,6 +348,12 @@ TEST_F(LanApiTest, GuessesFromManyAddressesAreSlowedTogether) {
   EXPECT_LE(checked, limits.free_failures + 6);
 }
 
+std::string many_empty_lines() {
+  std::string body = R"({"session_id":"S","lines":[{})";
+  while (body.size() < lan::kOrderBodyLimit - 16) body += ",{}";
+  return body + "]}";
+}
+
 TEST_F(LanApiTest, OrderRoute) {
   db([](db::Connection& c) {
     c.execute("INSERT INTO inventory_items (name, category, price, stock_qty, unit, created_at, updated_at) "
@@ -380,6 +386,9 @@ TEST_F(LanApiTest, OrderRoute) {
        "Failed to deserialize the JSON body into the target type: `session_id` is longer than 64 bytes"},
       {R"({"session_id":"S","lines":[{"item_id":1,"quantity":1e9}]})", "application/json", 422,
        "Failed to deserialize the JSON body into the target type: `quantity` is above 1000 in line 1"},
+      // Nearly 2 MiB of empty lines: refused for its length, and read in one linear pass.
+      {many_empty_lines(), "application/json", 422,
+       "Failed to deserialize the JSON body into the target type: `lines` holds more than 100 lines"},
   };
   for (const auto& r : refusals) {
     auto res = post(r.body, r.type);

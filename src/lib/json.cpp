@@ -6,31 +6,63 @@
 
 namespace korvane {
 
-json parse_json_strict(std::string_view text) {
-  std::vector<std::set<std::string>> keys;
-  auto callback = [&keys](int /*depth*/, json::parse_event_t event, json& parsed) {
-    switch (event) {
-      case json::parse_event_t::object_start:
-        keys.emplace_back();
-        break;
-      case json::parse_event_t::object_end:
-        if (!keys.empty()) keys.pop_back();
-        break;
-      case json::parse_event_t::key: {
-        const auto& k = parsed.get_ref<const std::string&>();
-        if (!keys.empty() && !keys.back().insert(k).second) throw DecodeError("duplicate field `" + k + "`");
-        break;
-      }
-      default:
-        break;
-    }
-    return true;
+std::vector<std::string> repeated_keys(std::string_view text, bool top_level_only) {
+  struct Frame {
+    bool object;
+    bool expect_key;
+    std::set<std::string> keys;
   };
+  std::vector<Frame> frames;
+  std::vector<std::string> repeated;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      const std::size_t start = i;
+      bool escaped = false;
+      for (++i; i < text.size() && text[i] != '"'; ++i) {
+        if (text[i] == '\\') {
+          escaped = true;
+          ++i;
+        }
+      }
+      if (frames.empty() || !frames.back().object || !frames.back().expect_key) continue;
+      frames.back().expect_key = false;
+      if (top_level_only && frames.size() != 1) continue;
+      const std::string_view literal = text.substr(start, i + 1 - start);
+      std::string key;
+      if (escaped) {
+        try {
+          key = json::parse(literal).get<std::string>();
+        } catch (const json::exception&) {
+          continue;
+        }
+      } else {
+        key = std::string(literal.substr(1, literal.size() - 2));
+      }
+      if (!frames.back().keys.insert(key).second) repeated.push_back(std::move(key));
+    } else if (c == '{' || c == '[') {
+      frames.push_back(Frame{c == '{', c == '{', {}});
+    } else if (c == '}' || c == ']') {
+      if (!frames.empty()) frames.pop_back();
+    } else if (c == ',') {
+      if (!frames.empty() && frames.back().object) frames.back().expect_key = true;
+    }
+  }
+  return repeated;
+}
+
+json parse_json_strict(std::string_view text) {
+  // Parsed without a callback (nlohmann's callback parser is quadratic in the length of an array of
+  // objects), then scanned once for a repeated key.
+  json value;
   try {
-    return json::parse(text.begin(), text.end(), callback);
+    value = json::parse(text.begin(), text.end());
   } catch (const json::exception& e) {
     throw DecodeError(e.what());
   }
+  const auto repeated = repeated_keys(text, false);
+  if (!repeated.empty()) throw DecodeError("duplicate field `" + repeated.front() + "`");
+  return value;
 }
 
 std::string format_double(double v) {

@@ -32,6 +32,9 @@ class DecodeError : public std::runtime_error {
 
 // Parses JSON text, refusing an object that repeats a key. Throws DecodeError with nlohmann's message.
 json parse_json_strict(std::string_view text);
+// The keys that an object of valid JSON text repeats, in the order of their second occurrence; only
+// those of the outermost object when `top_level_only`. One pass over the text.
+std::vector<std::string> repeated_keys(std::string_view text, bool top_level_only);
 
 // "null", "boolean `true`", "integer `5`", "floating point `3.0`", "string \"x\"", "sequence", "map".
 std::string describe_value(const json& v);

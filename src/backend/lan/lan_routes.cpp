@@ -3,7 +3,6 @@
 #include <httplib.h>
 
 #include <charconv>
-#include <set>
 #include <stdexcept>
 
 #include "backend/repositories/catalog.hpp"
@@ -284,30 +283,18 @@ LanAnswer lan_create_kiosk_order(AppState& state, std::string_view content_type,
   const bool is_json = mime == "application/json" ||
                        (mime.rfind("application/", 0) == 0 && mime.size() > 5 && mime.ends_with("+json"));
   if (!is_json) return refusal(415, "Expected request with `Content-Type: application/json`");
-  // One pass over the body: syntax errors answer 400, a repeated key (which does not fit the
-  // request) is noted and answered 422 with the other refusals of the record.
-  std::optional<std::string> repeated;
-  std::vector<std::set<std::string>> keys;
-  auto callback = [&](int, json::parse_event_t event, json& parsed) {
-    switch (event) {
-      case json::parse_event_t::object_start: keys.emplace_back(); break;
-      case json::parse_event_t::object_end:
-        if (!keys.empty()) keys.pop_back();
-        break;
-      case json::parse_event_t::key:
-        if (!keys.empty() && !keys.back().insert(parsed.get_ref<const std::string&>()).second && !repeated)
-          repeated = parsed.get_ref<const std::string&>();
-        break;
-      default: break;
-    }
-    return true;
-  };
+  // Syntax errors answer 400; a repeated key (which does not fit the request) is answered 422 with
+  // the other refusals of the record. Parsed without a callback: nlohmann's callback parser is
+  // quadratic in the length of an array of objects, which a 2 MiB body would turn into minutes.
   json parsed;
   try {
-    parsed = json::parse(body.begin(), body.end(), callback);
+    parsed = json::parse(body.begin(), body.end());
   } catch (const json::exception& e) {
     return refusal(400, std::string("Failed to parse the request body as JSON: ") + e.what());
   }
+  const std::vector<std::string> repeated_list = repeated_keys(body, false);
+  const std::optional<std::string> repeated =
+      repeated_list.empty() ? std::nullopt : std::optional<std::string>(repeated_list.front());
   CreateKioskOrderRequest request;
   try {
     if (repeated) throw DecodeError("duplicate field `" + *repeated + "`");

@@ -138,33 +138,16 @@ ParsedBackup parse_backup(std::string_view text) {
   check_nesting(text);
   ParsedBackup out;
   out.text = text;
-  std::vector<bool> containers;  // true for an object
-  std::set<std::string> top_keys;
-  auto callback = [&](int, json::parse_event_t event, json& parsed) {
-    switch (event) {
-      case json::parse_event_t::object_start: containers.push_back(true); break;
-      case json::parse_event_t::array_start: containers.push_back(false); break;
-      case json::parse_event_t::object_end:
-      case json::parse_event_t::array_end:
-        if (!containers.empty()) containers.pop_back();
-        break;
-      case json::parse_event_t::key:
-        if (containers.size() == 1 && containers[0]) {
-          const auto& k = parsed.get_ref<const std::string&>();
-          if (!top_keys.insert(k).second) out.repeated_fields.insert(k);
-        }
-        break;
-      default: break;
-    }
-    return true;
-  };
+  // Parsed without a callback (nlohmann's callback parser is quadratic in the length of an array of
+  // objects: a table of 300,000 rows took minutes); repeated top-level keys are found in one scan.
   try {
-    out.value = json::parse(text.begin(), text.end(), callback);
+    out.value = json::parse(text.begin(), text.end());
   } catch (const json::parse_error& e) {
     throw DecodeError(syntax_error_text(e, text));
   } catch (const json::exception& e) {
     throw DecodeError(std::string(e.what()) + position_text(text, end_of_value(text)));
   }
+  for (auto& k : repeated_keys(text, true)) out.repeated_fields.insert(std::move(k));
   return out;
 }
 

@@ -2,19 +2,17 @@
 // Each entry names its screen or says that it is not built yet; the screens load together on first use.
 import { lazyScreens, type ScreenRegistry } from "../shared/screens";
 
-const screen = lazyScreens(() =>
-  import("./screens").then((m) => ({ OwnerHomeScreen: m.OwnerHomeScreen, ...m.OWNER_CATALOG_SCREENS })),
-);
+const screen = lazyScreens(() => import("./screens"));
 
 export const ownerScreens = {
   OwnerHome: screen("OwnerHomeScreen"),
-  ItemLibrary: screen("ItemLibrary"),
-  StockCount: screen("StockCount"),
-  LowStockAlerts: screen("LowStockAlerts"),
-  PurchaseOrders: screen("PurchaseOrders"),
-  Suppliers: screen("Suppliers"),
-  Categories: screen("Categories"),
-  Modifiers: screen("Modifiers"),
-  Discounts: screen("Discounts"),
-  TaxesFees: screen("TaxesFees"),
+  ItemLibrary: screen("ItemLibraryScreen"),
+  StockCount: screen("StockCountScreen"),
+  LowStockAlerts: screen("LowStockAlertsScreen"),
+  PurchaseOrders: screen("PurchaseOrdersScreen"),
+  Suppliers: screen("SuppliersScreen"),
+  Categories: screen("CategoriesScreen"),
+  Modifiers: screen("ModifiersScreen"),
+  Discounts: screen("DiscountsScreen"),
+  TaxesFees: screen("TaxesFeesScreen"),
 } satisfies Partial<ScreenRegistry>;

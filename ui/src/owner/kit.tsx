@@ -12,7 +12,7 @@ import {
 } from "react";
 import { Popover } from "radix-ui";
 import { CircleHelp } from "lucide-react";
-import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { createInFlightGuard } from "../shared/inFlight";
 import { cn } from "../shared/ui/cn";
 import { Input, Label } from "../shared/ui/primitives";
 import {
@@ -148,19 +148,22 @@ export function CheckField({
  * arriving before the re-render (which disables the button) does nothing.
  */
 export function useOnePress(): [boolean, <T>(action: () => Promise<T>) => Promise<T | undefined>] {
-  const inFlight = useRef(false);
+  const guard = useRef(createInFlightGuard()).current;
   const [busy, setBusy] = useState(false);
-  const run = useCallback(async <T,>(action: () => Promise<T>): Promise<T | undefined> => {
-    if (inFlight.current) return undefined;
-    inFlight.current = true;
-    setBusy(true);
-    try {
-      return await action();
-    } finally {
-      inFlight.current = false;
-      setBusy(false);
-    }
-  }, []);
+  const run = useCallback(
+    async <T,>(action: () => Promise<T>): Promise<T | undefined> => {
+      const started = guard.run(async () => {
+        setBusy(true);
+        try {
+          return await action();
+        } finally {
+          setBusy(false);
+        }
+      });
+      return started === undefined ? undefined : await started;
+    },
+    [guard],
+  );
   return [busy, run];
 }
 
@@ -207,13 +210,4 @@ export function useListView<Row>(
     total: sorted.length,
     shown: pageRows(sorted, current, pageSize),
   };
-}
-
-const screensClient = new QueryClient({
-  defaultOptions: { queries: { retry: false, staleTime: 0, gcTime: 0, refetchOnWindowFocus: false } },
-});
-
-/** The data client of the catalog screens. */
-export function WithQueryClient({ children }: { children: ReactNode }) {
-  return <QueryClientProvider client={screensClient}>{children}</QueryClientProvider>;
 }
