@@ -63,10 +63,14 @@ std::string decompress_asset(const EmbeddedAsset& asset) {
   return out;
 }
 
-std::optional<ServedAsset> serve_asset(std::span<const EmbeddedAsset> table, std::string_view request_path) {
+const EmbeddedAsset* resolve_asset(std::span<const EmbeddedAsset> table, std::string_view request_path) {
   std::string_view path = request_path.substr(0, request_path.find_first_of("?#"));
   const EmbeddedAsset* asset = path == "/" ? nullptr : find_asset(table, path);
-  if (!asset) asset = find_asset(table, "/index.html");
+  return asset ? asset : find_asset(table, "/index.html");
+}
+
+std::optional<ServedAsset> serve_asset(std::span<const EmbeddedAsset> table, std::string_view request_path) {
+  const EmbeddedAsset* asset = resolve_asset(table, request_path);
   if (!asset) return std::nullopt;
   return ServedAsset{std::string(asset->path), std::string(content_type_for(asset->path)), decompress_asset(*asset)};
 }

@@ -34,6 +34,10 @@ const EmbeddedAsset* find_asset(std::span<const EmbeddedAsset> table, std::strin
 // Decompresses one entry; throws std::runtime_error when its bytes do not decode to its size.
 std::string decompress_asset(const EmbeddedAsset& asset);
 
+// The entry that answers a request path: "/" and any path not in the table get /index.html, a query
+// or fragment is ignored. Null only when the table has no /index.html.
+const EmbeddedAsset* resolve_asset(std::span<const EmbeddedAsset> table, std::string_view request_path);
+
 // Answers a request path ("/" and any path not in the table get /index.html, so routes of the UI
 // load the page; a query or fragment is ignored). None only when the table has no /index.html.
 std::optional<ServedAsset> serve_asset(std::span<const EmbeddedAsset> table, std::string_view request_path);

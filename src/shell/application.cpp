@@ -302,6 +302,20 @@ GdkPixbuf* make_window_icon() {
                                   [](guchar* data, gpointer) { g_free(data); }, nullptr);
 }
 
+// The page asks for fullscreen (the kiosk does when it is unlocked); the window follows it in and out. WebKit
+// goes on with its own handling afterwards.
+gboolean on_enter_fullscreen(WebKitWebView*, gpointer data) {
+  auto* p = static_cast<Program*>(data);
+  if (p->window) gtk_window_fullscreen(GTK_WINDOW(p->window));
+  return FALSE;
+}
+
+gboolean on_leave_fullscreen(WebKitWebView*, gpointer data) {
+  auto* p = static_cast<Program*>(data);
+  if (p->window) gtk_window_unfullscreen(GTK_WINDOW(p->window));
+  return FALSE;
+}
+
 WebKitWebContext* make_web_context(Program* p) {
   WebKitWebsiteDataManager* data = nullptr;
   try {
@@ -347,10 +361,16 @@ void create_window(Program* p, WebKitWebContext* web) {
     webkit_user_script_unref(script);
   }
 
+  // Only our own page is ever shown, and the kiosk's screensaver plays its ads with sound.
+  WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
   p->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager", content,
-                                         "is-controlled-by-automation", gboolean(p->options.automation), nullptr));
+                                         "website-policies", policies, "is-controlled-by-automation",
+                                         gboolean(p->options.automation), nullptr));
+  g_object_unref(policies);
   g_object_unref(content);
   g_signal_connect(p->view, "decide-policy", G_CALLBACK(on_decide_policy), p);
+  g_signal_connect(p->view, "enter-fullscreen", G_CALLBACK(on_enter_fullscreen), p);
+  g_signal_connect(p->view, "leave-fullscreen", G_CALLBACK(on_leave_fullscreen), p);
 
   p->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(p->window);

@@ -16,9 +16,10 @@ export interface Bridge {
   close(): Promise<void>;
 }
 
-export function startBridge(): Bridge {
+/** `args` are the bridge's own options, such as `--lan-port` and `--kiosk-port`. */
+export function startBridge(args: string[] = []): Bridge {
   const dataDir = mkdtempSync(join(tmpdir(), "korvane-bridge-test-"));
-  const child = spawn(BRIDGE_PATH, [], {
+  const child = spawn(BRIDGE_PATH, args, {
     env: { ...process.env, XDG_DATA_HOME: dataDir, TZ: process.env.TZ ?? "Asia/Manila" },
     stdio: ["pipe", "pipe", "inherit"],
   });

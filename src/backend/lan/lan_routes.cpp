@@ -2,8 +2,6 @@
 
 #include "backend/lan/kiosk_bodies.hpp"
 
-#include <httplib.h>
-
 #include <charconv>
 #include <stdexcept>
 
@@ -20,19 +18,19 @@ namespace korvane::lan {
 
 namespace {
 
-void answer(httplib::Response& res, const json& body) {
+void answer(Response& res, const json& body) {
   res.status = 200;
   res.set_content(json_answer(body).body, "application/json");
 }
 
-void send(httplib::Response& res, const LanAnswer& a) {
+void send(Response& res, const LanAnswer& a) {
   res.status = a.status;
   res.set_content(a.body, a.content_type);
 }
 
 LanAnswer refusal(int status, std::string text) { return LanAnswer{status, std::move(text), "text/plain; charset=utf-8"}; }
 
-void refuse(httplib::Response& res, int status, const std::string& text) {
+void refuse(Response& res, int status, const std::string& text) {
   res.status = status;
   res.set_content(text, "text/plain; charset=utf-8");
 }
@@ -62,7 +60,7 @@ std::string form_decode(std::string_view s) {
 }
 
 // The raw query string of the request target (after "?").
-std::string raw_query(const httplib::Request& req) {
+std::string raw_query(const Request& req) {
   auto pos = req.target.find('?');
   return pos == std::string::npos ? std::string() : req.target.substr(pos + 1);
 }
@@ -101,10 +99,10 @@ std::optional<std::int64_t> parse_i64(const std::string& text) {
   return v;
 }
 
-void register_lan_routes(httplib::Server& svr, std::shared_ptr<AppState> state, PinThrottle& throttle) {
+void register_lan_routes(Routes& svr, std::shared_ptr<AppState> state, PinThrottle& throttle) {
   (void)throttle;
   // 1. The store's name.
-  svr.Get("/api/store-info", [state](const httplib::Request&, httplib::Response& res) {
+  svr.Get("/api/store-info", [state](const Request&, Response& res) {
     std::string name = state->with_db([](db::Connection& c) {
       try {
         auto s = c.prepare("SELECT store_name FROM store_settings LIMIT 1");
@@ -117,26 +115,30 @@ void register_lan_routes(httplib::Server& svr, std::shared_ptr<AppState> state, 
   });
 
   // 2. A kiosk device announces itself.
-  svr.Get("/api/ping", [state](const httplib::Request& req, httplib::Response& res) {
+  svr.Get("/api/ping", [state](const Request& req, Response& res) {
     std::string ip = req.remote_addr;
     state->with_kiosks([&](std::set<std::string>& kiosks) { kiosks.insert(ip); });
     answer(res, json{{"status", "ok"}});
   });
 
   // 3. The kiosk menu, behind the kiosk switch.
-  svr.Get("/api/kiosk/catalog", [state](const httplib::Request&, httplib::Response& res) {
+  svr.Get("/api/kiosk/catalog", [state](const Request&, Response& res) {
     res.status = 200;
-    res.set_content(kiosk_catalog_body(*state)->text, "application/json");
+    // The same cached answer is handed out until the data changes, so the server can keep its tag
+    // and compressed copies for it.
+    auto body = kiosk_catalog_body(*state);
+    res.set_shared_content(std::shared_ptr<const std::string>(body, &body->text), "application/json");
   });
 
   // 4. Stock availability of the kiosk menu, behind the kiosk switch.
-  svr.Get("/api/kiosk/availability", [state](const httplib::Request&, httplib::Response& res) {
+  svr.Get("/api/kiosk/availability", [state](const Request&, Response& res) {
     res.status = 200;
-    res.set_content(kiosk_availability_body(*state)->text, "application/json");
+    auto body = kiosk_availability_body(*state);
+    res.set_shared_content(std::shared_ptr<const std::string>(body, &body->text), "application/json");
   });
 
   // 5. The active add-on groups of one item.
-  svr.Get(R"(/api/kiosk/item/([^/]+)/modifiers)", [state](const httplib::Request& req, httplib::Response& res) {
+  svr.Get(R"(/api/kiosk/item/([^/]+)/modifiers)", [state](const Request& req, Response& res) {
     const std::string raw = req.matches[1].str();
     auto item_id = parse_i64(raw);
     if (!item_id) {
@@ -156,7 +158,7 @@ void register_lan_routes(httplib::Server& svr, std::shared_ptr<AppState> state, 
   });
 
   // 6. The active taxes and fees.
-  svr.Get("/api/kiosk/charges", [state](const httplib::Request&, httplib::Response& res) {
+  svr.Get("/api/kiosk/charges", [state](const Request&, Response& res) {
     json charges = state->with_db([](db::Connection& c) {
       json out = json::array();
       try {
@@ -170,7 +172,7 @@ void register_lan_routes(httplib::Server& svr, std::shared_ptr<AppState> state, 
   });
 
   // 11. The receipt design.
-  svr.Get("/api/receipt-settings", [state](const httplib::Request&, httplib::Response& res) {
+  svr.Get("/api/receipt-settings", [state](const Request&, Response& res) {
     json settings = state->with_db([](db::Connection& c) -> json {
       try {
         return receipt_settings_to_json(fetch_receipt_settings(c));
@@ -182,12 +184,12 @@ void register_lan_routes(httplib::Server& svr, std::shared_ptr<AppState> state, 
   });
 
   // 7. A kiosk order, behind the kiosk switch. The body is decoded before any lock is taken.
-  svr.Post("/api/kiosk/orders", [state](const httplib::Request& req, httplib::Response& res) {
+  svr.Post("/api/kiosk/orders", [state](const Request& req, Response& res) {
     send(res, lan_create_kiosk_order(*state, req.get_header_value("Content-Type"), req.body));
   });
 
   // 8. A new kiosk session id.
-  svr.Get("/api/kiosk/session/next", [state](const httplib::Request&, httplib::Response& res) {
+  svr.Get("/api/kiosk/session/next", [state](const Request&, Response& res) {
     std::string id = state->with_db([](db::Connection& c) {
       try {
         return new_kiosk_session_id(c);
@@ -199,20 +201,20 @@ void register_lan_routes(httplib::Server& svr, std::shared_ptr<AppState> state, 
   });
 
   // 9. The kiosk's look.
-  svr.Get("/api/kiosk/settings/display", [state](const httplib::Request&, httplib::Response& res) {
+  svr.Get("/api/kiosk/settings/display", [state](const Request&, Response& res) {
     json config = state->with_db([](db::Connection& c) { return kiosk_display_config_to_value(load_kiosk_display_config(c)); });
     answer(res, json{{"config", config}});
   });
 
   // 10. The kiosk's screensaver.
-  svr.Get("/api/kiosk/settings/screensaver", [state](const httplib::Request&, httplib::Response& res) {
+  svr.Get("/api/kiosk/settings/screensaver", [state](const Request&, Response& res) {
     json config =
         state->with_db([](db::Connection& c) { return kiosk_screensaver_config_to_value(load_kiosk_screensaver_config(c)); });
     answer(res, json{{"config", config}});
   });
 
   // 12. The newest undelivered receipt of a kiosk session.
-  svr.Get(R"(/api/kiosk/session/([^/]+)/receipt)", [state](const httplib::Request& req, httplib::Response& res) {
+  svr.Get(R"(/api/kiosk/session/([^/]+)/receipt)", [state](const Request& req, Response& res) {
     const std::string session = text::trim(req.matches[1].str());
     json receipt = nullptr;
     if (!session.empty()) {
@@ -226,7 +228,7 @@ void register_lan_routes(httplib::Server& svr, std::shared_ptr<AppState> state, 
   });
 
   // 13. The kiosk confirms it has shown its receipt.
-  svr.Get(R"(/api/kiosk/session/([^/]+)/receipt/ack)", [state](const httplib::Request& req, httplib::Response& res) {
+  svr.Get(R"(/api/kiosk/session/([^/]+)/receipt/ack)", [state](const Request& req, Response& res) {
     std::optional<std::string> reference;
     try {
       reference = read_query(raw_query(req), {"reference"})[0];
@@ -248,7 +250,7 @@ void register_lan_routes(httplib::Server& svr, std::shared_ptr<AppState> state, 
   });
 
   // 14. A kiosk PIN check, throttled per client address.
-  svr.Get("/api/kiosk/security/verify", [state, &throttle](const httplib::Request& req, httplib::Response& res) {
+  svr.Get("/api/kiosk/security/verify", [state, &throttle](const Request& req, Response& res) {
     send(res, lan_verify_security_pin(*state, throttle, req.remote_addr, raw_query(req)));
   });
 }

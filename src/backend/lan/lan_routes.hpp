@@ -11,7 +11,7 @@
 
 namespace korvane::lan {
 
-void register_lan_routes(httplib::Server& svr, std::shared_ptr<AppState> state, PinThrottle& throttle);
+void register_lan_routes(Routes& svr, std::shared_ptr<AppState> state, PinThrottle& throttle);
 
 // One answer of a route, apart from the transport: status, body and content type.
 struct LanAnswer {

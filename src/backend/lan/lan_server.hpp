@@ -13,21 +13,20 @@
 #include <string>
 #include <vector>
 
+#include "backend/lan/http_server.hpp"
+#include "backend/lan/http_types.hpp"
+#include "backend/lan/lan_router.hpp"
 #include "backend/lan/pin_throttle.hpp"
 #include "lib/app_state.hpp"
 #include "lib/assets.hpp"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
 
 namespace korvane::lan {
 
 inline constexpr std::uint16_t kLanApiPort = 1422;
 inline constexpr std::uint16_t kKioskPagePort = 1420;
 inline constexpr std::size_t kOrderBodyLimit = 2 * 1024 * 1024;
+// The kiosk page server takes no bodies worth the name.
+inline constexpr std::size_t kPageBodyLimit = 64 * 1024;
 // The origin under which the desktop window serves its own pages.
 inline constexpr const char* kDesktopOrigin = "app://localhost";
 
@@ -37,9 +36,12 @@ bool origin_admitted(const std::string& origin, const std::vector<std::string>& 
 // The PC's own IPv4 and IPv6 addresses (text form), loopback included.
 std::vector<std::string> own_addresses();
 
+// The connection limits of the LAN API: bodies up to the order limit, the rest as the server's defaults.
+HttpLimits lan_api_limits();
+
 class LanApiServer {
  public:
-  LanApiServer(std::shared_ptr<AppState> state, std::uint16_t port);
+  LanApiServer(std::shared_ptr<AppState> state, std::uint16_t port, HttpLimits limits = lan_api_limits());
   ~LanApiServer();
   LanApiServer(const LanApiServer&) = delete;
   LanApiServer& operator=(const LanApiServer&) = delete;
@@ -53,18 +55,24 @@ class LanApiServer {
   // (a serve() that starts after stop() returns at once).
   void stop();
   std::uint16_t port() const { return port_; }
+  // Connections open now.
+  std::size_t open_connections() const { return http_->open_connections(); }
+
+  // One request as the server answers it: the cross-origin layer around the routes.
+  Response handle(Request& req) const;
+  // The answer to a request that the connection refused before it was whole (413, 431, 400).
+  Response refuse(const Request& head, int status) const;
 
  private:
   void set_status(bool online, std::optional<std::string> error);
-  void install_routes();
+  // The cross-origin headers that every answer carries.
+  void finish(const Request& req, Response& res) const;
   std::shared_ptr<AppState> state_;
   std::uint16_t port_;
-  std::unique_ptr<httplib::Server> server_;
-  std::atomic<bool> stop_requested_{false};
-  std::atomic<bool> serve_entered_{false};
-  std::atomic<bool> serve_done_{false};
   std::vector<std::string> own_addresses_;
   PinThrottle throttle_;
+  Routes routes_;
+  std::unique_ptr<HttpServer> http_;
 };
 
 // Starts the LAN API server on its own thread and watches it: a server that dies abnormally leaves
@@ -74,12 +82,16 @@ void supervise_lan_api(std::shared_ptr<AppState> state, std::uint16_t port);
 // Serves the embedded web UI (GET and HEAD only; unknown paths answer index.html) on 0.0.0.0:port so
 // the kiosk page addresses handed to the owner work. A bind failure is written to standard error.
 struct PageAsset {
-  std::string body;
+  std::shared_ptr<const std::string> body;
   std::string content_type;
+  std::shared_ptr<const std::string> brotli;  // the same body Brotli-compressed, or null
 };
 using PageAssetLookup = std::function<std::optional<PageAsset>(const std::string& path)>;
-// Answers from an embedded asset table (unknown paths give index.html).
+// Answers from an embedded asset table (unknown paths give index.html); each file is decompressed
+// once, and its embedded Brotli bytes go as they are to browsers that take Brotli.
 PageAssetLookup page_asset_lookup(std::span<const EmbeddedAsset> assets);
+// One request to the kiosk page server.
+Response page_answer(const PageAssetLookup& lookup, const Request& req);
 void start_kiosk_page_server(std::uint16_t port, PageAssetLookup lookup);
 
 }  // namespace korvane::lan

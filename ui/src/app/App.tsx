@@ -1,5 +1,5 @@
 // The root of the interface: crash screen, theme, tooltips, then the application and the toast area.
-import { useState } from "react";
+import { lazy, Suspense, useState } from "react";
 import { QueryClientProvider } from "@tanstack/react-query";
 import { Tooltip } from "radix-ui";
 import { BrowserRouter, Navigate, Route, Routes } from "react-router";
@@ -9,11 +9,14 @@ import { createQueryClient } from "../shared/query";
 import { ThemeProvider } from "../shared/theme";
 import { Toaster } from "./Toaster";
 import { TerminalChooserScreen } from "./chooser/TerminalChooserScreen";
-import { RoleLayout } from "./layout/RoleLayout";
 import { RouteTargetView, ScreenView } from "./screens";
 import { routesFor } from "./routes";
 import { OWNER_ROOT, SERVICE_ROOT, type Role } from "./menus";
 import { UnderConstructionPage } from "./layout/UnderConstructionPage";
+
+// The dashboards' frame (sidebar, menus, their widgets) loads when a dashboard is first entered, so the first
+// screen, the chooser, loads only what it needs.
+const RoleLayout = lazy(() => import("./layout/RoleLayout").then((m) => ({ default: m.RoleLayout })));
 
 function roleRoutes(role: Role) {
   return (
@@ -36,10 +39,10 @@ export function AppRoutes() {
       <Route path="/" element={<Navigate to="/login" replace />} />
       <Route path="/login" element={<TerminalChooserScreen />} />
       <Route path="/kiosk" element={<ScreenView screenRef={{ screen: "Kiosk" }} />} />
-      <Route path={OWNER_ROOT} element={<RoleLayout role="OWNER" />}>
+      <Route path={OWNER_ROOT} element={<Suspense fallback={null}><RoleLayout role="OWNER" /></Suspense>}>
         {roleRoutes("OWNER")}
       </Route>
-      <Route path={SERVICE_ROOT} element={<RoleLayout role="SERVICE" />}>
+      <Route path={SERVICE_ROOT} element={<Suspense fallback={null}><RoleLayout role="SERVICE" /></Suspense>}>
         {roleRoutes("SERVICE")}
       </Route>
       <Route path="*" element={null} />

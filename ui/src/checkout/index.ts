@@ -1,12 +1,12 @@
 // The checkout feature: the cart, the checkout screen, transaction history, held orders and receipt design.
 // Each entry names its screen or says that it is not built yet; the screens load together on first use.
-import { NOT_BUILT, lazyScreens, type ScreenRegistry } from "../shared/screens";
+import { lazyScreens, type ScreenRegistry } from "../shared/screens";
 
 const screen = lazyScreens(() => import("./screens"));
 
 export const checkoutScreens = {
-  Checkout: NOT_BUILT,
-  TransactionHistory: NOT_BUILT,
-  HeldOrders: NOT_BUILT,
+  Checkout: screen("CheckoutScreen"),
+  TransactionHistory: screen("TransactionHistoryScreen"),
+  HeldOrders: screen("HeldOrdersScreen"),
   ReceiptDesign: screen("ReceiptDesignScreen"),
 } satisfies Partial<ScreenRegistry>;

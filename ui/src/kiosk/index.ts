@@ -1,12 +1,14 @@
 // The kiosk feature: the kiosk screen with its storefront and screensaver, the kiosk queue and the kiosk settings
-// screens. Each entry names its screen (lazyScreens, see ui/README.md) or says that it is not built yet.
-import { NOT_BUILT, type ScreenRegistry } from "../shared/screens";
+// screens. Each entry names its screen (lazyScreens, see ui/README.md); the screens load together on first use.
+import { lazyScreens, type ScreenRegistry } from "../shared/screens";
+
+const screen = lazyScreens(() => import("./screens"));
 
 export const kioskScreens = {
-  Kiosk: NOT_BUILT,
-  KioskQueue: NOT_BUILT,
-  KioskSettings: NOT_BUILT,
-  MenuVisibility: NOT_BUILT,
-  Screensaver: NOT_BUILT,
-  KioskSecurity: NOT_BUILT,
+  Kiosk: screen("KioskRouteScreen"),
+  KioskQueue: screen("KioskQueueRouteScreen"),
+  KioskSettings: screen("KioskSettingsScreen"),
+  MenuVisibility: screen("MenuVisibilityScreen"),
+  Screensaver: screen("ScreensaverScreen"),
+  KioskSecurity: screen("KioskSecurityScreen"),
 } satisfies Partial<ScreenRegistry>;

@@ -12,6 +12,8 @@ export interface KioskCatalogEntry {
   stock_qty: number;
   image_urls_json: string | null;
   details_json: string | null;
+  /** The item's own price before its item charges, where the host knows it; the estimate starts from it. */
+  base_price?: number;
 }
 
 export interface KioskModifierOption {
@@ -141,6 +143,7 @@ export function catalogEntryOf(item: InventoryItem, price: number): KioskCatalog
     stock_qty: item.stock_qty,
     image_urls_json: item.image_urls_json,
     details_json: item.details_json,
+    base_price: item.price,
   };
 }
 
@@ -164,4 +167,28 @@ export function kioskPrice(itemId: number, price: number, charges: readonly Char
     0,
   );
   return Math.round(Math.max(0, price + extra) * 100) / 100;
+}
+
+/** A display configuration as answered, each field of the wrong type (or missing) taking its default. */
+export function displayConfigFrom(raw: unknown): KioskDisplayConfig {
+  const r = isObject(raw) ? raw : {};
+  const out = { ...DEFAULT_DISPLAY_CONFIG };
+  for (const key of Object.keys(out) as Array<keyof KioskDisplayConfig>) {
+    if (typeof r[key] === typeof out[key]) (out as Record<string, unknown>)[key] = r[key];
+  }
+  return out;
+}
+
+/** A screensaver configuration as answered, with the defaults for what is missing or of the wrong type. */
+export function screensaverConfigFrom(raw: unknown): KioskScreensaverConfig {
+  const r = isObject(raw) ? raw : {};
+  const assets = Array.isArray(r.assets)
+    ? r.assets.filter(isObject).map((a) => ({ id: text(a.id), kind: text(a.kind), name: text(a.name), payload: text(a.payload) }))
+    : [];
+  return {
+    enabled: typeof r.enabled === "boolean" ? r.enabled : DEFAULT_SCREENSAVER_CONFIG.enabled,
+    idle_seconds: num(r.idle_seconds, DEFAULT_SCREENSAVER_CONFIG.idle_seconds),
+    rotation_seconds: num(r.rotation_seconds, DEFAULT_SCREENSAVER_CONFIG.rotation_seconds),
+    assets,
+  };
 }

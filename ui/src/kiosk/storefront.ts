@@ -73,8 +73,9 @@ export function accentTints(accent: string): { background: string; border: strin
 }
 
 export function gridClasses(layout: string): { grid: string; card: string } {
-  if (layout === "compact") return { grid: "grid-cols-2 sm:grid-cols-3 xl:grid-cols-5", card: "h-44" };
-  return { grid: "grid-cols-2 md:grid-cols-3 xl:grid-cols-4", card: "h-56" };
+  // Widths are those of the storefront itself (a container), so previews lay out like the kiosk they show.
+  if (layout === "compact") return { grid: "grid-cols-2 @[40rem]:grid-cols-3 @[80rem]:grid-cols-5", card: "h-44" };
+  return { grid: "grid-cols-2 @[48rem]:grid-cols-3 @[80rem]:grid-cols-4", card: "h-56" };
 }
 
 export function categoryShapeClass(shape: string): string {

@@ -1,0 +1,68 @@
+#pragma once
+// The HTTP/1.1 server under both LAN servers: event-driven (a few I/O threads serve every connection,
+// a small pool runs the handlers), with every request bounded in size and time so that idle, slow
+// or oversized clients cannot starve the kiosks. It also answers If-None-Match with 304 and sends a
+// compressed copy of big answers to clients that accept one, both keyed on the answer's bytes.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "backend/lan/http_types.hpp"
+
+namespace korvane::lan {
+
+struct HttpLimits {
+  std::size_t body_limit = 2 * 1024 * 1024;  // any body, with a Content-Length or chunked: over it is 413
+  std::size_t header_limit = 16 * 1024;      // request line and header lines together: over it is 431
+  std::size_t max_header_fields = 100;       // more header lines is 431
+  // From the moment a connection waits for a request (a new one, or the next on a kept-alive one)
+  // until the request's last header byte; idle and slow clients are closed when it runs out.
+  std::chrono::milliseconds header_timeout{10'000};
+  std::chrono::milliseconds body_timeout{30'000};   // for the body once the header is in
+  std::chrono::milliseconds write_timeout{30'000};  // for sending one answer
+  std::size_t max_connections = 4096;               // beyond it new connections are closed at once
+  // Bodies being received or handled, all connections together (a chunked body counts as the
+  // whole limit): a body that would pass it is refused with 503.
+  std::size_t body_budget = 64 * 1024 * 1024;
+  unsigned io_threads = 2;
+  unsigned handler_threads = 4;
+};
+
+struct HttpService {
+  // Answers a whole request; runs on a handler thread.
+  std::function<Response(Request& req)> handle;
+  // The answer to a request refused before it was whole: 413 (body over the limit), 431 (headers over
+  // their limits), 503 (too many bodies at once) or 400 (not HTTP). `head` holds what was read of the request (possibly nothing).
+  // Runs on an I/O thread: it must not block. The connection is closed after it.
+  std::function<Response(const Request& head, int status)> refuse;
+};
+
+class HttpServer {
+ public:
+  explicit HttpServer(HttpService service, HttpLimits limits = {});
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Binds and listens on host:port (port 0: any free port). On failure, the system's description.
+  std::optional<std::string> bind(const std::string& host, std::uint16_t port);
+  std::uint16_t port() const;
+  // Serves until stop(); the error's description when serving failed. Returns at once after stop().
+  std::optional<std::string> serve();
+  // Ends serve() from any thread (also before serve() has started); open connections are closed.
+  void stop();
+
+  // Connections open now (for tests and benchmarks).
+  std::size_t open_connections() const;
+
+  struct Impl;  // the connections reach it; defined with them
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace korvane::lan

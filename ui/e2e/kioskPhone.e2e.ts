@@ -1,0 +1,117 @@
+// A customer's phone on the shop's network: the kiosk page as the program itself serves it, over plain http (not a
+// secure context: no clipboard, share sheet or element fullscreen), talking to the LAN API.
+import { createServer } from "node:net";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { chromium, devices, type Browser, type Page } from "playwright-core";
+import { startBridge, type Bridge } from "./bridge";
+import { kioskShop } from "./kioskSupport";
+
+const CHROMIUM = process.env.KORVANE_CHROMIUM ?? "/usr/bin/chromium";
+const HOST = "kiosk-counter.test";
+
+function freePort(): Promise<number> {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.once("error", fail);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address() as { port: number };
+      server.close(() => done(port));
+    });
+  });
+}
+
+let bridge: Bridge;
+let browser: Browser;
+let apiPort = 0;
+let pagePort = 0;
+
+beforeAll(async () => {
+  apiPort = await freePort();
+  pagePort = await freePort();
+  bridge = startBridge(["--lan-port", String(apiPort), "--kiosk-port", String(pagePort)]);
+  browser = await chromium.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    args: [
+      "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+      "--disable-component-update", "--disable-sync", `--host-resolver-rules=MAP ${HOST} 127.0.0.1`,
+    ],
+  });
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await bridge?.close();
+});
+
+/** The page's LAN requests go to port 1422 of its host; here that port is the bridge's LAN port. */
+async function phone(): Promise<Page> {
+  const { defaultBrowserType: _unused, ...pixel } = devices["Pixel 7"];
+  const context = await browser.newContext({ ...pixel });
+  await context.route(`http://${HOST}:1422/**`, async (route) => {
+    const url = route.request().url().replace(`${HOST}:1422`, `127.0.0.1:${apiPort}`);
+    const response = await route.fetch({ url });
+    await route.fulfill({ response });
+  });
+  return context.newPage();
+}
+
+interface Order {
+  id: number;
+  queue_number: string;
+  session_id: string;
+  source: string;
+}
+
+describe("phone kiosk over the LAN API", () => {
+  it("orders from the page the program serves and receives the digital receipt", async () => {
+    const { item } = await kioskShop(bridge);
+    const page = await phone();
+    await page.goto(`http://${HOST}:${pagePort}/kiosk?mode=customer`);
+    expect(await page.evaluate(() => window.isSecureContext)).toBe(false);
+    await page.getByTestId("kiosk-shell").waitFor({ timeout: 20_000 });
+    await page.getByRole("heading", { name: "Harbor Lane Cafe" }).waitFor();
+    const badge = page.getByText(/^Session: \d{8}-\d{4}/);
+    await badge.waitFor();
+    const firstSession = (await badge.textContent())!.replace("Session: ", "");
+    // The presence ping lists this phone among the owner's active viewers.
+    expect(await bridge.call<string[]>("get_connected_kiosks")).toContain("127.0.0.1");
+
+    // 100 with the 12 % item-independent tax: the card shows 100.00, the estimate what the counter charges.
+    await page.getByRole("button", { name: /Iced Latte/ }).click();
+    const dialog = page.getByRole("dialog", { name: "Iced Latte" });
+    await dialog.getByRole("button", { name: "More Espresso Shot" }).click();
+    await dialog.getByRole("button", { name: "Add to Order (PHP 120.00)" }).click();
+    await page.getByRole("button", { name: "View Order" }).click();
+    const sheet = page.getByRole("dialog", { name: "Your Queue Order" });
+    expect(await sheet.getByTestId("kiosk-estimate").textContent()).toBe("PHP 134.40");
+    await sheet.getByRole("button", { name: "Send to Queue" }).click();
+    await page.getByText(/Queue \d{8}-0001 sent to the counter\./).waitFor();
+
+    const [order] = await bridge.call<Order[]>("list_kiosk_orders", {});
+    expect(order.source).toBe("customer-kiosk");
+    expect(order.session_id).toBe(firstSession);
+    const [group] = await bridge.call<Array<{ id: number; options: Array<{ id: number }> }>>("list_item_modifiers", { itemId: item.id });
+    const sale = await bridge.call<{ transaction: { total: number } }>("process_checkout", {
+      request: {
+        payment_method_code: "cash", payment_reference: null, amount_paid: 500, notes: null,
+        kiosk_session_id: order.session_id, kiosk_order_id: order.id,
+        lines: [{ item_id: item.id, quantity: 1, modifiers_json: JSON.stringify({ notes: null, groups: [{ modifier_id: group.id, option_ids: [], selections: [{ option_id: group.options[0].id, quantity: 1 }] }] }) }],
+      },
+    });
+    // The kiosk promised what the sale charged.
+    expect(sale.transaction.total).toBeCloseTo(134.4, 6);
+
+    const receipt = page.getByRole("dialog", { name: "Digital Receipt" });
+    await receipt.waitFor({ timeout: 10_000 });
+    await receipt.getByTestId("receipt-view").waitFor();
+    // No share sheet on plain http: the receipt is saved instead.
+    const download = page.waitForEvent("download");
+    await receipt.getByRole("button", { name: "Share Receipt" }).click();
+    expect((await download).suggestedFilename()).toMatch(/-kiosk\.png$/);
+
+    await receipt.getByRole("button", { name: "Close" }).click();
+    await page.getByText("New customer session is ready.").waitFor();
+    await page.getByText(/^Session: \d{8}-\d{4}/).filter({ hasNotText: firstSession }).waitFor();
+  }, 120_000);
+});

@@ -1,0 +1,183 @@
+// The owner's menu visibility: which inventory items the kiosk shows, saved per switch, beside a working preview.
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { toast } from "sonner";
+import { Search } from "lucide-react";
+import * as api from "../api/commands";
+import type { InventoryItem, KioskDisplayConfig, KioskScreensaverConfig } from "../api/types";
+import { Badge, Card, CardContent, Input } from "../shared/ui/primitives";
+import { PageHeader } from "../shared/ui/table";
+import { KioskShell } from "./KioskShell";
+import { DEFAULT_DISPLAY_CONFIG, DEFAULT_SCREENSAVER_CONFIG, displayConfigFrom, normalizeModifierGroups, screensaverConfigFrom } from "./model";
+import { previewCatalog, visibilityMatches } from "./ownerRules";
+import { SwitchRow } from "./widgets";
+
+const noop = () => undefined;
+
+type Flags = Pick<InventoryItem, "show_on_kiosk" | "hide_when_out_of_stock">;
+
+export function MenuVisibilityScreen() {
+  const [storeName, setStoreName] = useState("Your Store");
+  const [search, setSearch] = useState("");
+  const [items, setItems] = useState<InventoryItem[]>([]);
+  const [display, setDisplay] = useState<KioskDisplayConfig>(DEFAULT_DISPLAY_CONFIG);
+  const [screensaver, setScreensaver] = useState<KioskScreensaverConfig>(DEFAULT_SCREENSAVER_CONFIG);
+  const [loading, setLoading] = useState(true);
+  // Each item's save is tracked on its own, so saves of several items never undo one another.
+  const [saving, setSaving] = useState<ReadonlySet<number>>(new Set());
+  const savingRef = useRef(new Set<number>());
+  const itemsRef = useRef<InventoryItem[]>([]);
+  itemsRef.current = items;
+
+  useEffect(() => {
+    let live = true;
+    api.checkHasStore().then(
+      (store) => live && store?.store_name && setStoreName(store.store_name),
+      (error) => console.error("Failed to load the store name", error),
+    );
+    api.getKioskDisplaySettings().then(
+      (config) => live && setDisplay(displayConfigFrom(config)),
+      () => undefined,
+    );
+    api.getKioskScreensaverSettings().then(
+      (config) => live && setScreensaver(screensaverConfigFrom(config)),
+      () => undefined,
+    );
+    api
+      .listInventoryItems("", true)
+      .then(
+        (list) => live && setItems(list),
+        (error) => {
+          console.error("Failed to load inventory for kiosk menu", error);
+          if (live) toast.error("Failed to load inventory for kiosk menu.");
+        },
+      )
+      .finally(() => live && setLoading(false));
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  const toggle = async (item: InventoryItem, change: Partial<Flags>) => {
+    if (savingRef.current.has(item.id)) return;
+    const current = itemsRef.current.find((i) => i.id === item.id) ?? item;
+    const next: Flags = {
+      show_on_kiosk: change.show_on_kiosk ?? current.show_on_kiosk,
+      hide_when_out_of_stock: change.hide_when_out_of_stock ?? current.hide_when_out_of_stock,
+    };
+    savingRef.current.add(item.id);
+    setSaving(new Set(savingRef.current));
+    try {
+      await api.setInventoryItemVisibility(item.id, next.show_on_kiosk, next.hide_when_out_of_stock);
+      setItems((list) => list.map((i) => (i.id === item.id ? { ...i, ...next } : i)));
+    } catch (error) {
+      console.error("Failed to update kiosk visibility", error);
+      toast.error("Failed to update kiosk visibility.");
+    } finally {
+      savingRef.current.delete(item.id);
+      setSaving(new Set(savingRef.current));
+    }
+  };
+
+  const listed = useMemo(() => items.filter((i) => visibilityMatches(i, search)), [items, search]);
+  const visibleCount = items.filter((i) => i.show_on_kiosk).length;
+  const catalog = useMemo(() => previewCatalog(items), [items]);
+  const loadModifiers = useCallback(
+    async (itemId: number) =>
+      normalizeModifierGroups(
+        (await api.listItemModifiers(itemId, false)).map((g) => ({ ...g, description: g.description === "" ? null : g.description })),
+      ),
+    [],
+  );
+
+  return (
+    <div className="space-y-4">
+      <PageHeader
+        title="Menu Visibility"
+        description="Choose which inventory items appear in kiosk mode and preview the result before customers see it."
+      />
+      <div className="grid gap-4 lg:grid-cols-[2fr_3fr]">
+        <Card className="flex min-h-0 flex-col lg:h-[calc(100dvh-13rem)]">
+          <CardContent className="flex min-h-0 flex-1 flex-col gap-3 pt-6">
+            <div>
+              <h2 className="text-lg font-semibold">Visibility Rules</h2>
+              <p className="text-sm text-muted-foreground">Search item records and toggle how each one behaves on the kiosk.</p>
+            </div>
+            <div className="relative">
+              <Search className="pointer-events-none absolute top-1/2 left-2.5 size-4 -translate-y-1/2 text-muted-foreground" />
+              <Input
+                value={search}
+                onChange={(e) => setSearch(e.target.value)}
+                aria-label="Search kiosk visibility items"
+                placeholder="Search item, category, SKU..."
+                className="pl-8"
+              />
+            </div>
+            <p className="text-xs text-muted-foreground" data-testid="visibility-counts">
+              {listed.length} items shown | {visibleCount} visible in kiosk
+            </p>
+            <div className="min-h-0 flex-1 space-y-2 overflow-y-auto pr-1">
+              {loading ? <p className="text-sm text-muted-foreground">Loading items...</p> : null}
+              {!loading && listed.length === 0 ? <p className="text-sm text-muted-foreground">No inventory items found.</p> : null}
+              {listed.map((item) => {
+                const busy = saving.has(item.id);
+                return (
+                  <div key={item.id} className="space-y-2 rounded-lg border p-3" data-testid={`visibility-${item.id}`}>
+                    <div className="flex items-start justify-between gap-2">
+                      <div className="min-w-0">
+                        <p className="truncate font-medium">{item.name}</p>
+                        <p className="text-xs text-muted-foreground">
+                          {item.category} | {item.stock_qty} {item.unit}
+                        </p>
+                      </div>
+                      {busy ? <span className="text-xs text-amber-600">Saving...</span> : null}
+                    </div>
+                    <div className="grid gap-2 2xl:grid-cols-2">
+                      <SwitchRow
+                        id={`show-${item.id}`}
+                        label="Show on kiosk"
+                        checked={item.show_on_kiosk}
+                        disabled={busy || !item.is_active}
+                        onChange={(v) => void toggle(item, { show_on_kiosk: v })}
+                      />
+                      <SwitchRow
+                        id={`hide-${item.id}`}
+                        label="Hide if out of stock"
+                        checked={item.hide_when_out_of_stock}
+                        disabled={busy || !item.show_on_kiosk}
+                        onChange={(v) => void toggle(item, { hide_when_out_of_stock: v })}
+                      />
+                    </div>
+                  </div>
+                );
+              })}
+            </div>
+          </CardContent>
+        </Card>
+        <Card className="flex min-h-0 min-w-0 flex-col lg:h-[calc(100dvh-13rem)]">
+          <CardContent className="flex min-h-0 flex-1 flex-col gap-3 pt-6">
+            <div className="flex items-start justify-between gap-2">
+              <div>
+                <h2 className="text-lg font-semibold">Live Preview</h2>
+                <p className="text-sm text-muted-foreground">Kiosk catalog preview</p>
+              </div>
+              <Badge className="bg-zinc-900 text-white dark:bg-zinc-100 dark:text-zinc-900">{catalog.length} visible items</Badge>
+            </div>
+            <div className="min-h-[28rem] flex-1 overflow-hidden rounded-2xl border-8 lg:min-h-0 border-zinc-900 dark:border-zinc-700">
+              <KioskShell
+                storeName={storeName}
+                secure={false}
+                promoBannerOverride="Preview mode"
+                fullscreen={false}
+                onToggleFullscreen={noop}
+                catalog={catalog}
+                display={display}
+                screensaver={screensaver}
+                loadModifiers={loadModifiers}
+              />
+            </div>
+          </CardContent>
+        </Card>
+      </div>
+    </div>
+  );
+}

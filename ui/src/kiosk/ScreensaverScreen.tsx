@@ -1,0 +1,202 @@
+// The owner's screensaver page: whether the ads play, when, how long each stays, and the ads themselves.
+import { useCallback, useEffect, useRef, useState } from "react";
+import { toast } from "sonner";
+import { errorText } from "../api/bridge";
+import * as api from "../api/commands";
+import type { KioskScreensaverAsset } from "../api/types";
+import { FileDropZone, readFileAsDataUrl } from "../shared/ui/files";
+import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input, Label } from "../shared/ui/primitives";
+import { PageHeader } from "../shared/ui/table";
+import { DEFAULT_SCREENSAVER_CONFIG, screensaverConfigFrom } from "./model";
+import { assetKindOfType, newAssetId, savedSeconds, textAsset } from "./ownerRules";
+
+const NOT_SECONDS = "Enter a whole number of seconds.";
+
+/** A seconds field that keeps what is typed and applies its default and minimum when it is left. */
+function SecondsField({
+  id,
+  label,
+  text,
+  fallback,
+  minimum,
+  onText,
+}: {
+  id: string;
+  label: string;
+  text: string;
+  fallback: number;
+  minimum: number;
+  onText: (text: string) => void;
+}) {
+  const invalid = savedSeconds(text, fallback, minimum) === undefined;
+  return (
+    <div className="space-y-1">
+      <Label htmlFor={id}>{label}</Label>
+      <Input
+        id={id}
+        inputMode="numeric"
+        value={text}
+        aria-invalid={invalid}
+        aria-describedby={invalid ? `${id}-error` : undefined}
+        onChange={(e) => onText(e.target.value)}
+        onBlur={() => {
+          const value = savedSeconds(text, fallback, minimum);
+          if (value !== undefined) onText(String(value));
+        }}
+      />
+      {invalid ? (
+        <p id={`${id}-error`} className="text-xs text-destructive">
+          {NOT_SECONDS}
+        </p>
+      ) : null}
+    </div>
+  );
+}
+
+export function ScreensaverScreen() {
+  const [enabled, setEnabled] = useState(DEFAULT_SCREENSAVER_CONFIG.enabled);
+  const [idleText, setIdleText] = useState(String(DEFAULT_SCREENSAVER_CONFIG.idle_seconds));
+  const [rotationText, setRotationText] = useState(String(DEFAULT_SCREENSAVER_CONFIG.rotation_seconds));
+  const [assets, setAssets] = useState<KioskScreensaverAsset[]>([]);
+  const [adText, setAdText] = useState("");
+  const [loading, setLoading] = useState(true);
+  const [saving, setSaving] = useState(false);
+  const savingRef = useRef(false);
+
+  const load = useCallback(async () => {
+    setLoading(true);
+    try {
+      const config = screensaverConfigFrom(await api.getKioskScreensaverSettings());
+      setEnabled(config.enabled);
+      setIdleText(String(config.idle_seconds));
+      setRotationText(String(config.rotation_seconds));
+      setAssets(config.assets);
+    } catch (error) {
+      console.error("Failed to load screensaver settings", error);
+      toast.error("Failed to load screensaver settings.");
+    } finally {
+      setLoading(false);
+    }
+  }, []);
+
+  useEffect(() => {
+    void load();
+  }, [load]);
+
+  const addFiles = async (files: File[]) => {
+    try {
+      const payloads = await Promise.all(files.map((file) => readFileAsDataUrl(file)));
+      const added = files.map((file, i) => ({ id: newAssetId(), kind: assetKindOfType(file.type), name: file.name, payload: payloads[i] }));
+      setAssets((list) => [...list, ...added]);
+    } catch {
+      toast.error("Failed to read one or more files.");
+    }
+  };
+
+  const addText = () => {
+    if (adText.trim() === "") {
+      toast.error("Enter ad text first.");
+      return;
+    }
+    setAssets((list) => [...list, textAsset(adText)]);
+    setAdText("");
+  };
+
+  const save = async () => {
+    if (savingRef.current) return;
+    const idle = savedSeconds(idleText, 30, 5);
+    const rotation = savedSeconds(rotationText, 8, 3);
+    if (idle === undefined || rotation === undefined) {
+      toast.error(NOT_SECONDS);
+      return;
+    }
+    savingRef.current = true;
+    setSaving(true);
+    try {
+      await api.updateKioskScreensaverSettings({ enabled, idle_seconds: idle, rotation_seconds: rotation, assets });
+      toast.success("Screensaver settings saved.");
+      await load();
+    } catch (error) {
+      toast.error(errorText(error));
+    } finally {
+      savingRef.current = false;
+      setSaving(false);
+    }
+  };
+
+  return (
+    <div className="space-y-4">
+      <PageHeader
+        title="Screen Saver / Ads"
+        description="Configure static and animated kiosk ads, idle timing, and the media rotation behavior."
+      />
+      <div className="grid gap-4 lg:grid-cols-2">
+        <Card>
+          <CardHeader>
+            <CardTitle>Screensaver Settings</CardTitle>
+            <CardDescription>Configure text, images, GIFs, videos, music, and the idle interval before playback starts.</CardDescription>
+          </CardHeader>
+          <CardContent className="space-y-4">
+            <label className="flex items-center gap-2 text-sm font-medium">
+              <input type="checkbox" checked={enabled} onChange={(e) => setEnabled(e.target.checked)} className="size-4" />
+              Enable screensaver ads
+            </label>
+            <div className="grid gap-3 sm:grid-cols-2">
+              <SecondsField id="idle-seconds" label="Idle Start (seconds)" text={idleText} fallback={30} minimum={5} onText={setIdleText} />
+              <SecondsField id="rotation-seconds" label="Asset Rotation (seconds)" text={rotationText} fallback={8} minimum={3} onText={setRotationText} />
+            </div>
+            <div className="space-y-1">
+              <p className="text-sm font-medium">Upload Ad Media (image/gif/video/music)</p>
+              <FileDropZone
+                label="Upload Ad Media (image/gif/video/music)"
+                description="Drop ad assets here or choose them from the device."
+                accept="image/*,video/*,audio/*"
+                multiple
+                buttonLabel="Choose Media"
+                onFiles={(files) => void addFiles(files)}
+              />
+            </div>
+            <div className="space-y-1">
+              <Label htmlFor="ad-text">Add Text Asset</Label>
+              <div className="flex gap-2">
+                <Input id="ad-text" value={adText} placeholder="Promo text" onChange={(e) => setAdText(e.target.value)} />
+                <Button variant="outline" onClick={addText}>
+                  Add Text
+                </Button>
+              </div>
+            </div>
+            <Button className="w-full" disabled={saving || loading} onClick={() => void save()}>
+              {saving ? "Saving..." : "Save Screensaver Settings"}
+            </Button>
+          </CardContent>
+        </Card>
+        <Card>
+          <CardHeader>
+            <CardTitle>Configured Assets</CardTitle>
+            <CardDescription>Review the uploaded assets and remove anything you no longer want in rotation.</CardDescription>
+          </CardHeader>
+          <CardContent className="space-y-3">
+            {assets.length === 0 ? <p className="text-sm text-muted-foreground">No screensaver assets added yet.</p> : null}
+            {assets.map((asset) => (
+              <div key={asset.id} className="space-y-2 rounded-lg border p-3" data-testid="screensaver-asset">
+                <div className="flex items-center justify-between gap-2">
+                  <div className="min-w-0">
+                    <p className="truncate font-medium">{asset.name}</p>
+                    <p className="text-xs text-muted-foreground">{asset.kind}</p>
+                  </div>
+                  <Button variant="outline" size="sm" aria-label={`Remove ${asset.name}`} onClick={() => setAssets((list) => list.filter((a) => a.id !== asset.id))}>
+                    Remove
+                  </Button>
+                </div>
+                {asset.kind === "text" ? <p className="text-sm">{asset.payload}</p> : null}
+                {asset.kind === "image" || asset.kind === "gif" ? <img src={asset.payload} alt={asset.name} className="max-h-36 rounded object-contain" /> : null}
+                {asset.kind === "video" ? <video src={asset.payload} controls className="max-h-48 w-full rounded" /> : null}
+                {asset.kind === "audio" ? <audio src={asset.payload} controls className="w-full" /> : null}
+              </div>
+            ))}
+          </CardContent>
+        </Card>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,137 @@
+// The kiosk's back end in its two places: commands inside the desktop window, the LAN API in a browser.
+import * as api from "../api/commands";
+import { errorText, isDesktopRuntime } from "../api/bridge";
+import { fetchLan, loadStoreName, pingLanApi } from "../api/lan";
+import type { CatalogCharge, CreateKioskOrderRequest, InventoryItem, KioskDisplayConfig, KioskOrder, KioskScreensaverConfig, KioskSessionReceipt, ReceiptSettings } from "../api/types";
+import { DEFAULT_DISPLAY_CONFIG, DEFAULT_SCREENSAVER_CONFIG, FALLBACK_SESSION_ID, displayConfigFrom, screensaverConfigFrom, catalogEntryOf, kioskPrice, normalizeModifierGroups, type KioskCatalogEntry, type KioskModifierGroup } from "./model";
+
+export const NO_ORDER_ANSWER = "Error: The counter did not confirm the order.";
+
+export interface KioskData {
+  catalog: KioskCatalogEntry[];
+  charges: CatalogCharge[];
+  display: KioskDisplayConfig;
+  screensaver: KioskScreensaverConfig;
+}
+
+export interface KioskBackend {
+  desktop: boolean;
+  storeName(): Promise<string>;
+  ping(): Promise<void>;
+  receiptSettings(): Promise<Partial<ReceiptSettings> | null>;
+  loadData(): Promise<KioskData>;
+  modifiers(itemId: number): Promise<KioskModifierGroup[]>;
+  nextSession(): Promise<string>;
+  verifyPin(pin: string, source: string): Promise<boolean>;
+  /** Places the order; fails with the text the customer is shown. */
+  placeOrder(request: CreateKioskOrderRequest): Promise<KioskOrder>;
+  receipt(sessionId: string): Promise<KioskSessionReceipt | null>;
+  acknowledge(sessionId: string, reference: string): Promise<void>;
+}
+
+const fallback = <T,>(promise: Promise<T>, value: T): Promise<T> => promise.catch(() => value);
+
+function entries(items: InventoryItem[], charges: CatalogCharge[]): KioskCatalogEntry[] {
+  return items.map((item) => catalogEntryOf(item, kioskPrice(item.id, item.price, charges)));
+}
+
+export const desktopBackend: KioskBackend = {
+  desktop: true,
+  storeName: loadStoreName,
+  ping: async () => undefined,
+  receiptSettings: () => api.getReceiptSettings(),
+  async loadData() {
+    const [items, charges, display, screensaver] = await Promise.all([
+      api.listKioskCatalog(),
+      fallback(api.listCatalogCharges(false), [] as CatalogCharge[]),
+      fallback(api.getKioskDisplaySettings(), DEFAULT_DISPLAY_CONFIG),
+      fallback(api.getKioskScreensaverSettings(), DEFAULT_SCREENSAVER_CONFIG),
+    ]);
+    return {
+      catalog: entries(items, charges),
+      charges,
+      display: displayConfigFrom(display),
+      screensaver: screensaverConfigFrom(screensaver),
+    };
+  },
+  modifiers: async (itemId) => normalizeModifierGroups(await api.listItemModifiers(itemId, false)),
+  nextSession: () => api.getNextKioskSessionId(),
+  verifyPin: async (pin, source) => (await api.verifyKioskSecurityPin(pin, source)) === true,
+  async placeOrder(request) {
+    try {
+      return await api.createKioskOrder(request);
+    } catch (error) {
+      throw errorText(error);
+    }
+  },
+  receipt: (sessionId) => api.getKioskSessionReceipt(sessionId),
+  acknowledge: async (sessionId, reference) => {
+    await api.acknowledgeKioskSessionReceipt(sessionId, reference);
+  },
+};
+
+const seg = (value: string) => encodeURIComponent(value);
+const query = (fields: Record<string, string>) => new URLSearchParams(fields).toString();
+
+export const lanBackend: KioskBackend = {
+  desktop: false,
+  storeName: loadStoreName,
+  ping: pingLanApi,
+  receiptSettings: async () => (await fetchLan<{ settings?: Partial<ReceiptSettings> | null }>("/api/receipt-settings")).settings ?? null,
+  async loadData() {
+    const [catalog, charges, display, screensaver] = await Promise.all([
+      fetchLan<{ items?: InventoryItem[] }>("/api/kiosk/catalog"),
+      fetchLan<{ charges?: CatalogCharge[] }>("/api/kiosk/charges"),
+      fetchLan<{ config?: KioskDisplayConfig }>("/api/kiosk/settings/display"),
+      fetchLan<{ config?: KioskScreensaverConfig }>("/api/kiosk/settings/screensaver"),
+    ]);
+    const chargeList = charges.charges ?? [];
+    const items = (catalog.items ?? []).map((item) => ({
+      ...item,
+      base_price: item.price,
+      price: kioskPrice(item.id, item.price, chargeList),
+    }));
+    return {
+      catalog: items,
+      charges: chargeList,
+      display: displayConfigFrom(display.config),
+      screensaver: screensaverConfigFrom(screensaver.config),
+    };
+  },
+  modifiers: async (itemId) =>
+    normalizeModifierGroups((await fetchLan<{ modifiers?: unknown }>(`/api/kiosk/item/${itemId}/modifiers`)).modifiers ?? []),
+  async nextSession() {
+    const answer = await fetchLan<{ session_id?: unknown }>("/api/kiosk/session/next");
+    const id = typeof answer.session_id === "string" ? answer.session_id.trim() : "";
+    return id === "" ? FALLBACK_SESSION_ID : id;
+  },
+  async verifyPin(pin, source) {
+    const answer = await fetchLan<{ success?: unknown }>(`/api/kiosk/security/verify?${query({ pin, source })}`);
+    return answer.success === true;
+  },
+  async placeOrder(request) {
+    let answer: { order?: KioskOrder | null; error?: string | null };
+    try {
+      answer = await fetchLan("/api/kiosk/orders", {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify(request),
+      });
+    } catch (error) {
+      throw errorText(error);
+    }
+    if (answer.error) throw `Error: ${answer.error}`;
+    // An answer that holds no order did not place one: the customer keeps the cart and may try again.
+    if (!answer.order || typeof answer.order !== "object") throw NO_ORDER_ANSWER;
+    return answer.order;
+  },
+  receipt: async (sessionId) =>
+    (await fetchLan<{ receipt?: KioskSessionReceipt | null }>(`/api/kiosk/session/${seg(sessionId)}/receipt`)).receipt ?? null,
+  acknowledge: async (sessionId, reference) => {
+    await fetchLan(`/api/kiosk/session/${seg(sessionId)}/receipt/ack?${query({ reference })}`);
+  },
+};
+
+export function kioskBackend(): KioskBackend {
+  return isDesktopRuntime ? desktopBackend : lanBackend;
+}

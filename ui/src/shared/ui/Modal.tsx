@@ -1,0 +1,73 @@
+// A modal dialog with a title, a description and a footer of buttons; the body scrolls when it is taller
+// than the window. Full screen on narrow windows when asked.
+import type { ReactNode } from "react";
+import { Dialog } from "radix-ui";
+import { X } from "lucide-react";
+import { cn } from "./cn";
+
+export function Modal({
+  open,
+  onOpenChange,
+  title,
+  description,
+  children,
+  footer,
+  className,
+  closeButton = true,
+  fullScreenOnNarrow = false,
+  dismissible = true,
+}: {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  title: ReactNode;
+  description?: ReactNode;
+  children?: ReactNode;
+  footer?: ReactNode;
+  className?: string;
+  closeButton?: boolean;
+  fullScreenOnNarrow?: boolean;
+  /** False: only the dialog's own buttons close it (not Escape or a click outside). */
+  dismissible?: boolean;
+}) {
+  return (
+    <Dialog.Root open={open} onOpenChange={onOpenChange}>
+      <Dialog.Portal>
+        <Dialog.Overlay className="fixed inset-0 z-50 bg-black/50" />
+        <Dialog.Content
+          onEscapeKeyDown={(event) => {
+            if (!dismissible) event.preventDefault();
+          }}
+          onPointerDownOutside={(event) => {
+            if (!dismissible) event.preventDefault();
+          }}
+          className={cn(
+            "fixed top-1/2 left-1/2 z-50 flex max-h-[calc(100vh-2rem)] w-[calc(100vw-2rem)] max-w-lg -translate-x-1/2 -translate-y-1/2 flex-col rounded-xl border bg-background shadow-xl",
+            fullScreenOnNarrow && "max-sm:h-screen max-sm:max-h-screen max-sm:w-screen max-sm:rounded-none",
+            className,
+          )}
+        >
+          <div className="flex items-start justify-between gap-4 border-b px-5 py-4">
+            <div className="min-w-0 space-y-1">
+              <Dialog.Title className="text-lg font-semibold break-words">{title}</Dialog.Title>
+              {description ? (
+                <Dialog.Description className="text-sm text-muted-foreground">{description}</Dialog.Description>
+              ) : (
+                <Dialog.Description className="sr-only">{title}</Dialog.Description>
+              )}
+            </div>
+            {closeButton ? (
+              <Dialog.Close
+                aria-label="Close dialog"
+                className="rounded-md p-1 text-muted-foreground hover:bg-accent focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none"
+              >
+                <X className="size-4" />
+              </Dialog.Close>
+            ) : null}
+          </div>
+          <div className="min-h-0 flex-1 overflow-y-auto px-5 py-4">{children}</div>
+          {footer ? <div className="flex flex-wrap justify-end gap-2 border-t px-5 py-3">{footer}</div> : null}
+        </Dialog.Content>
+      </Dialog.Portal>
+    </Dialog.Root>
+  );
+}
