@@ -176,9 +176,10 @@ describe("terminal chooser", () => {
       harness.setOverride("verify_pin", { ok: true, value });
       await pin.fill("0000");
       await pin.press("Enter");
+      // The field empties when this answer was refused (the toast of the previous round may still show).
+      await expect.poll(() => pin.inputValue()).toBe("");
       await page.getByText("Invalid PIN").last().waitFor();
       expect(page.url()).toBe(`${harness.url}/login`);
-      expect(await pin.inputValue()).toBe("");
     }
     harness.clearOverrides();
     const before = harness.calls.length;
