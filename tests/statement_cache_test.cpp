@@ -1,5 +1,7 @@
-// The connection's cache of prepared statements and its commit count.
+// The connection's cache of prepared statements, its commit count and the rows its commits changed.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "backend/database/sqlite.hpp"
 #include "support/test_support.hpp"
@@ -103,4 +105,70 @@ TEST_F(StatementCacheTest, CommitsAreCountedReadsAreNot) {
   db::Connection::open(path_).execute("UPDATE t SET v = 'z' WHERE id = 2");
   EXPECT_NE(conn_.data_version(), version);
   EXPECT_EQ(conn_.commit_count(), before + 2);
+}
+
+TEST_F(StatementCacheTest, CommittedRowChangesAreListedEvenThoseSqliteMakesByItself) {
+  conn_.execute("CREATE UNIQUE INDEX t_v ON t(v); CREATE TABLE u (x)");
+  struct Case {
+    const char* sql;
+    std::vector<std::int64_t> rows;  // of t, sorted
+  };
+  const Case cases[] = {
+      {"UPDATE t SET v = 'a2' WHERE id = 1", {1}},
+      {"INSERT INTO t (v) VALUES ('d')", {4}},
+      {"DELETE FROM t WHERE id = 4", {4}},
+      {"UPDATE t SET id = 10 WHERE id = 3", {3, 10}},                        // both rowids
+      {"INSERT OR REPLACE INTO t (id, v) VALUES (20, 'b')", {2, 20}},       // the row holding 'b' goes
+      {"BEGIN; UPDATE t SET v = 'p' WHERE id = 1; SAVEPOINT s; UPDATE t SET v = 'q' WHERE id = 10; "
+       "ROLLBACK TO s; RELEASE s; COMMIT", {1, 10}},                         // more, never fewer
+      {"INSERT INTO u VALUES (1)", {}},
+      {"DELETE FROM t", {1, 10, 20}},                                       // no WHERE: still row by row
+  };
+  for (const auto& c : cases) {
+    const auto since = conn_.commit_count();
+    conn_.execute(c.sql);
+    std::vector<std::int64_t> rows;
+    ASSERT_TRUE(conn_.rows_changed_since(since, "t", rows)) << c.sql;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    EXPECT_EQ(rows, c.rows) << c.sql;
+  }
+}
+
+TEST_F(StatementCacheTest, RolledBackChangesAreNotListedAndUnknownOnesSaySo) {
+  const auto start = conn_.commit_count();
+  {
+    db::Transaction tx(conn_);
+    conn_.execute("UPDATE t SET v = 'gone' WHERE id = 1");
+  }  // rolled back
+  conn_.execute("UPDATE t SET v = 'kept' WHERE id = 2");
+  std::vector<std::int64_t> rows;
+  ASSERT_TRUE(conn_.rows_changed_since(start, "t", rows));
+  EXPECT_EQ(rows, (std::vector<std::int64_t>{2}));
+  rows.clear();
+  EXPECT_TRUE(conn_.rows_changed_since(conn_.commit_count(), "t", rows));
+  EXPECT_TRUE(rows.empty());
+
+  // A transaction with more changes than are remembered one by one.
+  const auto before_large = conn_.commit_count();
+  conn_.execute(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+      "INSERT INTO t (v) SELECT 'n' || i FROM n");
+  EXPECT_FALSE(conn_.rows_changed_since(before_large, "t", rows));
+  EXPECT_FALSE(conn_.rows_changed_since(start, "t", rows));
+  const auto after_large = conn_.commit_count();
+  conn_.execute("UPDATE t SET v = 'x' WHERE id = 3");
+  rows.clear();
+  EXPECT_TRUE(conn_.rows_changed_since(after_large, "t", rows));
+  EXPECT_EQ(rows, (std::vector<std::int64_t>{3}));
+
+  // Further back than the commits remembered.
+  for (int i = 0; i < 100; ++i) conn_.execute("UPDATE t SET v = 'y' WHERE id = 3");
+  EXPECT_FALSE(conn_.rows_changed_since(after_large, "t", rows));
+  // Another connection's commits are not this connection's.
+  const auto mine = conn_.commit_count();
+  db::Connection::open(path_).execute("UPDATE t SET v = 'z' WHERE id = 2");
+  rows.clear();
+  EXPECT_TRUE(conn_.rows_changed_since(mine, "t", rows));
+  EXPECT_TRUE(rows.empty());
 }

@@ -1,6 +1,7 @@
 // The inventory family: items, stock, suppliers, received purchase orders and the checkout and kiosk
 // item listings. Each handler reads all its arguments first, then runs its body under the state's locks.
 #include "backend/repositories/inventory.hpp"
+#include "backend/repositories/item_list_answer.hpp"
 #include "backend/services/inventory_service.hpp"
 #include "lib/commands.hpp"
 
@@ -17,6 +18,18 @@ std::string answer_key(const char* command, bool flag, const std::optional<std::
   return key;
 }
 
+// An item list's answer: its text from the answer cache (kept, mended or read whole), or when an
+// item's text is not UTF-8 the value form `build` makes (not kept).
+template <typename Build>
+CommandAnswer item_list(CommandContext& ctx, const std::string& key, const ItemList& list, Build build) {
+  return with_db(ctx, [&](db::Connection& c) -> CommandAnswer {
+    if (auto answer = item_list_answer(c, ctx.state->answers(), key, list)) {
+      return std::shared_ptr<const std::string>(answer, &answer->text);
+    }
+    return build(c);
+  });
+}
+
 }  // namespace
 
 void register_inventory_commands(CommandTable& t) {
@@ -24,12 +37,12 @@ void register_inventory_commands(CommandTable& t) {
   t.add("list_inventory_items", [](CommandContext& ctx, const Args& a) {
     auto search = a.optional<std::string>("search");
     const bool include_inactive = a.optional<bool>("includeInactive").value_or(true);
-    return cached_answer(
+    return item_list(
         ctx, answer_key("list_inventory_items", include_inactive, search),
-        [&](db::Connection& c, std::string& out) {
-          auto stmt = select_items_matching(c, search, include_inactive);
-          append_item_list_json(out, stmt);
-        },
+        ItemList{[&](db::Connection& c, const std::string* only_ids) {
+                   return select_items_matching(c, search, include_inactive, only_ids);
+                 },
+                 kItemsMatchingOrder},
         [&](db::Connection& c) { return to_ojson(search_items(c, search, include_inactive)); });
   });
   t.add("create_inventory_item", [](CommandContext& ctx, const Args& a) {
@@ -131,26 +144,18 @@ void register_inventory_commands(CommandTable& t) {
   // ---- checkout and kiosk listings ----
   t.add("list_checkout_catalog", [](CommandContext& ctx, const Args& a) {
     auto search = a.optional<std::string>("search");
-    return cached_answer(
+    return item_list(
         ctx, answer_key("list_checkout_catalog", false, search),
-        [&](db::Connection& c, std::string& out) {
-          auto stmt = select_sellable_items(c, search);
-          append_item_list_json(out, stmt);
-        },
+        ItemList{[&](db::Connection& c, const std::string* only_ids) { return select_sellable_items(c, search, only_ids); },
+                 kCatalogOrder},
         [&](db::Connection& c) { return to_ojson(list_sellable_items(c, search)); });
   });
   t.add("list_kiosk_catalog", [](CommandContext& ctx, const Args&) {
-    return cached_answer(
+    return item_list(
         ctx, "list_kiosk_catalog",
-        [&](db::Connection& c, std::string& out) {
-          if (!kiosk_listing_enabled(c)) {
-            out += "[]";
-            return;
-          }
-          auto stmt = select_kiosk_items(c);
-          append_item_list_json(out, stmt);
-        },
-        [&](db::Connection& c) { return to_ojson(list_kiosk_items_gated(c)); });
+        ItemList{[](db::Connection& c, const std::string* only_ids) { return select_kiosk_items(c, only_ids); },
+                 kCatalogOrder, true},
+        [](db::Connection& c) { return to_ojson(list_kiosk_items_gated(c)); });
   });
 }
 

@@ -1,7 +1,11 @@
 #include "backend/database/sqlite.hpp"
 
+// For the pre-update hook: the library must be built with it (Debian's is; without it nothing links).
+#define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include <sqlite3.h>
 
+#include <cstring>
+#include <deque>
 #include <list>
 #include <unordered_map>
 #include <utility>
@@ -15,7 +19,7 @@ std::string message_of(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of m
 // ---- the statement cache ----
 
 // Idle prepared statements by their SQL text, at most one per text and at most kCapacity in all; the
-// least recently returned one is finalized first. Also counts this connection's commits.
+// least recently returned one is finalized first.
 class StatementCache {
  public:
   static constexpr std::size_t kCapacity = 200;
@@ -55,7 +59,6 @@ class StatementCache {
     index_.clear();
   }
 
-  std::uint64_t commits = 0;
 
  private:
   struct Entry {
@@ -70,11 +73,92 @@ class StatementCache {
   std::unordered_map<std::string_view, std::list<Entry>::iterator, Hash, std::equal_to<>> index_;
 };
 
+// ---- the change journal ----
+
+// This connection's commits, and the rows each of the last kTransactionsKept of them changed, by table.
+// Fed by SQLite's hooks: the pre-update hook sees every row change, those SQLite makes by itself too
+// (rows a REPLACE deletes, the old and the new rowid of a row whose rowid changes; while it is set, a
+// DELETE without WHERE deletes row by row); the commit hook closes the changes of a transaction, the
+// rollback hook drops them. A change that a transaction undoes in part (ROLLBACK TO, a failed
+// statement) stays listed: the list may hold more rows than changed, never fewer.
+class ChangeJournal {
+ public:
+  static constexpr std::size_t kRowsPerTransaction = 4096;  // beyond: "not known row by row"
+  static constexpr std::size_t kTransactionsKept = 64;
+
+  void changed(const char* table, std::int64_t rowid) {
+    if (!pending_.known) return;
+    if (++pending_.count > kRowsPerTransaction) {
+      pending_.known = false;
+      pending_.tables.clear();
+      return;
+    }
+    TableRows* rows = nullptr;
+    for (auto& t : pending_.tables) {
+      if (std::strcmp(t.table.c_str(), table) == 0) {
+        rows = &t;
+        break;
+      }
+    }
+    if (!rows) rows = &pending_.tables.emplace_back(TableRows{table, {}});
+    if (rows->rows.empty() || rows->rows.back() != rowid) rows->rows.push_back(rowid);
+  }
+
+  void committed() {
+    pending_.commit = ++commits;
+    committed_.push_back(std::move(pending_));
+    pending_ = Changes{};
+    if (committed_.size() > kTransactionsKept) committed_.pop_front();
+  }
+
+  void rolled_back() { pending_ = Changes{}; }
+
+  bool rows_since(std::uint64_t since, std::string_view table, std::vector<std::int64_t>& out) const {
+    if (since >= commits) return since == commits;
+    // committed_ holds consecutive commit numbers up to `commits`.
+    if (committed_.empty() || committed_.front().commit > since + 1) return false;
+    for (auto it = committed_.begin() + static_cast<std::ptrdiff_t>(since + 1 - committed_.front().commit);
+         it != committed_.end(); ++it) {
+      if (!it->known) return false;
+      for (const auto& t : it->tables)
+        if (t.table == table) out.insert(out.end(), t.rows.begin(), t.rows.end());
+    }
+    return true;
+  }
+
+  std::uint64_t commits = 0;
+
+ private:
+  struct TableRows {
+    std::string table;
+    std::vector<std::int64_t> rows;
+  };
+  struct Changes {
+    std::uint64_t commit = 0;
+    bool known = true;
+    std::size_t count = 0;
+    std::vector<TableRows> tables;
+  };
+  Changes pending_;                 // of the transaction in progress
+  std::deque<Changes> committed_;  // oldest first
+};
+
 namespace {
-int count_commit(void* cache) {
-  ++static_cast<StatementCache*>(cache)->commits;
+
+int on_commit(void* journal) {
+  static_cast<ChangeJournal*>(journal)->committed();
   return 0;  // let the commit go ahead
 }
+
+void on_rollback(void* journal) { static_cast<ChangeJournal*>(journal)->rolled_back(); }
+
+void on_row_change(void* journal, sqlite3*, int op, const char*, const char* table, sqlite3_int64 old_rowid,
+                   sqlite3_int64 new_rowid) {
+  auto* j = static_cast<ChangeJournal*>(journal);
+  if (op != SQLITE_INSERT) j->changed(table, old_rowid);
+  if (op != SQLITE_DELETE && (op == SQLITE_INSERT || new_rowid != old_rowid)) j->changed(table, new_rowid);
+}
+
 }  // namespace
 
 // ---- Connection ----
@@ -91,7 +175,10 @@ Connection Connection::open(const std::string& path, int busy_timeout_ms, bool r
   sqlite3_extended_result_codes(conn.db_, 1);
   sqlite3_busy_timeout(conn.db_, busy_timeout_ms);
   conn.cache_ = std::make_unique<StatementCache>();
-  sqlite3_commit_hook(conn.db_, count_commit, conn.cache_.get());
+  conn.journal_ = std::make_unique<ChangeJournal>();
+  sqlite3_commit_hook(conn.db_, on_commit, conn.journal_.get());
+  sqlite3_rollback_hook(conn.db_, on_rollback, conn.journal_.get());
+  sqlite3_preupdate_hook(conn.db_, on_row_change, conn.journal_.get());
   return conn;
 }
 
@@ -100,19 +187,21 @@ void Connection::close() {
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
   cache_.reset();
+  journal_.reset();
 }
 
 Connection::Connection() = default;
 Connection::~Connection() { close(); }
 
 Connection::Connection(Connection&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), cache_(std::move(other.cache_)) {}
+    : db_(std::exchange(other.db_, nullptr)), cache_(std::move(other.cache_)), journal_(std::move(other.journal_)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
     close();
     db_ = std::exchange(other.db_, nullptr);
     cache_ = std::move(other.cache_);
+    journal_ = std::move(other.journal_);
   }
   return *this;
 }
@@ -132,7 +221,18 @@ std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_
 int Connection::changes() const { return sqlite3_changes(db_); }
 bool Connection::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
 std::string Connection::error_message() const { return message_of(db_); }
-std::uint64_t Connection::commit_count() const { return cache_ ? cache_->commits : 0; }
+std::uint64_t Connection::commit_count() const { return journal_ ? journal_->commits : 0; }
+
+bool Connection::rows_changed_since(std::uint64_t since, std::string_view table,
+                                    std::vector<std::int64_t>& rows) const {
+  return journal_ && journal_->rows_since(since, table, rows);
+}
+
+std::int64_t Connection::schema_version() {
+  auto stmt = prepare("PRAGMA schema_version");
+  if (!stmt.step()) throw DbError(kNoRows);
+  return stmt.get_int(0);
+}
 
 std::int64_t Connection::data_version() {
   auto stmt = prepare("PRAGMA data_version");

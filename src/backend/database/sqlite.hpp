@@ -29,6 +29,7 @@ inline constexpr const char* kNoRows = "Query returned no rows";
 
 class Connection;
 class StatementCache;
+class ChangeJournal;
 
 // A value to bind to a numbered parameter.
 struct Null {};
@@ -130,12 +131,24 @@ class Connection {
   std::uint64_t commit_count() const;
   // PRAGMA data_version: changes when another connection commits to the file.
   std::int64_t data_version();
+  // PRAGMA schema_version: changes with every change of a table, an index or a trigger.
+  std::int64_t schema_version();
+
+  // The rows of `table` that this connection's transactions committed after its commit number `since`
+  // (see commit_count) inserted, changed or deleted, by rowid (a row whose rowid changed gives both),
+  // appended to `rows`, possibly more than once; a transaction that was rolled back gives none. Every
+  // row change is seen, those SQLite makes by itself too (rows a REPLACE deletes, a DELETE without WHERE).
+  // False when that is not known: a transaction changed more rows than are remembered one by one, or
+  // `since` is further back than the last commits remembered. Changes of other connections are not
+  // here (data_version tells of them), nor changes of the schema (schema_version).
+  bool rows_changed_since(std::uint64_t since, std::string_view table, std::vector<std::int64_t>& rows) const;
 
  private:
   friend class Statement;
   void close();
   sqlite3* db_ = nullptr;
   std::unique_ptr<StatementCache> cache_;
+  std::unique_ptr<ChangeJournal> journal_;  // commits and the rows they changed (the hooks point at it)
 };
 
 // BEGIN IMMEDIATE on construction; ROLLBACK on destruction unless commit() succeeded.

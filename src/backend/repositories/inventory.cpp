@@ -138,15 +138,32 @@ std::string next_purchase_order_reference(db::Connection& conn) {
 
 // ---- items ----
 
+// The item lists' statements: the list, or with ONLY_IDS(n) the same condition narrowed to the ids
+// of the JSON array bound to ?n. The order is also given as kItemsMatchingOrder / kCatalogOrder.
+#define KORVANE_ONLY_IDS(n) " AND id IN (SELECT value FROM json_each(?" #n "))"
+#define KORVANE_ITEMS_MATCHING_WHERE                                                    \
+  " WHERE (?1 = '' OR name LIKE ?2 OR COALESCE(sku, '') LIKE ?2"                        \
+  " OR COALESCE(barcode, '') LIKE ?2 OR COALESCE(machine_part_id, '') LIKE ?2)"         \
+  " AND (?3 = 1 OR is_active = 1)"
+#define KORVANE_SELLABLE_WHERE                                                          \
+  " WHERE is_active = 1"                                                                \
+  " AND LOWER(COALESCE(item_type, '')) NOT IN ('addon', 'variant')"                     \
+  " AND (?1 = '' OR name LIKE ?2 OR COALESCE(sku, '') LIKE ?2"                          \
+  " OR COALESCE(barcode, '') LIKE ?2 OR COALESCE(machine_part_id, '') LIKE ?2)"
+#define KORVANE_KIOSK_WHERE                                                             \
+  " WHERE is_active = 1"                                                                \
+  " AND show_on_kiosk = 1"                                                              \
+  " AND LOWER(COALESCE(item_type, '')) NOT IN ('addon', 'variant')"                     \
+  " AND (hide_when_out_of_stock = 0 OR stock_qty > 0)"
+#define KORVANE_CATALOG_ORDER " ORDER BY category ASC, name ASC, id ASC"
+
 db::Statement select_items_matching(db::Connection& conn, const std::optional<std::string>& search,
-                                    bool include_inactive) {
+                                    bool include_inactive, const std::string* only_ids) {
   const LikeSearch q = like_search(search);
-  auto stmt = conn.prepare(KORVANE_ITEM_SELECT
-                           " WHERE (?1 = '' OR name LIKE ?2 OR COALESCE(sku, '') LIKE ?2"
-                           " OR COALESCE(barcode, '') LIKE ?2 OR COALESCE(machine_part_id, '') LIKE ?2)"
-                           " AND (?3 = 1 OR is_active = 1)"
-                           " ORDER BY name ASC, id ASC");
+  auto stmt = only_ids ? conn.prepare(KORVANE_ITEM_SELECT KORVANE_ITEMS_MATCHING_WHERE KORVANE_ONLY_IDS(4))
+                       : conn.prepare(KORVANE_ITEM_SELECT KORVANE_ITEMS_MATCHING_WHERE " ORDER BY name ASC, id ASC");
   stmt.bind_all(q.text, q.pattern, include_inactive);
+  if (only_ids) stmt.bind(4, *only_ids);
   return stmt;
 }
 
@@ -335,15 +352,13 @@ std::vector<InventoryItem> list_sellable_items(db::Connection& conn, const std::
   return read_item_rows(stmt, capacity);
 }
 
-db::Statement select_sellable_items(db::Connection& conn, const std::optional<std::string>& search) {
+db::Statement select_sellable_items(db::Connection& conn, const std::optional<std::string>& search,
+                                    const std::string* only_ids) {
   const LikeSearch q = like_search(search);
-  auto stmt = conn.prepare(KORVANE_ITEM_SELECT
-                           " WHERE is_active = 1"
-                           " AND LOWER(COALESCE(item_type, '')) NOT IN ('addon', 'variant')"
-                           " AND (?1 = '' OR name LIKE ?2 OR COALESCE(sku, '') LIKE ?2"
-                           " OR COALESCE(barcode, '') LIKE ?2 OR COALESCE(machine_part_id, '') LIKE ?2)"
-                           " ORDER BY category ASC, name ASC, id ASC");
+  auto stmt = only_ids ? conn.prepare(KORVANE_ITEM_SELECT KORVANE_SELLABLE_WHERE KORVANE_ONLY_IDS(3))
+                       : conn.prepare(KORVANE_ITEM_SELECT KORVANE_SELLABLE_WHERE KORVANE_CATALOG_ORDER);
   stmt.bind_all(q.text, q.pattern);
+  if (only_ids) stmt.bind(3, *only_ids);
   return stmt;
 }
 
@@ -353,13 +368,11 @@ std::vector<InventoryItem> list_kiosk_items(db::Connection& conn) {
   return read_item_rows(stmt, capacity);
 }
 
-db::Statement select_kiosk_items(db::Connection& conn) {
-  return conn.prepare(KORVANE_ITEM_SELECT
-                           " WHERE is_active = 1"
-                           " AND show_on_kiosk = 1"
-                           " AND LOWER(COALESCE(item_type, '')) NOT IN ('addon', 'variant')"
-                      " AND (hide_when_out_of_stock = 0 OR stock_qty > 0)"
-                      " ORDER BY category ASC, name ASC, id ASC");
+db::Statement select_kiosk_items(db::Connection& conn, const std::string* only_ids) {
+  if (!only_ids) return conn.prepare(KORVANE_ITEM_SELECT KORVANE_KIOSK_WHERE KORVANE_CATALOG_ORDER);
+  auto stmt = conn.prepare(KORVANE_ITEM_SELECT KORVANE_KIOSK_WHERE KORVANE_ONLY_IDS(1));
+  stmt.bind(1, *only_ids);
+  return stmt;
 }
 
 bool kiosk_listing_enabled(db::Connection& conn) {

@@ -96,9 +96,12 @@ inline constexpr const char* kMovementSaleAddon = "sale-addon";
 // like_search.hpp); archived ones only with include_inactive. Name order.
 std::vector<InventoryItem> search_items(db::Connection& conn, const std::optional<std::string>& search,
                                         bool include_inactive);
-// The statement of search_items, bound and ready to step (the 21 item columns).
+// The statement of search_items, bound and ready to step (the 21 item columns). With `only_ids` (a
+// JSON array of item ids) it selects those of the list's items alone, in no particular order.
 db::Statement select_items_matching(db::Connection& conn, const std::optional<std::string>& search,
-                                    bool include_inactive);
+                                    bool include_inactive, const std::string* only_ids = nullptr);
+// The list's order: by these columns' texts (indexes in the 21 item columns: name), then by id.
+inline constexpr int kItemsMatchingOrder[] = {1};
 // Inserts a validated, normalised input and answers the row read back.
 InventoryItem insert_item(db::Connection& conn, const InventoryItemInput& input);
 // Overwrites all 18 input columns (stock included, without a movement); none when no row has the id.
@@ -149,11 +152,15 @@ std::vector<LowStockAlert> query_low_stock(db::Connection& conn);
 
 // Every active item that is not an add-on or variant, narrowed by the search; category then name order.
 std::vector<InventoryItem> list_sellable_items(db::Connection& conn, const std::optional<std::string>& search);
-db::Statement select_sellable_items(db::Connection& conn, const std::optional<std::string>& search);
+// `only_ids` as for select_items_matching.
+db::Statement select_sellable_items(db::Connection& conn, const std::optional<std::string>& search,
+                                    const std::string* only_ids = nullptr);
 // The kiosk's items (shown on the kiosk, active, not add-on or variant, not hidden while sold out),
 // without looking at the kiosk switch; category then name order.
 std::vector<InventoryItem> list_kiosk_items(db::Connection& conn);
-db::Statement select_kiosk_items(db::Connection& conn);
+db::Statement select_kiosk_items(db::Connection& conn, const std::string* only_ids = nullptr);
+// The order of both catalogs: by these columns' texts (category, name), then by id.
+inline constexpr int kCatalogOrder[] = {2, 1};
 // Whether the store's kiosk switch lets the kiosk list its items: false only when the stored switch
 // reads as an integer other than 1; no store row yet, or a failed read, counts as switched on.
 bool kiosk_listing_enabled(db::Connection& conn);
