@@ -5,13 +5,18 @@ import { useQuery } from "@tanstack/react-query";
 import type { DefaultValues, FieldValues } from "react-hook-form";
 import type { z } from "zod";
 import { listInventoryItems, type InventoryItem } from "../api";
-import { useZodForm } from "../shared/form";
+import { FormField, useZodForm } from "../shared/form";
+import { useGuardedMutation } from "../shared/mutation";
+import { useRecordActions, type RecordActionsOptions } from "../shared/records";
+import { CheckField } from "../shared/ui/CheckField";
+import { SearchableSelect } from "../shared/ui/SearchableSelect";
 import { commandKey, useFailureToast } from "../shared/query";
 import { swallowEnter } from "../shared/keys";
 import { cn } from "../shared/ui/cn";
 import { Button } from "../shared/ui/primitives";
 import { SectionHeading } from "../shared/ui/SectionHeading";
 import { PageHeader } from "../shared/ui/table";
+import { targetFromValue, targetOptions, targetValue } from "./targetItems";
 
 const COLUMNS = {
   /** Form beside the list from a large window on. */
@@ -193,4 +198,110 @@ export function useScopedRuleForm<Form extends ScopedForm, Scope extends string>
       form.reset(values);
     },
   };
+}
+
+interface Rule {
+  id: number;
+  name: string;
+  scope: string;
+  is_active: boolean;
+}
+
+/**
+ * Everything of a rule screen with scope tabs but its fields and columns: the rules and items, the form, the
+ * rules of the current tab, "Save" (a new rule or the one being edited), archive/restore and delete.
+ */
+export function useRuleEditor<R extends Rule, Form extends ScopedForm, Scope extends string>(options: {
+  command: string;
+  loadRules: () => Promise<R[]>;
+  failureText: string;
+  schema: z.ZodType<Form, Form>;
+  initialTab: Scope;
+  newForm: (scope: Scope) => Form;
+  onTab: (form: Form, scope: Scope) => Form;
+  save: (form: Form) => Promise<unknown>;
+  createdText: string;
+  updatedText: string;
+  records: Pick<RecordActionsOptions<R>, "toggleActive" | "noun" | "toggleFailedText" | "remove" | "removedText">;
+}) {
+  const { query, key, rules, items } = useRulesWithItems(options.command, options.loadRules, options.failureText);
+  const scoped = useScopedRuleForm(options.schema, options);
+  const { form, clear } = scoped;
+  const save = useGuardedMutation({
+    mutationFn: options.save,
+    invalidates: [key],
+    successText: (_rule, valid: Form) => (valid.id !== null ? options.updatedText : options.createdText),
+    onSuccess: clear,
+  });
+  const records = useRecordActions<R>({
+    ...options.records,
+    invalidates: [key],
+    isActive: (rule) => rule.is_active,
+    onRemoved: (rule) => {
+      if (form.getValues().id === rule.id) clear();
+    },
+  });
+  return {
+    ...scoped,
+    query,
+    items,
+    /** The rules of the current tab. */
+    tabRules: rules.filter((rule) => rule.scope === scoped.tab),
+    save,
+    submit: () => void form.handleSubmit((valid) => save.run(valid))(),
+    records,
+  };
+}
+
+/** The item a rule of the item scope applies to. */
+export function TargetItemField({
+  items,
+  value,
+  onChange,
+}: {
+  items: readonly InventoryItem[];
+  value: number | null;
+  onChange: (id: number | null) => void;
+}) {
+  return (
+    <FormField label="Target Item">
+      {(ids) => (
+        <SearchableSelect
+          id={ids.id}
+          value={targetValue(value)}
+          onChange={(picked) => onChange(targetFromValue(picked))}
+          options={targetOptions(items)}
+          placeholder="Select an item"
+          searchPlaceholder="Type item name..."
+        />
+      )}
+    </FormField>
+  );
+}
+
+/** The end of a rule form: its "Active" box, then "Create Rule" or "Save Rule" and "Clear". */
+export function RuleSaveRow({
+  activeName,
+  active,
+  onActive,
+  busy,
+  isNew,
+  onSave,
+  onClear,
+}: {
+  /** The active box's accessible name. */
+  activeName: string;
+  active: boolean;
+  onActive: (active: boolean) => void;
+  busy: boolean;
+  isNew: boolean;
+  onSave: () => void;
+  onClear: () => void;
+}) {
+  return (
+    <>
+      <CheckField label="Active" accessibleName={activeName} checked={active} onChange={onActive} />
+      <FormButtons busy={busy} label={isNew ? "Create Rule" : "Save Rule"} onSave={onSave} onClear={onClear} />
+    </>
+  );
 }

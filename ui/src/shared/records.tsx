@@ -1,11 +1,11 @@
 // The row actions of a list of records that can be archived, restored and deleted: "Edit", "Archive" or
 // "Restore", "Delete" (asked first in a confirm dialog), each write pressed once and the list loaded afresh.
-import { useState } from "react";
+import { useState, type ReactNode } from "react";
 import { useQueryClient, type QueryKey } from "@tanstack/react-query";
 import { toast } from "sonner";
 import { useGuardedMutation } from "./mutation";
 import { ConfirmDialog } from "./ui/ConfirmDialog";
-import type { ListColumn } from "./ui/ListTable";
+import { ListTable, type ListColumn, type ListTableProps } from "./ui/ListTable";
 import { Badge, Button } from "./ui/primitives";
 import { RowActions } from "./ui/table";
 
@@ -141,5 +141,43 @@ export function ActiveBadge({ active }: { active: boolean }) {
     <Badge className="border-transparent bg-emerald-600 text-white">Active</Badge>
   ) : (
     <Badge className="border-transparent bg-muted text-muted-foreground">Archived</Badge>
+  );
+}
+
+/** The first column of a list of records: the name, and a second line under it. */
+export function nameColumn<R extends NamedRecord>(label: string, second: (row: R) => ReactNode): ListColumn<R> {
+  return {
+    key: "name",
+    label,
+    sortable: true,
+    cell: (row) => (
+      <>
+        <div className="font-medium">{row.name}</div>
+        <div className="text-xs text-muted-foreground">{second(row)}</div>
+      </>
+    ),
+  };
+}
+
+/** The list table of a loaded list of records: refreshed from its query, its texts made from the noun. */
+export function RecordListTable<Row extends { id: number }>({
+  query,
+  noun,
+  ...table
+}: Omit<ListTableProps<Row>, "rowKey" | "loading" | "onRefresh" | "loadingText" | "searchPlaceholder" | "searchLabel"> & {
+  query: { isFetching: boolean; refetch: () => unknown };
+  /** "categories": "Search categories...", "Loading categories...". */
+  noun: string;
+}) {
+  return (
+    <ListTable
+      rowKey={(row) => row.id}
+      loading={query.isFetching}
+      onRefresh={() => void query.refetch()}
+      searchPlaceholder={`Search ${noun}...`}
+      searchLabel={`Search ${noun}`}
+      loadingText={`Loading ${noun}...`}
+      {...table}
+    />
   );
 }

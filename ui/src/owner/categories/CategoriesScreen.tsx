@@ -3,10 +3,9 @@ import { deleteCatalogCategory, listCatalogCategories, saveCatalogCategory, type
 import { NumberField, TextField, useZodForm } from "../../shared/form";
 import { useGuardedMutation } from "../../shared/mutation";
 import { commandKey, useFailureToast } from "../../shared/query";
-import { ActiveBadge, DeleteRecordDialog, recordActionsColumn, useRecordActions } from "../../shared/records";
+import { ActiveBadge, DeleteRecordDialog, nameColumn, recordActionsColumn, RecordListTable, useRecordActions } from "../../shared/records";
 import { useListScreen } from "../../shared/useListScreen";
 import { CheckField } from "../../shared/ui/CheckField";
-import { ListTable } from "../../shared/ui/ListTable";
 import { useQuery } from "@tanstack/react-query";
 import { FormButtons, RuleLayout } from "../ruleParts";
 import {
@@ -85,27 +84,13 @@ export function CategoriesScreen() {
       listTitle="Saved Categories"
       listText="Search, sort, and maintain existing category entries."
       list={
-        <ListTable
+        <RecordListTable
+          query={query}
+          noun="categories"
           list={list}
-          rowKey={(category) => category.id}
-          searchPlaceholder="Search categories..."
-          searchLabel="Search categories"
-          onRefresh={() => void query.refetch()}
-          loading={query.isFetching}
-          loadingText="Loading categories..."
           emptyText="No categories yet."
           columns={[
-            {
-              key: "name",
-              label: "Category",
-              sortable: true,
-              cell: (category) => (
-                <>
-                  <div className="font-medium">{category.name}</div>
-                  <div className="text-xs text-muted-foreground">{category.description || "No description"}</div>
-                </>
-              ),
-            },
+            nameColumn("Category", (category: CatalogCategory) => category.description || "No description"),
             { key: "sort_order", label: "Sort", sortable: true, className: "tabular-nums", cell: (category) => category.sort_order },
             { key: "is_active", label: "Status", sortable: true, cell: (category) => <ActiveBadge active={category.is_active} /> },
             recordActionsColumn(records, (category) => form.reset(categoryFormFrom(category))),

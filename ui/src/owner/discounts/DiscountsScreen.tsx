@@ -2,14 +2,10 @@
 import { deleteCatalogDiscount, listCatalogDiscounts, saveCatalogDiscount, type CatalogDiscount } from "../../api";
 import { FormField, NumberField, TextField } from "../../shared/form";
 import { formatMoney } from "../../shared/format";
-import { useGuardedMutation } from "../../shared/mutation";
-import { DeleteRecordDialog, recordActionsColumn, useRecordActions } from "../../shared/records";
+import { DeleteRecordDialog, nameColumn, recordActionsColumn, RecordListTable } from "../../shared/records";
 import { useListScreen } from "../../shared/useListScreen";
-import { CheckField } from "../../shared/ui/CheckField";
-import { ListTable } from "../../shared/ui/ListTable";
-import { SearchableSelect } from "../../shared/ui/SearchableSelect";
-import { FormButtons, RuleLayout, ScopeTabs, SelectBox, useRulesWithItems, useScopedRuleForm } from "../ruleParts";
-import { targetFromValue, targetNames, targetOptions, targetValue } from "../targetItems";
+import { RuleLayout, RuleSaveRow, ScopeTabs, SelectBox, TargetItemField, useRuleEditor } from "../ruleParts";
+import { targetNames } from "../targetItems";
 import {
   discountArchivePayload,
   discountFormFrom,
@@ -18,50 +14,40 @@ import {
   discountSchema,
   discountValueText,
   newDiscountForm,
-  type DiscountForm,
   type DiscountScope,
 } from "./discountForm";
 
 const NO_TARGET = { shown: "Whole Cart", searched: "whole cart" };
 
 export function DiscountsScreen() {
-  const { query, key, rules, items } = useRulesWithItems("list_catalog_discounts", () => listCatalogDiscounts(true), "Failed to load discounts.");
-  const { tab, form, switchTab, clear, edit } = useScopedRuleForm(discountSchema, {
+  const { query, items, tab, form, switchTab, clear, edit, tabRules, save, submit, records } = useRuleEditor({
+    command: "list_catalog_discounts",
+    loadRules: () => listCatalogDiscounts(true),
+    failureText: "Failed to load discounts.",
+    schema: discountSchema,
     initialTab: "item" as DiscountScope,
     newForm: newDiscountForm,
     onTab: discountFormOnTab,
+    save: (valid) => saveCatalogDiscount(discountPayload(valid)),
+    createdText: "Discount created.",
+    updatedText: "Discount updated.",
+    records: {
+      toggleActive: (rule: CatalogDiscount) => saveCatalogDiscount(discountArchivePayload(rule)),
+      noun: "Discount",
+      toggleFailedText: "Failed to update discount.",
+      remove: (rule) => deleteCatalogDiscount(rule.id),
+      removedText: "Discount deleted.",
+    },
   });
   const values = form.watch();
   const target = (rule: CatalogDiscount) => targetNames(items, rule.target_item_id, NO_TARGET);
-  const list = useListScreen(
-    rules.filter((rule) => rule.scope === tab),
-    {
-      searchFields: (rule) => [rule.name, rule.notes ?? "", target(rule).searched],
-      sortAccessors: {
-        name: (rule) => rule.name,
-        target: (rule) => target(rule).searched,
-        value: (rule) => rule.value,
-        min_purchase: (rule) => rule.min_purchase,
-      },
-    },
-  );
-
-  const save = useGuardedMutation({
-    mutationFn: (valid: DiscountForm) => saveCatalogDiscount(discountPayload(valid)),
-    invalidates: [key],
-    successText: (_rule, valid) => (valid.id !== null ? "Discount updated." : "Discount created."),
-    onSuccess: clear,
-  });
-  const records = useRecordActions<CatalogDiscount>({
-    invalidates: [key],
-    isActive: (rule) => rule.is_active,
-    toggleActive: (rule) => saveCatalogDiscount(discountArchivePayload(rule)),
-    noun: "Discount",
-    toggleFailedText: "Failed to update discount.",
-    remove: (rule) => deleteCatalogDiscount(rule.id),
-    removedText: "Discount deleted.",
-    onRemoved: (rule) => {
-      if (form.getValues("id") === rule.id) clear();
+  const list = useListScreen(tabRules, {
+    searchFields: (rule) => [rule.name, rule.notes ?? "", target(rule).searched],
+    sortAccessors: {
+      name: (rule) => rule.name,
+      target: (rule) => target(rule).searched,
+      value: (rule) => rule.value,
+      min_purchase: (rule) => rule.min_purchase,
     },
   });
 
@@ -84,18 +70,7 @@ export function DiscountsScreen() {
           />
           <TextField form={form} name="name" label="Name" placeholder={tab === "item" ? "Item Sale" : "Whole Purchase Promo"} />
           {isItem ? (
-            <FormField label="Target Item">
-              {(ids) => (
-                <SearchableSelect
-                  id={ids.id}
-                  value={targetValue(values.target_item_id)}
-                  onChange={(value) => form.setValue("target_item_id", targetFromValue(value))}
-                  options={targetOptions(items)}
-                  placeholder="Select an item"
-                  searchPlaceholder="Type item name..."
-                />
-              )}
-            </FormField>
+            <TargetItemField items={items} value={values.target_item_id} onChange={(id) => form.setValue("target_item_id", id)} />
           ) : null}
           <div className="grid gap-3 sm:grid-cols-2">
             <FormField label="Type">
@@ -124,16 +99,13 @@ export function DiscountsScreen() {
             className={isItem ? "cursor-not-allowed opacity-50" : undefined}
           />
           <TextField form={form} name="notes" label="Notes" placeholder="Optional note" />
-          <CheckField
-            label="Active"
-            accessibleName="Discount active state"
-            checked={values.is_active}
-            onChange={(checked) => form.setValue("is_active", checked)}
-          />
-          <FormButtons
+          <RuleSaveRow
+            activeName="Discount active state"
+            active={values.is_active}
+            onActive={(checked) => form.setValue("is_active", checked)}
             busy={save.busy}
-            label={values.id === null ? "Create Rule" : "Save Rule"}
-            onSave={() => void form.handleSubmit((valid) => save.run(valid))()}
+            isNew={values.id === null}
+            onSave={submit}
             onClear={clear}
           />
         </>
@@ -141,27 +113,13 @@ export function DiscountsScreen() {
       listTitle={tab === "item" ? "Item Discount Rules" : "Cart Promo Rules"}
       listText="Search and sort the saved rules before editing or archiving them."
       list={
-        <ListTable
+        <RecordListTable
+          query={query}
+          noun="discount rules"
           list={list}
-          rowKey={(rule) => rule.id}
-          searchPlaceholder="Search discount rules..."
-          searchLabel="Search discount rules"
-          onRefresh={() => void query.refetch()}
-          loading={query.isFetching}
-          loadingText="Loading discount rules..."
           emptyText="No rules yet."
           columns={[
-            {
-              key: "name",
-              label: "Name",
-              sortable: true,
-              cell: (rule) => (
-                <>
-                  <div className="font-medium">{rule.name}</div>
-                  <div className="text-xs text-muted-foreground">{rule.is_active ? "Active" : "Archived"}</div>
-                </>
-              ),
-            },
+            nameColumn("Name", (rule: CatalogDiscount) => rule.is_active ? "Active" : "Archived"),
             { key: "target", label: "Target", sortable: true, className: "whitespace-nowrap", cell: (rule) => target(rule).shown },
             { key: "value", label: "Value", sortable: true, className: "whitespace-nowrap", cell: discountValueText },
             { key: "min_purchase", label: "Min Purchase", sortable: true, className: "whitespace-nowrap", cell: (rule) => formatMoney(rule.min_purchase) },

@@ -19,7 +19,7 @@ import { formatMoney } from "../../shared/format";
 import { swallowEnter } from "../../shared/keys";
 import { useGuardedMutation } from "../../shared/mutation";
 import { commandKey, useFailureToast } from "../../shared/query";
-import { ActiveBadge, DeleteRecordDialog, recordActionsColumn, useRecordActions } from "../../shared/records";
+import { ActiveBadge, DeleteRecordDialog, nameColumn, recordActionsColumn, useRecordActions } from "../../shared/records";
 import { useListScreen } from "../../shared/useListScreen";
 import { CheckField } from "../../shared/ui/CheckField";
 import { ImageGalleryField } from "../../shared/ui/files";
@@ -131,19 +131,7 @@ export function ItemLibraryScreen() {
         loadingText="Loading inventory..."
         emptyText="No items found."
         columns={[
-          {
-            key: "name",
-            label: "Item Name",
-            sortable: true,
-            cell: (item) => (
-              <>
-                <div className="font-medium">{item.name}</div>
-                <div className="text-xs text-muted-foreground">
-                  SKU: {item.sku ?? "N/A"} | Barcode: {item.barcode ?? "N/A"}
-                </div>
-              </>
-            ),
-          },
+          nameColumn("Item Name", (item: InventoryItem) => `SKU: ${item.sku ?? "N/A"} | Barcode: ${item.barcode ?? "N/A"}`),
           { key: "category", label: "Category", sortable: true, cell: (item) => item.category },
           { key: "unit", label: "Unit", sortable: true, cell: (item) => item.unit },
           {

@@ -15,11 +15,10 @@ import {
 import { FormField, NumberInput } from "../../shared/form";
 import { swallowEnter } from "../../shared/keys";
 import { useGuardedMutation } from "../../shared/mutation";
-import { DeleteRecordDialog, recordActionsColumn, useRecordActions } from "../../shared/records";
+import { DeleteRecordDialog, nameColumn, recordActionsColumn, RecordListTable, useRecordActions } from "../../shared/records";
 import { useListScreen } from "../../shared/useListScreen";
 import { CheckField } from "../../shared/ui/CheckField";
 import { HintedCaption } from "../../shared/ui/HintButton";
-import { ListTable } from "../../shared/ui/ListTable";
 import { Modal } from "../../shared/ui/Modal";
 import { Badge, Button, Input } from "../../shared/ui/primitives";
 import { SearchableSelect } from "../../shared/ui/SearchableSelect";
@@ -351,27 +350,13 @@ export function ModifiersScreen() {
       listTitle="Saved Modifiers"
       listText="Review linked modifier groups, then edit, archive, or delete them."
       list={
-        <ListTable
+        <RecordListTable
+          query={query}
+          noun="modifiers"
           list={list}
-          rowKey={(group) => group.id}
-          searchPlaceholder="Search modifiers..."
-          searchLabel="Search modifiers"
-          onRefresh={() => void query.refetch()}
-          loading={query.isFetching}
-          loadingText="Loading modifiers..."
           emptyText="No modifiers configured."
           columns={[
-            {
-              key: "name",
-              label: "Modifier",
-              sortable: true,
-              cell: (group) => (
-                <>
-                  <div className="font-medium">{group.name}</div>
-                  <div className="text-xs text-muted-foreground">{group.description || "No description"}</div>
-                </>
-              ),
-            },
+            nameColumn("Modifier", (group: CatalogModifier) => group.description || "No description"),
             {
               key: "type",
               label: "Type",

@@ -21,7 +21,7 @@ import { formatDateTime, formatMoney } from "../../shared/format";
 import { swallowEnter } from "../../shared/keys";
 import { useGuardedMutation } from "../../shared/mutation";
 import { commandKey, useFailureToast } from "../../shared/query";
-import { DeleteRecordDialog, recordActionsColumn, useRecordActions } from "../../shared/records";
+import { DeleteRecordDialog, nameColumn, recordActionsColumn, useRecordActions } from "../../shared/records";
 import { useListScreen } from "../../shared/useListScreen";
 import { CheckField } from "../../shared/ui/CheckField";
 import { ListTable } from "../../shared/ui/ListTable";
@@ -422,17 +422,7 @@ export function SuppliersScreen() {
         loadingText=""
         emptyText="No suppliers yet."
         columns={[
-          {
-            key: "name",
-            label: "Supplier",
-            sortable: true,
-            cell: (supplier) => (
-              <>
-                <div className="font-medium">{supplier.name}</div>
-                <div className="text-xs text-muted-foreground">{supplier.is_active ? "Active" : "Inactive"}</div>
-              </>
-            ),
-          },
+          nameColumn("Supplier", (supplier: Supplier) => supplier.is_active ? "Active" : "Inactive"),
           { key: "contact_person", label: "Contact", sortable: true, cell: (supplier) => supplier.contact_person || "N/A" },
           { key: "phone", label: "Phone", sortable: true, cell: (supplier) => supplier.phone || "N/A" },
           { key: "email", label: "Email", sortable: true, cell: (supplier) => supplier.email || "N/A" },
