@@ -75,7 +75,7 @@ export function FormField({
           </span>
         ) : null}
         {help ? (
-          <span className="ml-1 self-center">
+          <span className="ml-1 flex self-center">
             <HintButton hint={help} />
           </span>
         ) : null}

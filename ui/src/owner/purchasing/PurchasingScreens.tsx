@@ -201,6 +201,7 @@ export function PurchaseOrdersScreen() {
           rowKey={(line) => line.key}
           searchable={false}
           height="auto"
+          statusRowClassName="h-16"
           loading={false}
           loadingText=""
           emptyText="No lines added."
