@@ -1,11 +1,15 @@
-// A 10-line cart with add-ons rung up against a large shop (50,000 items, 1,000,000 stored sales with a
-// line each): the whole process_checkout command, next to the same sale written with the fewest plain SQL
-// statements in one transaction (no reads, no checks, amounts worked out beforehand).
+// A 10-line cash sale with add-ons rung up through korvane-bridge against a shop of 5,000 items,
+// next to its floor: the same rows (the sale, 10 lines, 20 stock changes with their movements) written
+// by the fewest plain SQL statements in one transaction, on the same file with the same settings (WAL,
+// SQLite's default synchronous). The two sides alternate within the run; the counters give the medians
+// and their ratio. KORVANE_BRIDGE names another korvane-bridge to measure (an older build, say).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
+#include "bench_support.hpp"
 #include "lib/startup.hpp"
 
 namespace fs = std::filesystem;
@@ -13,20 +17,23 @@ using namespace korvane;
 
 namespace {
 
-constexpr int kItems = 50000;
-constexpr int kSales = 1000000;
+constexpr int kItems = 5000;
+constexpr int kSales = 200000;
 constexpr int kCartLines = 10;
 
-// Items 1..10 carry the add-on group 1 (three options, "Shot" drawing on item 50000); an item discount,
-// a cart discount, an item charge and an overall tax are active.
-CommandContext& shop() {
-  static CommandContext ctx = [] {
-    auto dir = fs::temp_directory_path() / "korvane-bench-checkout";
-    fs::remove_all(dir);
-    CommandContext c;
-    c.data_dir = dir;
-    c.state = open_database(dir);
-    c.state->with_db([](db::Connection& conn) {
+std::string bridge_path() {
+  const char* given = std::getenv("KORVANE_BRIDGE");
+  return given && *given ? given : KORVANE_BRIDGE_PATH;
+}
+
+// Items 1..10 carry the add-on group 1 (three options, "Shot" drawing on item 5000); an item discount,
+// a cart discount, an item charge and an overall tax are active. Answers the XDG_DATA_HOME to use.
+fs::path make_shop() {
+  static const fs::path home = [] {
+    fs::path base = fs::temp_directory_path() / "korvane-bench-checkout";
+    fs::remove_all(base);
+    auto state = open_database(base / "com.korvane.point.of.sale");
+    state->with_db([](db::Connection& conn) {
       db::Transaction tx(conn);
       auto item = conn.prepare(
           "INSERT INTO inventory_items (name, category, sku, unit, allows_decimal, stock_qty, price, is_active) "
@@ -52,7 +59,7 @@ CommandContext& shop() {
           "INSERT INTO catalog_modifiers (id, name, modifier_kind, selection_type, min_select, max_select, "
           "is_required, is_active) VALUES (1, 'Extras', 'addon', 'multiple', 0, 3, 0, 1);"
           "INSERT INTO catalog_modifier_options (modifier_id, name, price_delta, sort_order, inventory_item_id, "
-          "is_active) VALUES (1, 'Shot', 25, 1, 50000, 1), (1, 'Syrup', 10, 2, NULL, 1), (1, 'Ice', 0, 3, NULL, 1);"
+          "is_active) VALUES (1, 'Shot', 25, 1, 5000, 1), (1, 'Syrup', 10, 2, NULL, 1), (1, 'Ice', 0, 3, NULL, 1);"
           "INSERT INTO catalog_discounts (name, scope, target_item_id, discount_type, value) VALUES "
           "('Two off', 'item', 3, 'fixed', 2), ('Promo', 'cart', NULL, 'percentage', 5);"
           "INSERT INTO catalog_charges (name, charge_type, scope, target_item_id, rate_percent, fixed_amount) VALUES "
@@ -64,12 +71,12 @@ CommandContext& shop() {
       }
       tx.commit();
     });
-    return c;
+    return base;
   }();
-  return ctx;
+  return home;
 }
 
-json cart_request() {
+std::string cart_request_line() {
   json lines = json::array();
   for (int i = 1; i <= kCartLines; ++i) {
     lines.push_back({{"item_id", i},
@@ -78,71 +85,84 @@ json cart_request() {
                       R"({"notes":"less ice","groups":[{"modifier_id":1,"selections":[{"option_id":1,"quantity":1},)"
                       R"({"option_id":2,"quantity":1}]}]})"}});
   }
-  return json{{"request", {{"payment_method_code", "cash"}, {"amount_paid", 100000}, {"lines", lines}}}};
+  json args{{"request", {{"payment_method_code", "cash"}, {"amount_paid", 100000}, {"lines", lines}}}};
+  return json{{"cmd", "process_checkout"}, {"args", args}}.dump();
 }
 
-void BM_ProcessCheckout(benchmark::State& state) {
-  auto& ctx = shop();
-  const json args = cart_request();
-  for (auto _ : state) {
-    auto r = run_command(ctx, "process_checkout", args);
-    if (!r.ok) throw std::runtime_error(r.error);
-    benchmark::DoNotOptimize(r);
+// The floor: the same rows in four statements and a commit, on a connection of its own.
+class FloorSale {
+ public:
+  explicit FloorSale(const fs::path& db_file) : conn_(db::Connection::open(db_file.string())) {
+    conn_.prepare("PRAGMA journal_mode = WAL").run();
+    std::string items = "1";
+    for (int i = 2; i <= kCartLines; ++i) items += ", " + std::to_string(i);
+    std::string movements, lines;
+    for (int i = 1; i <= kCartLines; ++i) {
+      movements += std::string(i > 1 ? ", " : "") + "(" + std::to_string(i) +
+                   ", 'sale', -2, NULL, 'sale via Cash', CURRENT_TIMESTAMP), (5000, 'sale-addon', -2, NULL, "
+                   "'sale via Cash (Item 5000)', CURRENT_TIMESTAMP)";
+      lines += std::string(i > 1 ? ", " : "") + "(?1, " + std::to_string(i) +
+               ", 'Item', 'pcs', 2, 85, 170, 8.5, 19.38, 0, '{\"notes\":\"less ice\"}', 180.88)";
+    }
+    update_stock_ =
+        "UPDATE inventory_items SET stock_qty = stock_qty - CASE WHEN id = 5000 THEN 20 ELSE 2 END, "
+        "updated_at = CURRENT_TIMESTAMP WHERE id IN (" + items + ", 5000)";
+    insert_movements_ =
+        "INSERT INTO inventory_stock_movements (item_id, movement_type, quantity, unit_cost, note, created_at) "
+        "VALUES " + movements;
+    insert_lines_ =
+        "INSERT INTO sales_transaction_lines (transaction_id, item_id, item_name, unit, quantity, unit_price, "
+        "line_subtotal, discount_total, tax_total, fee_total, modifiers_json, line_total) VALUES " + lines;
   }
-}
-BENCHMARK(BM_ProcessCheckout)->Unit(benchmark::kMillisecond);
 
-// The same rows (sale, 10 lines, 20 stock changes and movements) in five statements and a commit.
-void BM_PlainSqlSale(benchmark::State& state) {
-  auto& ctx = shop();
-  static std::int64_t counter = 0;
-  std::string items = "1";
-  for (int i = 2; i <= kCartLines; ++i) items += ", " + std::to_string(i);
-  std::string movements, lines;
-  for (int i = 1; i <= kCartLines; ++i) {
-    movements += std::string(i > 1 ? ", " : "") + "(" + std::to_string(i) +
-                 ", 'sale', -2, NULL, 'sale via Cash', CURRENT_TIMESTAMP), (50000, 'sale-addon', -2, NULL, "
-                 "'sale via Cash (Item 50000)', CURRENT_TIMESTAMP)";
-    lines += std::string(i > 1 ? ", " : "") + "(?1, " + std::to_string(i) +
-             ", 'Item', 'pcs', 2, 85, 170, 8.5, 19.38, 0, '{\"notes\":\"less ice\"}', 180.88)";
+  void run() {
+    db::Transaction tx(conn_);
+    conn_.prepare(update_stock_).run();
+    conn_.prepare(insert_movements_).run();
+    conn_.prepare(
+             "INSERT INTO sales_transactions (reference, subtotal, discount_total, tax_total, fee_total, total, "
+             "payment_method_code, amount_paid, change_amount, breakdown_json, created_at) "
+             "VALUES (?1, 1700, 85, 193.8, 0, 1808.8, 'cash', 100000, 98191.2, '{}', CURRENT_TIMESTAMP)")
+        .bind_all("PLAIN-" + std::to_string(++counter))
+        .run();
+    conn_.prepare(insert_lines_).bind_all(conn_.last_insert_rowid()).run();
+    tx.commit();
   }
-  const std::string update_stock =
-      "UPDATE inventory_items SET stock_qty = stock_qty - CASE WHEN id = 50000 THEN 20 ELSE 2 END, "
-      "updated_at = CURRENT_TIMESTAMP WHERE id IN (" + items + ", 50000)";
-  const std::string insert_movements =
-      "INSERT INTO inventory_stock_movements (item_id, movement_type, quantity, unit_cost, note, created_at) VALUES " +
-      movements;
-  const std::string insert_lines =
-      "INSERT INTO sales_transaction_lines (transaction_id, item_id, item_name, unit, quantity, unit_price, "
-      "line_subtotal, discount_total, tax_total, fee_total, modifiers_json, line_total) VALUES " + lines;
+
+ private:
+  db::Connection conn_;
+  std::string update_stock_, insert_movements_, insert_lines_;
+  static inline std::int64_t counter = 0;  // across the runs of the benchmark on the one shop
+};
+
+void BM_ProcessCheckoutThroughBridgeVsFloor(benchmark::State& state) {
+  const fs::path home = make_shop();
+  bench::BridgeProcess bridge(bridge_path(), home);
+  FloorSale floor(home / "com.korvane.point.of.sale" / "korvane_pos.db");
+  const std::string request = cart_request_line();
+  bridge.call_ok(request);  // warm both sides once
+  floor.run();
+  std::vector<double> checkout, plain;
   for (auto _ : state) {
-    ctx.state->with_db([&](db::Connection& conn) {
-      db::Transaction tx(conn);
-      conn.execute(update_stock);
-      conn.execute(insert_movements);
-      conn.prepare(
-              "INSERT INTO sales_transactions (reference, subtotal, discount_total, tax_total, fee_total, total, "
-              "payment_method_code, amount_paid, change_amount, breakdown_json, created_at) "
-              "VALUES (?1, 1700, 85, 193.8, 0, 1808.8, 'cash', 100000, 98191.2, '{}', CURRENT_TIMESTAMP)")
-          .bind_all("PLAIN-" + std::to_string(++counter))
-          .run();
-      conn.prepare(insert_lines).bind_all(conn.last_insert_rowid()).run();
-      tx.commit();
-    });
+    const double t = bench::seconds_of([&] { bridge.call_ok(request); });
+    checkout.push_back(t);
+    plain.push_back(bench::seconds_of([&] { floor.run(); }));
+    state.SetIterationTime(t);
   }
+  const double a = bench::median(checkout), b = bench::median(plain);
+  state.counters["checkout_ms"] = a * 1e3;
+  state.counters["floor_ms"] = b * 1e3;
+  state.counters["ratio"] = b > 0 ? a / b : 0;
 }
-BENCHMARK(BM_PlainSqlSale)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessCheckoutThroughBridgeVsFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // Looking up one stored sale with its lines (the lines table has no index on transaction_id).
-void BM_GetSaleTransaction(benchmark::State& state) {
-  auto& ctx = shop();
-  const json args{{"transactionId", kSales / 2}};
-  for (auto _ : state) {
-    auto r = run_command(ctx, "get_sale_transaction", args);
-    if (!r.ok) throw std::runtime_error(r.error);
-    benchmark::DoNotOptimize(r);
-  }
+void BM_GetSaleTransactionThroughBridge(benchmark::State& state) {
+  const fs::path home = make_shop();
+  bench::BridgeProcess bridge(bridge_path(), home);
+  const std::string request = json{{"cmd", "get_sale_transaction"}, {"args", {{"transactionId", kSales / 2}}}}.dump();
+  for (auto _ : state) benchmark::DoNotOptimize(bridge.call_ok(request));
 }
-BENCHMARK(BM_GetSaleTransaction)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetSaleTransactionThroughBridge)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -26,7 +26,7 @@ std::uint16_t parse_port(const char* text) {
   return static_cast<std::uint16_t>(v);
 }
 
-ojson answer_line(CommandContext& ctx, const std::string& line) {
+ojson answer_value(CommandContext& ctx, const std::string& line, std::shared_ptr<const std::string>& text) {
   json request;
   try {
     request = parse_json_strict(line);
@@ -38,9 +38,29 @@ ojson answer_line(CommandContext& ctx, const std::string& line) {
   }
   json args = request.value("args", json::object());
   if (args.is_null()) args = json::object();
-  CommandResult r = run_command(ctx, request["cmd"].get<std::string>(), args);
-  if (r.ok) return ojson{{"ok", true}, {"value", r.value}};
-  return ojson{{"ok", false}, {"error", r.error}};
+  CommandResult r = run_command(ctx, request["cmd"].get<std::string>(), args, AnswerForm::kText);
+  ojson out = ojson::object();
+  out["ok"] = r.ok;
+  if (!r.ok) out["error"] = std::move(r.error);
+  else if (r.text) text = std::move(r.text);
+  else out["value"] = std::move(r.value);
+  return out;
+}
+
+std::string dump_replacing(const ojson& value) { return value.dump(-1, ' ', false, ojson::error_handler_t::replace); }
+
+// The answer line of one request. A result already given as JSON text (always well-formed UTF-8) is
+// put in as it is.
+std::string answer_line(CommandContext& ctx, const std::string& line) {
+  std::shared_ptr<const std::string> text;
+  ojson out = answer_value(ctx, line, text);
+  if (!text) return dump_replacing(out);
+  std::string s;
+  s.reserve(text->size() + 24);
+  s += "{\"ok\":true,\"value\":";
+  s += *text;
+  s += '}';
+  return s;
 }
 
 }  // namespace
@@ -68,13 +88,13 @@ int main(int argc, char** argv) {
     // Records keep their declaration order on the wire. Texts that hold ill-formed UTF-8 (a request
     // byte that is no character, a message quoting half of one) are answered with U+FFFD in place of
     // the bad bytes, as the window answers them.
-    ojson out;
+    std::string out;
     try {
       out = answer_line(ctx, line);
     } catch (const std::exception& e) {
-      out = ojson{{"ok", false}, {"error", e.what()}};
+      out = dump_replacing(ojson{{"ok", false}, {"error", e.what()}});
     }
-    std::cout << out.dump(-1, ' ', false, ojson::error_handler_t::replace) << '\n' << std::flush;
+    std::cout << out << '\n' << std::flush;
   }
   std::cout.flush();
   std::_Exit(0);

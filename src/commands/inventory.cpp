@@ -1,16 +1,36 @@
 // The inventory family: items, stock, suppliers, received purchase orders and the checkout and kiosk
 // item listings. Each handler reads all its arguments first, then runs its body under the state's locks.
+#include "backend/repositories/inventory.hpp"
 #include "backend/services/inventory_service.hpp"
 #include "lib/commands.hpp"
 
 namespace korvane {
+
+namespace {
+
+// The answer cache's key of a list command: its name, a flag and the search text when given.
+std::string answer_key(const char* command, bool flag, const std::optional<std::string>& search) {
+  std::string key = command;
+  key += flag ? "\n1\n" : "\n0\n";
+  if (search) key += "s" + *search;
+  else key += '-';
+  return key;
+}
+
+}  // namespace
 
 void register_inventory_commands(CommandTable& t) {
   // ---- items ----
   t.add("list_inventory_items", [](CommandContext& ctx, const Args& a) {
     auto search = a.optional<std::string>("search");
     const bool include_inactive = a.optional<bool>("includeInactive").value_or(true);
-    return with_db(ctx, [&](db::Connection& c) { return to_ojson(search_items(c, search, include_inactive)); });
+    return cached_answer(
+        ctx, answer_key("list_inventory_items", include_inactive, search),
+        [&](db::Connection& c, std::string& out) {
+          auto stmt = select_items_matching(c, search, include_inactive);
+          append_item_list_json(out, stmt);
+        },
+        [&](db::Connection& c) { return to_ojson(search_items(c, search, include_inactive)); });
   });
   t.add("create_inventory_item", [](CommandContext& ctx, const Args& a) {
     auto input = a.required<InventoryItemInput>("input");
@@ -111,10 +131,26 @@ void register_inventory_commands(CommandTable& t) {
   // ---- checkout and kiosk listings ----
   t.add("list_checkout_catalog", [](CommandContext& ctx, const Args& a) {
     auto search = a.optional<std::string>("search");
-    return with_db(ctx, [&](db::Connection& c) { return to_ojson(list_sellable_items(c, search)); });
+    return cached_answer(
+        ctx, answer_key("list_checkout_catalog", false, search),
+        [&](db::Connection& c, std::string& out) {
+          auto stmt = select_sellable_items(c, search);
+          append_item_list_json(out, stmt);
+        },
+        [&](db::Connection& c) { return to_ojson(list_sellable_items(c, search)); });
   });
   t.add("list_kiosk_catalog", [](CommandContext& ctx, const Args&) {
-    return with_db(ctx, [&](db::Connection& c) { return to_ojson(list_kiosk_items_gated(c)); });
+    return cached_answer(
+        ctx, "list_kiosk_catalog",
+        [&](db::Connection& c, std::string& out) {
+          if (!kiosk_listing_enabled(c)) {
+            out += "[]";
+            return;
+          }
+          auto stmt = select_kiosk_items(c);
+          append_item_list_json(out, stmt);
+        },
+        [&](db::Connection& c) { return to_ojson(list_kiosk_items_gated(c)); });
   });
 }
 

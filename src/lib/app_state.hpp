@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "backend/database/sqlite.hpp"
+#include "lib/answer_cache.hpp"
 #include "lib/json.hpp"
 
 namespace korvane {
@@ -25,6 +26,8 @@ ojson lan_status_to_json(const LanApiStatus& s);
 class AppState {
  public:
   explicit AppState(db::Connection conn) : conn_(std::move(conn)) {}
+  // With a second, read-only connection to the same file (WAL): see with_reader.
+  AppState(db::Connection conn, db::Connection reader) : conn_(std::move(conn)), reader_(std::move(reader)) {}
 
   // Runs f(connection) holding the outer lock and the connection's mutex.
   template <typename F>
@@ -33,6 +36,21 @@ class AppState {
     std::lock_guard inner(db_mutex_);
     return std::forward<F>(f)(conn_);
   }
+  // Answers of read-only commands built from this connection (the cache has its own mutex).
+  AnswerCache& answers() { return answers_; }
+
+  // Runs f(reading connection) holding only that connection's mutex, so that a read does not wait for
+  // a write in progress (it sees the last committed state). This mutex is never held together with
+  // any other lock of the state. Without a reading connection, f runs as with_db.
+  template <typename F>
+  decltype(auto) with_reader(F&& f) {
+    if (!reader_.is_open()) return with_db(std::forward<F>(f));
+    std::lock_guard lock(reader_mutex_);
+    return std::forward<F>(f)(reader_);
+  }
+  // Answers built from the reading connection: the LAN API's kiosk bodies.
+  AnswerCache& lan_answers() { return lan_answers_; }
+
   // Runs f(set of addresses) holding the outer lock and the kiosk set's mutex.
   template <typename F>
   decltype(auto) with_kiosks(F&& f) {
@@ -52,6 +70,10 @@ class AppState {
   std::mutex outer_;
   std::mutex db_mutex_;
   db::Connection conn_;
+  AnswerCache answers_;
+  std::mutex reader_mutex_;
+  db::Connection reader_;
+  AnswerCache lan_answers_;
   std::mutex kiosks_mutex_;
   std::set<std::string> kiosks_;
   std::mutex lan_mutex_;

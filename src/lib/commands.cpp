@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "backend/database/sqlite.hpp"
+#include "lib/json_writer.hpp"
 
 namespace korvane {
 
@@ -41,11 +42,14 @@ std::string command_not_found_text(std::string_view name) { return "Command " + 
 
 namespace {
 
-CommandResult invoke(CommandContext& ctx, const CommandSpec& spec, const json& args) {
+CommandResult invoke(CommandContext& ctx, const CommandSpec& spec, const json& args, AnswerForm form) {
   CommandResult r;
   try {
     Args a(spec.name, args);
-    r.value = spec.handler(ctx, a);
+    CommandAnswer answer = spec.handler(ctx, a);
+    if (!answer.text) r.value = std::move(answer.value);
+    else if (form == AnswerForm::kText) r.text = std::move(answer.text);
+    else r.value = ojson::parse(*answer.text);
     r.ok = true;
   } catch (const std::exception& e) {
     r.error = e.what();
@@ -57,10 +61,10 @@ CommandResult invoke(CommandContext& ctx, const CommandSpec& spec, const json& a
 
 }  // namespace
 
-CommandResult run_command(CommandContext& ctx, std::string_view name, const json& args) {
+CommandResult run_command(CommandContext& ctx, std::string_view name, const json& args, AnswerForm form) {
   const CommandSpec* spec = command_table().find(name);
-  if (!spec) return CommandResult{false, nullptr, command_not_found_text(name)};
-  return invoke(ctx, *spec, args);
+  if (!spec) return CommandResult{false, nullptr, command_not_found_text(name), nullptr};
+  return invoke(ctx, *spec, args, form);
 }
 
 bool dispatch_command(CommandContext& ctx, asio::thread_pool& pool, std::string_view name, json args,
@@ -68,13 +72,37 @@ bool dispatch_command(CommandContext& ctx, asio::thread_pool& pool, std::string_
   const CommandSpec* spec = command_table().find(name);
   if (!spec) return false;
   if (spec->synchronous) {
-    reply(invoke(ctx, *spec, args));
+    reply(invoke(ctx, *spec, args, AnswerForm::kText));
     return true;
   }
   asio::post(pool, [&ctx, spec, args = std::move(args), reply = std::move(reply)]() mutable {
-    reply(invoke(ctx, *spec, args));
+    reply(invoke(ctx, *spec, args, AnswerForm::kText));
   });
   return true;
+}
+
+CommandAnswer cached_answer(CommandContext& ctx, const std::string& key,
+                            const std::function<void(db::Connection&, std::string&)>& write,
+                            const std::function<ojson(db::Connection&)>& build) {
+  return with_db(ctx, [&](db::Connection& conn) -> CommandAnswer {
+    // Read before the rows: a commit after this moves the mark, so an answer is never kept under a
+    // mark older than its data.
+    const bool keep = !conn.in_transaction();
+    const DataMark mark{conn.commit_count(), conn.data_version()};
+    AnswerCache& cache = ctx.state->answers();
+    if (keep) {
+      if (auto hit = cache.find(key, mark)) return std::shared_ptr<const std::string>(hit, &hit->text);
+    }
+    std::string text;
+    try {
+      write(conn, text);
+    } catch (const InvalidUtf8&) {
+      return build(conn);
+    }
+    if (!keep) return std::make_shared<const std::string>(std::move(text));
+    auto kept = cache.store(key, mark, std::move(text));
+    return std::shared_ptr<const std::string>(kept, &kept->text);
+  });
 }
 
 }  // namespace korvane

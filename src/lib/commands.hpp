@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "lib/app_state.hpp"
@@ -24,9 +25,20 @@ struct CommandContext {
   std::filesystem::path data_dir;   // the program's data folder
 };
 
+// What a handler answers: a JSON value, or the same value already written as JSON text (an answer
+// kept by the answer cache, or written straight from the database rows).
+struct CommandAnswer {
+  template <typename T>
+    requires std::is_constructible_v<ojson, T>
+  CommandAnswer(T&& v) : value(std::forward<T>(v)) {}
+  CommandAnswer(std::shared_ptr<const std::string> t) : text(std::move(t)) {}
+  ojson value;
+  std::shared_ptr<const std::string> text;
+};
+
 // A handler reads its arguments through Args (before any lock), then runs its body; it answers its
 // result, or throws CommandError / db::DbError whose text is the command's error answer.
-using CommandHandler = std::function<ojson(CommandContext&, const Args&)>;
+using CommandHandler = std::function<CommandAnswer(CommandContext&, const Args&)>;
 
 struct CommandSpec {
   std::string name;
@@ -49,15 +61,23 @@ const CommandTable& command_table();
 
 struct CommandResult {
   bool ok = false;
-  ojson value;        // the result when ok
+  ojson value;        // the result when ok (and not given as text)
   std::string error;  // the error text otherwise
+  // With AnswerForm::kText, the result as JSON text when the command answered it so; value is then null.
+  std::shared_ptr<const std::string> text;
 };
 
+// How a caller takes a result: always as a value (text answers are parsed), or as text when the
+// command has it (the transports, which send text anyway).
+enum class AnswerForm { kValue, kText };
+
 // Runs a command on the calling thread. A name not in the table answers "Command {} not found".
-CommandResult run_command(CommandContext& ctx, std::string_view name, const json& args);
+CommandResult run_command(CommandContext& ctx, std::string_view name, const json& args,
+                          AnswerForm form = AnswerForm::kValue);
 
 // Routes a call: a synchronous command runs now and replies at once; an asynchronous one is posted to
 // the pool and replies from there. Answers false (and does not reply) when the name is not in the table.
+// Results come in AnswerForm::kText.
 using CommandReply = std::function<void(CommandResult)>;
 bool dispatch_command(CommandContext& ctx, asio::thread_pool& pool, std::string_view name, json args,
                       CommandReply reply);
@@ -83,5 +103,13 @@ decltype(auto) with_db(CommandContext& ctx, F&& f) {
   if (!ctx.state) throw CommandError("state not managed");
   return ctx.state->with_db(std::forward<F>(f));
 }
+
+// The answer of a read-only command that depends on the stored data alone, kept under `key` (the
+// command and its arguments) until this connection or another one commits a change. `write(conn, out)`
+// appends the answer's JSON text; when a text cannot be written so (InvalidUtf8), `build(conn)` makes
+// the answer as a value instead, which is not kept.
+CommandAnswer cached_answer(CommandContext& ctx, const std::string& key,
+                            const std::function<void(db::Connection&, std::string&)>& write,
+                            const std::function<ojson(db::Connection&)>& build);
 
 }  // namespace korvane

@@ -20,9 +20,10 @@ std::shared_ptr<AppState> open_database(const std::filesystem::path& data_dir) {
   std::error_code ec;
   std::filesystem::create_directories(data_dir, ec);
   if (ec) throw FatalError("Failed to create app dir: " + ec.message());
-  db::Connection conn = db::open_database_file((data_dir / db::kDatabaseFileName).string());
+  const std::string path = (data_dir / db::kDatabaseFileName).string();
+  db::Connection conn = db::open_database_file(path);
   hash_plain_kiosk_pin(conn);
-  return new_app_state(std::move(conn));
+  return std::make_shared<AppState>(std::move(conn), db::open_reading_connection(path));
 }
 
 void setup_application(CommandContext& ctx, asio::thread_pool& pool, const LanOptions& lan) {

@@ -133,7 +133,7 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   }
   bool taken = dispatch_command(p->commands, *p->pool, call.cmd, std::move(call.args), [pending](CommandResult r) {
     pending->ok = r.ok;
-    if (r.ok) pending->json_text = result_json_text(r.value);
+    if (r.ok) pending->json_text = r.text ? *r.text : result_json_text(r.value);
     else pending->error = std::move(r.error);
     answer_on_main_thread(pending);
   });

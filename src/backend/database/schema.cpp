@@ -555,4 +555,18 @@ Connection open_database_file(const std::string& path) {
   return conn;
 }
 
+Connection open_reading_connection(const std::string& path) {
+  try {
+    Connection conn = Connection::open(path, 5000, true);
+    bool wal = false;
+    {
+      auto mode = conn.prepare("PRAGMA journal_mode");
+      wal = mode.step() && !mode.is_null(0) && mode.get_text(0) == "wal";
+    }
+    if (wal) return conn;
+  } catch (const DbError&) {
+  }
+  return Connection();
+}
+
 }  // namespace korvane::db

@@ -49,4 +49,8 @@ void seed_receipt_settings(Connection& conn);
 // Throws DbError on the first failure.
 Connection open_database_file(const std::string& path);
 
+// A second, read-only connection to a database in WAL mode, for reads that must not wait for a write
+// in progress. A closed connection when the file is not in WAL mode or cannot be opened so.
+Connection open_reading_connection(const std::string& path);
+
 }  // namespace korvane::db

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <list>
+#include <unordered_map>
 #include <utility>
 
 namespace korvane::db {
@@ -10,11 +12,77 @@ namespace {
 std::string message_of(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
 }  // namespace
 
+// ---- the statement cache ----
+
+// Idle prepared statements by their SQL text, at most one per text and at most kCapacity in all; the
+// least recently returned one is finalized first. Also counts this connection's commits.
+class StatementCache {
+ public:
+  static constexpr std::size_t kCapacity = 200;
+
+  ~StatementCache() { clear(); }
+
+  // An idle statement of that text (now in use), or null.
+  sqlite3_stmt* take(std::string_view sql) {
+    auto it = index_.find(sql);
+    if (it == index_.end()) return nullptr;
+    sqlite3_stmt* stmt = it->second->stmt;
+    lru_.erase(it->second);
+    index_.erase(it);
+    return stmt;
+  }
+
+  // Keeps a statement that is no longer in use, reset and unbound.
+  void give_back(std::string sql, sqlite3_stmt* stmt) {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (index_.count(sql)) {  // a copy prepared while the kept one was in use
+      sqlite3_finalize(stmt);
+      return;
+    }
+    if (lru_.size() >= kCapacity) {
+      sqlite3_finalize(lru_.back().stmt);
+      index_.erase(lru_.back().sql);
+      lru_.pop_back();
+    }
+    lru_.push_front(Entry{std::move(sql), stmt});
+    index_.emplace(lru_.front().sql, lru_.begin());
+  }
+
+  void clear() {
+    for (auto& e : lru_) sqlite3_finalize(e.stmt);
+    lru_.clear();
+    index_.clear();
+  }
+
+  std::uint64_t commits = 0;
+
+ private:
+  struct Entry {
+    std::string sql;
+    sqlite3_stmt* stmt;
+  };
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::list<Entry> lru_;
+  std::unordered_map<std::string_view, std::list<Entry>::iterator, Hash, std::equal_to<>> index_;
+};
+
+namespace {
+int count_commit(void* cache) {
+  ++static_cast<StatementCache*>(cache)->commits;
+  return 0;  // let the commit go ahead
+}
+}  // namespace
+
 // ---- Connection ----
 
-Connection Connection::open(const std::string& path, int busy_timeout_ms) {
+Connection Connection::open(const std::string& path, int busy_timeout_ms, bool read_only) {
   Connection conn;
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+  const int flags = (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                    SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
   int rc = sqlite3_open_v2(path.c_str(), &conn.db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string msg = message_of(conn.db_);
@@ -22,19 +90,29 @@ Connection Connection::open(const std::string& path, int busy_timeout_ms) {
   }
   sqlite3_extended_result_codes(conn.db_, 1);
   sqlite3_busy_timeout(conn.db_, busy_timeout_ms);
+  conn.cache_ = std::make_unique<StatementCache>();
+  sqlite3_commit_hook(conn.db_, count_commit, conn.cache_.get());
   return conn;
 }
 
-Connection::~Connection() {
+void Connection::close() {
+  if (cache_) cache_->clear();
   if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+  cache_.reset();
 }
 
-Connection::Connection(Connection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+Connection::Connection() = default;
+Connection::~Connection() { close(); }
+
+Connection::Connection(Connection&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), cache_(std::move(other.cache_)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
-    if (db_) sqlite3_close_v2(db_);
+    close();
     db_ = std::exchange(other.db_, nullptr);
+    cache_ = std::move(other.cache_);
   }
   return *this;
 }
@@ -54,20 +132,40 @@ std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_
 int Connection::changes() const { return sqlite3_changes(db_); }
 bool Connection::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
 std::string Connection::error_message() const { return message_of(db_); }
+std::uint64_t Connection::commit_count() const { return cache_ ? cache_->commits : 0; }
+
+std::int64_t Connection::data_version() {
+  auto stmt = prepare("PRAGMA data_version");
+  if (!stmt.step()) throw DbError(kNoRows);
+  return stmt.get_int(0);
+}
 
 // ---- Statement ----
 
-Statement::Statement(Connection& conn, std::string_view sql) : conn_(&conn) {
-  int rc = sqlite3_prepare_v2(conn.handle(), sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
-  if (rc != SQLITE_OK) throw DbError(conn.error_message(), rc);
+Statement::Statement(Connection& conn, std::string_view sql) : conn_(&conn), cache_(conn.cache_.get()) {
+  if (cache_) stmt_ = cache_->take(sql);
+  if (!stmt_) {
+    int rc = sqlite3_prepare_v2(conn.handle(), sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
+    if (rc != SQLITE_OK) {
+      sqlite3_finalize(stmt_);
+      stmt_ = nullptr;
+      throw DbError(conn.error_message(), rc);
+    }
+  }
+  sql_.assign(sql);
 }
 
 Statement::~Statement() {
-  if (stmt_) sqlite3_finalize(stmt_);
+  if (!stmt_) return;
+  if (cache_) cache_->give_back(std::move(sql_), stmt_);
+  else sqlite3_finalize(stmt_);
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : conn_(other.conn_), stmt_(std::exchange(other.stmt_, nullptr)) {}
+    : conn_(other.conn_),
+      cache_(other.cache_),
+      stmt_(std::exchange(other.stmt_, nullptr)),
+      sql_(std::move(other.sql_)) {}
 
 void Statement::check_bind(int rc) {
   if (rc != SQLITE_OK) throw DbError(conn_->error_message(), rc);
@@ -144,11 +242,13 @@ double Statement::get_double(int index) const {
   fail_column_type(index);
 }
 
-std::string Statement::get_text(int index) const {
+std::string Statement::get_text(int index) const { return std::string(get_text_view(index)); }
+
+std::string_view Statement::get_text_view(int index) const {
   if (raw_type(index) != SQLITE_TEXT) fail_column_type(index);
   const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
   int n = sqlite3_column_bytes(stmt_, index);
-  return std::string(p ? p : "", static_cast<size_t>(n));
+  return p ? std::string_view(p, static_cast<size_t>(n)) : std::string_view();
 }
 
 std::optional<std::int64_t> Statement::get_opt_int(int index) const {
@@ -166,7 +266,7 @@ std::optional<std::string> Statement::get_opt_text(int index) const {
 
 // ---- Transaction ----
 
-Transaction::Transaction(Connection& conn) : conn_(conn) { conn_.execute("BEGIN IMMEDIATE"); }
+Transaction::Transaction(Connection& conn) : conn_(conn) { conn_.prepare("BEGIN IMMEDIATE").run(); }
 
 Transaction::~Transaction() {
   if (open_) rollback_quietly();
@@ -181,7 +281,7 @@ void Transaction::rollback_quietly() {
 
 void Transaction::commit() {
   try {
-    conn_.execute("COMMIT");
+    conn_.prepare("COMMIT").run();
     open_ = false;
   } catch (...) {
     rollback_quietly();

@@ -2,6 +2,7 @@
 // Thin RAII layer over SQLite's C API: a connection, prepared statements with numbered parameters,
 // typed column reads with the error texts the commands answer, and a transaction guard.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -27,10 +28,13 @@ class DbError : public std::runtime_error {
 inline constexpr const char* kNoRows = "Query returned no rows";
 
 class Connection;
+class StatementCache;
 
 // A value to bind to a numbered parameter.
 struct Null {};
 
+// A prepared statement. Statements come from the connection's cache of prepared statements and go
+// back to it (reset, bindings cleared) when destroyed; see Connection::prepare.
 class Statement {
  public:
   Statement(Connection& conn, std::string_view sql);
@@ -75,6 +79,8 @@ class Statement {
   std::int64_t get_int(int index) const;
   double get_double(int index) const;
   std::string get_text(int index) const;
+  // get_text without the copy: valid until the statement steps, resets or goes away.
+  std::string_view get_text_view(int index) const;
   bool get_bool(int index) const { return get_int(index) == 1; }
   std::optional<std::int64_t> get_opt_int(int index) const;
   std::optional<double> get_opt_double(int index) const;
@@ -89,14 +95,17 @@ class Statement {
   [[noreturn]] void fail_column_type(int index) const;
   void check_bind(int rc);
   Connection* conn_;
+  StatementCache* cache_ = nullptr;  // where it goes back to (lives as long as the connection is open)
   sqlite3_stmt* stmt_ = nullptr;
+  std::string sql_;  // the text it was prepared from: its key in the connection's cache
 };
 
 class Connection {
  public:
-  // Opens (creating when missing) with READWRITE|CREATE|URI|NOMUTEX, extended result codes, busy timeout.
-  static Connection open(const std::string& path, int busy_timeout_ms = 5000);
-  Connection() = default;
+  // Opens (creating when missing) with READWRITE|CREATE|URI|NOMUTEX, extended result codes, busy timeout;
+  // read_only opens an existing file with READONLY|URI|NOMUTEX instead.
+  static Connection open(const std::string& path, int busy_timeout_ms = 5000, bool read_only = false);
+  Connection();
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -105,6 +114,9 @@ class Connection {
 
   // Runs one or more statements without parameters.
   void execute(std::string_view sql);
+  // A statement for `sql`: the one kept from an earlier use of the same text when there is one (reset,
+  // no bindings), else prepared afresh. Two statements of the same text can be in use at once; the
+  // second is prepared afresh, and only one is kept when they come back.
   Statement prepare(std::string_view sql) { return Statement(*this, sql); }
   std::int64_t last_insert_rowid() const;
   int changes() const;
@@ -113,8 +125,17 @@ class Connection {
   sqlite3* handle() { return db_; }
   bool is_open() const { return db_ != nullptr; }
 
+  // How many write transactions this connection has committed (counted as they commit; a commit that
+  // then fails is counted too).
+  std::uint64_t commit_count() const;
+  // PRAGMA data_version: changes when another connection commits to the file.
+  std::int64_t data_version();
+
  private:
+  friend class Statement;
+  void close();
   sqlite3* db_ = nullptr;
+  std::unique_ptr<StatementCache> cache_;
 };
 
 // BEGIN IMMEDIATE on construction; ROLLBACK on destruction unless commit() succeeded.

@@ -1,5 +1,7 @@
 #include "backend/lan/lan_routes.hpp"
 
+#include "backend/lan/kiosk_bodies.hpp"
+
 #include <charconv>
 #include <stdexcept>
 
@@ -121,36 +123,18 @@ void register_lan_routes(Routes& svr, std::shared_ptr<AppState> state, PinThrott
 
   // 3. The kiosk menu, behind the kiosk switch.
   svr.Get("/api/kiosk/catalog", [state](const Request&, Response& res) {
-    json items = state->with_db([](db::Connection& c) {
-      json out = json::array();
-      try {
-        for (const auto& item : list_kiosk_items_gated(c)) out.push_back(to_json_value(item));
-      } catch (const db::DbError&) {
-        out = json::array();
-      }
-      return out;
-    });
-    answer(res, json{{"items", items}});
+    res.status = 200;
+    // The same cached answer is handed out until the data changes, so the server can keep its tag
+    // and compressed copies for it.
+    auto body = kiosk_catalog_body(*state);
+    res.set_shared_content(std::shared_ptr<const std::string>(body, &body->text), "application/json");
   });
 
   // 4. Stock availability of the kiosk menu, behind the kiosk switch.
   svr.Get("/api/kiosk/availability", [state](const Request&, Response& res) {
-    json items = state->with_db([](db::Connection& c) {
-      json out = json::array();
-      try {
-        for (const auto& item : list_kiosk_items_gated(c)) {
-          out.push_back(json{{"id", item.id},
-                             {"name", item.name},
-                             {"in_stock", item.stock_qty > 0},
-                             {"stock_qty", item.stock_qty},
-                             {"unit", item.unit}});
-        }
-      } catch (const db::DbError&) {
-        out = json::array();
-      }
-      return out;
-    });
-    answer(res, json{{"items", items}});
+    res.status = 200;
+    auto body = kiosk_availability_body(*state);
+    res.set_shared_content(std::shared_ptr<const std::string>(body, &body->text), "application/json");
   });
 
   // 5. The active add-on groups of one item.

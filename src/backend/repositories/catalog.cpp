@@ -596,4 +596,90 @@ void delete_modifier(db::Connection& conn, std::int64_t id) {
   conn.prepare("DELETE FROM catalog_modifiers WHERE id = ?1").bind(1, id).run();
 }
 
+// ---- add-on groups of several items at once ----
+
+namespace {
+
+// The ids as a JSON array, for `IN (SELECT value FROM json_each(?1))`: one statement text for any count.
+std::string id_array_text(const std::vector<std::int64_t>& ids) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (i) out += ',';
+    out += std::to_string(ids[i]);
+  }
+  out += ']';
+  return out;
+}
+
+}  // namespace
+
+const std::vector<CatalogModifier>& ItemModifierGroups::of(std::int64_t item_id) const {
+  static const std::vector<CatalogModifier> none;
+  auto it = groups_.find(item_id);
+  if (it == groups_.end()) return none;
+  if (it->second.failure) std::rethrow_exception(it->second.failure);
+  return it->second.groups;
+}
+
+ItemModifierGroups load_active_item_modifiers(db::Connection& conn, const std::vector<std::int64_t>& item_ids) {
+  ItemModifierGroups out;
+  const std::string ids = id_array_text(item_ids);
+  std::vector<std::int64_t> group_ids;
+  {
+    auto stmt = conn.prepare(
+        "SELECT m.id, m.name, m.description, m.modifier_kind, m.selection_type, m.min_select, m.max_select, "
+        "m.is_required, m.is_active, m.image_urls_json, m.created_at, m.updated_at, link.item_id\n"
+        "FROM catalog_modifiers m\n"
+        "JOIN catalog_item_modifiers link ON link.modifier_id = m.id\n"
+        "WHERE link.item_id IN (SELECT value FROM json_each(?1)) AND m.is_active = 1\n"
+        "ORDER BY link.item_id ASC, link.sort_order ASC, m.id ASC");
+    stmt.bind(1, ids);
+    while (stmt.step()) {
+      auto& entry = out.groups_[stmt.get_int(12)];
+      if (entry.failure) continue;
+      try {
+        entry.groups.push_back(read_modifier_row(stmt));
+        group_ids.push_back(entry.groups.back().id);
+      } catch (const db::DbError&) {
+        entry.failure = std::current_exception();
+      }
+    }
+  }
+  struct OptionsOfGroup {
+    std::vector<CatalogModifierOption> options;
+    std::exception_ptr failure;
+  };
+  std::map<std::int64_t, OptionsOfGroup> options;
+  {
+    auto stmt = conn.prepare(
+        "SELECT o.id, o.modifier_id, o.name, o.price_delta, o.is_default, o.sort_order,\n"
+        "o.image_urls_json, o.inventory_item_id, o.is_active, o.created_at, o.updated_at,\n"
+        "i.name, i.stock_qty, i.image_urls_json\n"
+        "FROM catalog_modifier_options o\n"
+        "LEFT JOIN inventory_items i ON i.id = o.inventory_item_id\n"
+        "WHERE o.modifier_id IN (SELECT value FROM json_each(?1))\n"
+        "ORDER BY o.modifier_id ASC, o.sort_order ASC, o.id ASC");
+    stmt.bind(1, id_array_text(group_ids));
+    while (stmt.step()) {
+      auto& entry = options[stmt.get_int(1)];
+      if (entry.failure) continue;
+      try {
+        entry.options.push_back(read_modifier_option_row(stmt));
+      } catch (const db::DbError&) {
+        entry.failure = std::current_exception();
+      }
+    }
+  }
+  for (auto& [item_id, entry] : out.groups_) {
+    for (auto& group : entry.groups) {
+      if (entry.failure) break;
+      auto it = options.find(group.id);
+      if (it == options.end()) continue;
+      if (it->second.failure) entry.failure = it->second.failure;
+      else group.options = it->second.options;
+    }
+  }
+  return out;
+}
+
 }  // namespace korvane

@@ -8,6 +8,8 @@
 // lock nothing: callers run them inside their own locked section. Every function throws db::DbError
 // with the database's text on failure.
 #include <cstdint>
+#include <exception>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -237,5 +239,22 @@ std::vector<std::int64_t> list_modifier_item_ids(db::Connection& conn, std::int6
 CatalogModifier save_modifier(db::Connection& conn, const CatalogModifierInput& input);
 // Removes the group's item links, its options and the group.
 void delete_modifier(db::Connection& conn, std::int64_t id);
+
+// The active add-on groups of several items, each with its options, read with one query for the
+// groups and one for the options. of(id) answers what list_item_modifier_rows(conn, id, false) answers
+// (without the groups' item lists), or throws the failure met while reading that item's rows.
+class ItemModifierGroups {
+ public:
+  const std::vector<CatalogModifier>& of(std::int64_t item_id) const;
+
+ private:
+  friend ItemModifierGroups load_active_item_modifiers(db::Connection&, const std::vector<std::int64_t>&);
+  struct Entry {
+    std::vector<CatalogModifier> groups;
+    std::exception_ptr failure;
+  };
+  std::map<std::int64_t, Entry> groups_;
+};
+ItemModifierGroups load_active_item_modifiers(db::Connection& conn, const std::vector<std::int64_t>& item_ids);
 
 }  // namespace korvane

@@ -138,8 +138,8 @@ std::string next_purchase_order_reference(db::Connection& conn) {
 
 // ---- items ----
 
-std::vector<InventoryItem> search_items(db::Connection& conn, const std::optional<std::string>& search,
-                                        bool include_inactive) {
+db::Statement select_items_matching(db::Connection& conn, const std::optional<std::string>& search,
+                                    bool include_inactive) {
   const LikeSearch q = like_search(search);
   auto stmt = conn.prepare(KORVANE_ITEM_SELECT
                            " WHERE (?1 = '' OR name LIKE ?2 OR COALESCE(sku, '') LIKE ?2"
@@ -147,7 +147,14 @@ std::vector<InventoryItem> search_items(db::Connection& conn, const std::optiona
                            " AND (?3 = 1 OR is_active = 1)"
                            " ORDER BY name ASC, id ASC");
   stmt.bind_all(q.text, q.pattern, include_inactive);
-  return read_item_rows(stmt, count_inventory_items(conn));
+  return stmt;
+}
+
+std::vector<InventoryItem> search_items(db::Connection& conn, const std::optional<std::string>& search,
+                                        bool include_inactive) {
+  const std::size_t capacity = count_inventory_items(conn);
+  auto stmt = select_items_matching(conn, search, include_inactive);
+  return read_item_rows(stmt, capacity);
 }
 
 InventoryItem insert_item(db::Connection& conn, const InventoryItemInput& input) {
@@ -246,9 +253,8 @@ bool update_item_active(db::Connection& conn, std::int64_t id, bool is_active) {
 
 // ---- stock ----
 
-StockMovement apply_stock_movement(db::Connection& conn, std::int64_t item_id, const std::string& movement_type,
-                                   double quantity, std::optional<double> unit_cost,
-                                   const std::optional<std::string>& note) {
+void record_stock_movement(db::Connection& conn, std::int64_t item_id, const std::string& movement_type,
+                           double quantity, std::optional<double> unit_cost, const std::optional<std::string>& note) {
   AtomicWrites writes(conn);
   conn.prepare(
           "UPDATE inventory_items SET stock_qty = COALESCE(stock_qty, 0) + ?1, updated_at = CURRENT_TIMESTAMP "
@@ -261,6 +267,14 @@ StockMovement apply_stock_movement(db::Connection& conn, std::int64_t item_id, c
           "VALUES (?1, ?2, ?3, ?4, ?5, CURRENT_TIMESTAMP)")
       .bind_all(item_id, movement_type, quantity, unit_cost, note)
       .run();
+  writes.commit();
+}
+
+StockMovement apply_stock_movement(db::Connection& conn, std::int64_t item_id, const std::string& movement_type,
+                                   double quantity, std::optional<double> unit_cost,
+                                   const std::optional<std::string>& note) {
+  AtomicWrites writes(conn);
+  record_stock_movement(conn, item_id, movement_type, quantity, unit_cost, note);
   const std::int64_t movement_id = conn.last_insert_rowid();
   auto read = conn.prepare(KORVANE_MOVEMENT_SELECT " WHERE m.id = ?1");
   read.bind(1, movement_id);
@@ -316,6 +330,12 @@ std::vector<LowStockAlert> query_low_stock(db::Connection& conn) {
 // ---- checkout and kiosk listings ----
 
 std::vector<InventoryItem> list_sellable_items(db::Connection& conn, const std::optional<std::string>& search) {
+  const std::size_t capacity = count_inventory_items(conn);
+  auto stmt = select_sellable_items(conn, search);
+  return read_item_rows(stmt, capacity);
+}
+
+db::Statement select_sellable_items(db::Connection& conn, const std::optional<std::string>& search) {
   const LikeSearch q = like_search(search);
   auto stmt = conn.prepare(KORVANE_ITEM_SELECT
                            " WHERE is_active = 1"
@@ -324,17 +344,22 @@ std::vector<InventoryItem> list_sellable_items(db::Connection& conn, const std::
                            " OR COALESCE(barcode, '') LIKE ?2 OR COALESCE(machine_part_id, '') LIKE ?2)"
                            " ORDER BY category ASC, name ASC, id ASC");
   stmt.bind_all(q.text, q.pattern);
-  return read_item_rows(stmt, count_inventory_items(conn));
+  return stmt;
 }
 
 std::vector<InventoryItem> list_kiosk_items(db::Connection& conn) {
-  auto stmt = conn.prepare(KORVANE_ITEM_SELECT
+  const std::size_t capacity = count_inventory_items(conn);
+  auto stmt = select_kiosk_items(conn);
+  return read_item_rows(stmt, capacity);
+}
+
+db::Statement select_kiosk_items(db::Connection& conn) {
+  return conn.prepare(KORVANE_ITEM_SELECT
                            " WHERE is_active = 1"
                            " AND show_on_kiosk = 1"
                            " AND LOWER(COALESCE(item_type, '')) NOT IN ('addon', 'variant')"
-                           " AND (hide_when_out_of_stock = 0 OR stock_qty > 0)"
-                           " ORDER BY category ASC, name ASC, id ASC");
-  return read_item_rows(stmt, count_inventory_items(conn));
+                      " AND (hide_when_out_of_stock = 0 OR stock_qty > 0)"
+                      " ORDER BY category ASC, name ASC, id ASC");
 }
 
 bool kiosk_listing_enabled(db::Connection& conn) {

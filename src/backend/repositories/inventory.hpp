@@ -96,6 +96,9 @@ inline constexpr const char* kMovementSaleAddon = "sale-addon";
 // like_search.hpp); archived ones only with include_inactive. Name order.
 std::vector<InventoryItem> search_items(db::Connection& conn, const std::optional<std::string>& search,
                                         bool include_inactive);
+// The statement of search_items, bound and ready to step (the 21 item columns).
+db::Statement select_items_matching(db::Connection& conn, const std::optional<std::string>& search,
+                                    bool include_inactive);
 // Inserts a validated, normalised input and answers the row read back.
 InventoryItem insert_item(db::Connection& conn, const InventoryItemInput& input);
 // Overwrites all 18 input columns (stock included, without a movement); none when no row has the id.
@@ -129,6 +132,9 @@ bool update_item_active(db::Connection& conn, std::int64_t id, bool is_active);
 StockMovement apply_stock_movement(db::Connection& conn, std::int64_t item_id, const std::string& movement_type,
                                    double quantity, std::optional<double> unit_cost,
                                    const std::optional<std::string>& note);
+// apply_stock_movement without reading the ledger row back (its id is conn.last_insert_rowid()).
+void record_stock_movement(db::Connection& conn, std::int64_t item_id, const std::string& movement_type,
+                           double quantity, std::optional<double> unit_cost, const std::optional<std::string>& note);
 // Sets the item's stock to a counted figure through a "stock_count" movement of the difference (written
 // even when it is 0).
 StockMovement set_stock_count(db::Connection& conn, std::int64_t item_id, double new_count,
@@ -143,9 +149,11 @@ std::vector<LowStockAlert> query_low_stock(db::Connection& conn);
 
 // Every active item that is not an add-on or variant, narrowed by the search; category then name order.
 std::vector<InventoryItem> list_sellable_items(db::Connection& conn, const std::optional<std::string>& search);
+db::Statement select_sellable_items(db::Connection& conn, const std::optional<std::string>& search);
 // The kiosk's items (shown on the kiosk, active, not add-on or variant, not hidden while sold out),
 // without looking at the kiosk switch; category then name order.
 std::vector<InventoryItem> list_kiosk_items(db::Connection& conn);
+db::Statement select_kiosk_items(db::Connection& conn);
 // Whether the store's kiosk switch lets the kiosk list its items: false only when the stored switch
 // reads as an integer other than 1; no store row yet, or a failed read, counts as switched on.
 bool kiosk_listing_enabled(db::Connection& conn);

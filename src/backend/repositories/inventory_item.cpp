@@ -1,5 +1,7 @@
 #include "backend/repositories/inventory_item.hpp"
 
+#include "lib/json_writer.hpp"
+
 namespace korvane {
 
 KORVANE_RECORD(InventoryItem, field("id", &InventoryItem::id), field("name", &InventoryItem::name),
@@ -60,6 +62,99 @@ std::size_t count_inventory_items(db::Connection& conn) {
   auto stmt = conn.prepare("SELECT COUNT(1) FROM inventory_items");
   if (!stmt.step()) return 0;
   return static_cast<std::size_t>(stmt.get_int(0));
+}
+
+namespace {
+
+void append_opt_text(std::string& out, const db::Statement& s, int i) {
+  if (s.is_null(i)) out += "null";
+  else append_json_string(out, s.get_text_view(i));
+}
+
+}  // namespace
+
+void append_item_json(std::string& out, const db::Statement& s) {
+  out += "{\"id\":";
+  append_json_number(out, s.get_int(0));
+  out += ",\"name\":";
+  append_json_string(out, s.get_text_view(1));
+  out += ",\"category\":";
+  append_json_string(out, s.get_text_view(2));
+  out += ",\"item_type\":";
+  append_json_string(out, s.get_text_view(3));
+  out += ",\"sku\":";
+  append_opt_text(out, s, 4);
+  out += ",\"barcode\":";
+  append_opt_text(out, s, 5);
+  out += ",\"machine_part_id\":";
+  append_opt_text(out, s, 6);
+  out += ",\"unit\":";
+  append_json_string(out, s.get_text_view(7));
+  out += ",\"allows_decimal\":";
+  append_json_bool(out, s.get_bool(8));
+  out += ",\"stock_qty\":";
+  append_json_number(out, s.get_double(9));
+  out += ",\"reorder_level\":";
+  append_json_number(out, s.get_double(10));
+  out += ",\"cost_price\":";
+  append_json_number(out, s.get_double(11));
+  out += ",\"price\":";
+  append_json_number(out, s.get_double(12));
+  out += ",\"allergens\":";
+  append_opt_text(out, s, 13);
+  out += ",\"details_json\":";
+  append_opt_text(out, s, 14);
+  out += ",\"image_urls_json\":";
+  append_opt_text(out, s, 15);
+  out += ",\"show_on_kiosk\":";
+  append_json_bool(out, s.get_bool(16));
+  out += ",\"hide_when_out_of_stock\":";
+  append_json_bool(out, s.get_bool(17));
+  out += ",\"is_active\":";
+  append_json_bool(out, s.get_bool(18));
+  out += ",\"created_at\":";
+  append_json_string(out, s.get_text_view(19));
+  out += ",\"updated_at\":";
+  append_json_string(out, s.get_text_view(20));
+  out += '}';
+}
+
+void append_item_list_json(std::string& out, db::Statement& stmt) {
+  out += '[';
+  bool first = true;
+  while (stmt.step()) {
+    if (!first) out += ',';
+    first = false;
+    append_item_json(out, stmt);
+  }
+  out += ']';
+}
+std::optional<InventoryItem> ItemsById::find(std::int64_t id) const {
+  auto it = items_.find(id);
+  if (it == items_.end()) return std::nullopt;
+  if (it->second.failure) std::rethrow_exception(it->second.failure);
+  return it->second.item;
+}
+
+ItemsById load_items_by_id(db::Connection& conn, const std::vector<std::int64_t>& ids) {
+  std::string list = "[";
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (i) list += ',';
+    list += std::to_string(ids[i]);
+  }
+  list += ']';
+  ItemsById out;
+  auto stmt = conn.prepare(KORVANE_ITEM_SELECT " WHERE id IN (SELECT value FROM json_each(?1))");
+  stmt.bind(1, list);
+  while (stmt.step()) {
+    auto& entry = out.items_[stmt.get_int(0)];
+    try {
+      entry.item = read_item_row(stmt);
+    } catch (const db::DbError&) {
+      entry.failure = std::current_exception();
+    }
+  }
+  return out;
 }
 
 json item_to_value(const InventoryItem& item) { return to_json_value(item); }

@@ -2,6 +2,8 @@
 // The stored inventory item record, shared by inventory, catalog, checkout, kiosk, service terminal
 // and the LAN API.
 #include <cstdint>
+#include <exception>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +61,28 @@ std::optional<InventoryItem> get_inventory_item(db::Connection& conn, std::int64
 std::vector<InventoryItem> read_item_rows(db::Statement& stmt, std::size_t capacity = 0);
 // The number of item rows, archived ones included.
 std::size_t count_inventory_items(db::Connection& conn);
+
+// Writes the current row of a statement that selected the 21 item columns starting at 0 in the item's
+// answer form, byte for byte to_ojson(read_item_row(stmt)).dump(), with read_item_row's typed reads
+// and failures. Throws InvalidUtf8 for a text that is not UTF-8.
+void append_item_json(std::string& out, const db::Statement& stmt);
+// Steps through such a statement and writes the JSON array of its items.
+void append_item_list_json(std::string& out, db::Statement& stmt);
+// Several items read with one query. find(id) answers what get_inventory_item(conn, id) answers, or
+// throws the failure met while reading that item's row.
+class ItemsById {
+ public:
+  std::optional<InventoryItem> find(std::int64_t id) const;
+
+ private:
+  friend ItemsById load_items_by_id(db::Connection&, const std::vector<std::int64_t>&);
+  struct Entry {
+    InventoryItem item;
+    std::exception_ptr failure;
+  };
+  std::map<std::int64_t, Entry> items_;
+};
+ItemsById load_items_by_id(db::Connection& conn, const std::vector<std::int64_t>& ids);
 
 // The item in its value form (a JSON map: keys in ascending order), as the LAN API sends it.
 // The answer form of the commands is to_ojson(item): keys in field order.

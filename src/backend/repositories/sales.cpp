@@ -126,38 +126,35 @@ SaleDetail insert_sale(db::Connection& conn, const NewSale& sale) {
   const double change = total < sale.amount_paid ? sale.amount_paid - total : 0.0;
   const std::string reference = next_free_reference(conn);
 
-  conn.prepare(
-          "INSERT INTO sales_transactions (reference, subtotal, discount_total, tax_total, fee_total, total, "
-          "payment_method_code, payment_reference, amount_paid, change_amount, notes, breakdown_json, created_at) "
-          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, CURRENT_TIMESTAMP)")
-      .bind_all(reference, subtotal, discount_total, tax_total, fee_total, total, sale.payment_method_code,
-                sale.payment_reference, sale.amount_paid, change, sale.notes, sale.breakdown_json)
-      .run();
-  const std::int64_t sale_id = conn.last_insert_rowid();
+  // The answer is the rows as written, taken from the inserts themselves.
+  SaleDetail detail;
+  {
+    auto insert = conn.prepare(
+        "INSERT INTO sales_transactions (reference, subtotal, discount_total, tax_total, fee_total, total, "
+        "payment_method_code, payment_reference, amount_paid, change_amount, notes, breakdown_json, created_at) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, CURRENT_TIMESTAMP) "
+        "RETURNING " KORVANE_SALE_COLUMNS);
+    insert.bind_all(reference, subtotal, discount_total, tax_total, fee_total, total, sale.payment_method_code,
+                    sale.payment_reference, sale.amount_paid, change, sale.notes, sale.breakdown_json);
+    if (!insert.step()) throw db::DbError(db::kNoRows);
+    detail.transaction = read_sale_row(insert);
+    insert.run();
+  }
+  const std::int64_t sale_id = detail.transaction.id;
 
   auto line_stmt = conn.prepare(
       "INSERT INTO sales_transaction_lines (transaction_id, item_id, item_name, unit, quantity, unit_price, "
       "line_subtotal, discount_total, tax_total, fee_total, modifiers_json, line_total) "
-      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
-  std::int64_t first_line_id = 0, last_line_id = -1;
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12) RETURNING " KORVANE_SALE_LINE_COLUMNS);
+  detail.lines.reserve(sale.lines.size());
   for (const auto& l : sale.lines) {
     line_stmt.reset();
-    line_stmt
-        .bind_all(sale_id, l.item_id, l.item_name, l.unit, l.quantity, l.unit_price, l.line_subtotal,
-                  l.discount_total, l.tax_total, l.fee_total, l.modifiers_json, l.line_total)
-        .run();
-    last_line_id = conn.last_insert_rowid();
-    if (first_line_id == 0) first_line_id = last_line_id;
+    line_stmt.bind_all(sale_id, l.item_id, l.item_name, l.unit, l.quantity, l.unit_price, l.line_subtotal,
+                       l.discount_total, l.tax_total, l.fee_total, l.modifiers_json, l.line_total);
+    if (!line_stmt.step()) throw db::DbError(db::kNoRows);
+    detail.lines.push_back(read_sale_line_row(line_stmt));
+    line_stmt.run();
   }
-  // Read back as stored. The lines table has no index on transaction_id, so the new lines are found
-  // by the range of their own ids instead of a scan of every stored line.
-  SaleDetail detail;
-  detail.transaction = get_sale_row(conn, sale_id);
-  auto read = conn.prepare("SELECT " KORVANE_SALE_LINE_COLUMNS
-                           " FROM sales_transaction_lines WHERE id >= ?1 AND id <= ?2 AND transaction_id = ?3 "
-                           "ORDER BY id ASC");
-  read.bind_all(first_line_id, last_line_id, sale_id);
-  while (read.step()) detail.lines.push_back(read_sale_line_row(read));
   return detail;
 }
 

@@ -372,10 +372,13 @@ AddonPricing price_line_addons(const std::optional<std::string>& payload, const 
   return out;
 }
 
-ResolvedCartLine resolve_cart_lines(db::Connection& conn, const CheckoutLineInput& line) {
+namespace {
+
+// One line checked and priced against items and add-on groups read beforehand.
+ResolvedCartLine resolve_line(const CheckoutLineInput& line, const ItemsById& items, const ItemModifierGroups& groups) {
   const double quantity = line.quantity;
   if (!(quantity > 0)) throw CommandError("Quantity must be greater than zero.");
-  std::optional<InventoryItem> item = get_inventory_item(conn, line.item_id);
+  std::optional<InventoryItem> item = items.find(line.item_id);
   if (!item) throw CommandError("Item ID " + std::to_string(line.item_id) + " not found.");
   if (!item->is_active) throw CommandError("Item " + in_quotes(item->name) + " is archived and cannot be sold.");
   if (!item->allows_decimal && !is_whole_quantity(quantity)) {
@@ -385,8 +388,7 @@ ResolvedCartLine resolve_cart_lines(db::Connection& conn, const CheckoutLineInpu
     throw CommandError("Insufficient stock for " + in_quotes(item->name) + ". Available: " +
                        format_number(item->stock_qty) + " " + item->unit + ".");
   }
-  const std::vector<CatalogModifier> groups = list_item_modifier_rows(conn, item->id, false);
-  AddonPricing addons = price_line_addons(line.modifiers_json, groups, quantity);
+  AddonPricing addons = price_line_addons(line.modifiers_json, groups.of(item->id), quantity);
 
   ResolvedCartLine out;
   double unit_price = item->price + addons.extra_unit_price;
@@ -398,6 +400,13 @@ ResolvedCartLine resolve_cart_lines(db::Connection& conn, const CheckoutLineInpu
   out.addon_stock_uses = std::move(addons.addon_stock_uses);
   out.item = std::move(*item);
   return out;
+}
+
+}  // namespace
+
+ResolvedCartLine resolve_cart_lines(db::Connection& conn, const CheckoutLineInput& line) {
+  const std::vector<std::int64_t> ids{line.item_id};
+  return resolve_line(line, load_items_by_id(conn, ids), load_active_item_modifiers(conn, ids));
 }
 
 // ---- sale arithmetic ----
@@ -522,6 +531,7 @@ SaleDetail run_checkout(db::Connection& conn, const CheckoutRequest& request) {
   std::optional<std::int64_t> kiosk_order_id;
   if (request.kiosk_order_id && *request.kiosk_order_id > 0) kiosk_order_id = request.kiosk_order_id;
 
+  db::Transaction tx(conn);  // rolled back on any failure below
   const std::vector<PaymentMethod> methods = load_enabled_payment_methods(conn);
   const PaymentMethod* method = nullptr;
   for (const auto& m : methods) {
@@ -535,15 +545,19 @@ SaleDetail run_checkout(db::Connection& conn, const CheckoutRequest& request) {
     throw CommandError(method->display_name + " requires a payment reference number.");
   }
 
-  db::Transaction tx(conn);  // rolled back on any failure below
   const std::vector<CatalogDiscount> discounts = list_discounts(conn, false);
   const std::vector<CatalogCharge> charges = list_charges(conn, false);
+  std::vector<std::int64_t> item_ids;
+  item_ids.reserve(request.lines.size());
+  for (const auto& input : request.lines) item_ids.push_back(input.item_id);
+  const ItemsById items = load_items_by_id(conn, item_ids);
+  const ItemModifierGroups groups = load_active_item_modifiers(conn, item_ids);
 
   std::vector<PricedCartLine> lines;
   lines.reserve(request.lines.size());
   CartStockUse stock(conn);
   for (const auto& input : request.lines) {
-    ResolvedCartLine resolved = resolve_cart_lines(conn, input);
+    ResolvedCartLine resolved = resolve_line(input, items, groups);
     stock.take_line(resolved);
     for (const auto& use : resolved.addon_stock_uses) stock.take_addon(use);
     PricedCartLine line;
@@ -565,11 +579,11 @@ SaleDetail run_checkout(db::Connection& conn, const CheckoutRequest& request) {
   }
 
   const std::string note = "sale via " + method->display_name;
-  for (const auto& line : lines) apply_stock_movement(conn, line.item_id, "sale", -line.quantity, std::nullopt, note);
+  for (const auto& line : lines) record_stock_movement(conn, line.item_id, "sale", -line.quantity, std::nullopt, note);
   for (const auto& line : lines) {
     for (const auto& use : line.addon_stock_uses) {
-      apply_stock_movement(conn, use.inventory_item_id, "sale-addon", -use.quantity, std::nullopt,
-                           note + " (" + use.name + ")");
+      record_stock_movement(conn, use.inventory_item_id, "sale-addon", -use.quantity, std::nullopt,
+                            note + " (" + use.name + ")");
     }
   }
 

@@ -1,0 +1,18 @@
+#pragma once
+// The bodies of the kiosk's polled LAN routes, kept in the state's LAN answer cache: built once per
+// state of the database and answered as the same text (with the same version) until a change is
+// committed. Built on the state's reading connection, so that a rebuild does not wait for a sale.
+#include <memory>
+
+#include "lib/answer_cache.hpp"
+#include "lib/app_state.hpp"
+
+namespace korvane::lan {
+
+// {"items":[...]}: the kiosk's items in their value form (keys in byte order), behind the kiosk switch;
+// an empty list when the items cannot be read.
+std::shared_ptr<const CachedAnswer> kiosk_catalog_body(AppState& state);
+// {"items":[{"id","in_stock","name","stock_qty","unit"}, ...]} of the same items.
+std::shared_ptr<const CachedAnswer> kiosk_availability_body(AppState& state);
+
+}  // namespace korvane::lan
