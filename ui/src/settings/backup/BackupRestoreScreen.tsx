@@ -78,7 +78,7 @@ export function BackupRestoreScreen() {
     { key: "file_name", label: "File Name", sortable: true, className: "font-medium break-all", cell: (row) => row.file_name },
     { key: "modified_unix_ms", label: "Modified", sortable: true, className: "whitespace-nowrap", cell: (row) => formatDateTime(new Date(row.modified_unix_ms)) },
     { key: "size_bytes", label: "Size", sortable: true, className: "whitespace-nowrap", cell: (row) => formatFileSize(row.size_bytes) },
-    { key: "file_path", label: "Path", sortable: true, className: "font-mono text-xs break-all", cell: (row) => row.file_path },
+    { key: "file_path", label: "Path", sortable: true, className: "break-all", cell: (row) => <span className="font-mono text-xs">{row.file_path}</span> },
     {
       key: "action",
       label: "Action",

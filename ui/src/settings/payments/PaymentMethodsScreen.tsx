@@ -57,7 +57,7 @@ export function PaymentMethodsScreen() {
   });
 
   const columns: ListColumn<PaymentMethod>[] = [
-    { key: "method_code", label: "Code", sortable: true, className: "font-mono text-xs", cell: (row) => row.method_code },
+    { key: "method_code", label: "Code", sortable: true, cell: (row) => <span className="font-mono text-xs">{row.method_code}</span> },
     {
       key: "display_name",
       label: "Display Name",
