@@ -94,7 +94,8 @@ export function DiscountsScreen() {
             label="Minimum Purchase (PHP)"
             readOnly={isItem}
             aria-disabled={isItem || undefined}
-            className={isItem ? "cursor-not-allowed opacity-50" : undefined}
+            // Only the box fades; the label stays as it is.
+            className={isItem ? "[&_input]:cursor-not-allowed [&_input]:opacity-50" : undefined}
           />
           <TextField form={form} name="notes" label="Notes" placeholder="Optional note" />
         </>
