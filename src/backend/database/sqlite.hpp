@@ -142,6 +142,9 @@ class Connection {
   // `since` is further back than the last commits remembered. Changes of other connections are not
   // here (data_version tells of them), nor changes of the schema (schema_version).
   bool rows_changed_since(std::uint64_t since, std::string_view table, std::vector<std::int64_t>& rows) const;
+  // With true, a statement that finds the file locked fails at once with SQLITE_BUSY instead of
+  // waiting up to the busy timeout given at open; false restores that wait.
+  void fail_when_busy(bool fail);
 
  private:
   friend class Statement;
@@ -149,6 +152,7 @@ class Connection {
   sqlite3* db_ = nullptr;
   std::unique_ptr<StatementCache> cache_;
   std::unique_ptr<ChangeJournal> journal_;  // commits and the rows they changed (the hooks point at it)
+  int busy_timeout_ms_ = 0;
 };
 
 // BEGIN IMMEDIATE on construction; ROLLBACK on destruction unless commit() succeeded.
