@@ -4,8 +4,6 @@
 #include <asio/thread_pool.hpp>
 #include <exception>
 
-#include "backend/database/sqlite.hpp"
-#include "lib/json_writer.hpp"
 
 namespace korvane {
 
@@ -79,30 +77,6 @@ bool dispatch_command(CommandContext& ctx, asio::thread_pool& pool, std::string_
     reply(invoke(ctx, *spec, args, AnswerForm::kText));
   });
   return true;
-}
-
-CommandAnswer cached_answer(CommandContext& ctx, const std::string& key,
-                            const std::function<void(db::Connection&, std::string&)>& write,
-                            const std::function<ojson(db::Connection&)>& build) {
-  return with_db(ctx, [&](db::Connection& conn) -> CommandAnswer {
-    // Read before the rows: a commit after this moves the mark, so an answer is never kept under a
-    // mark older than its data.
-    const bool keep = !conn.in_transaction();
-    const DataMark mark{conn.commit_count(), conn.data_version()};
-    AnswerCache& cache = ctx.state->answers();
-    if (keep) {
-      if (auto hit = cache.find(key, mark)) return std::shared_ptr<const std::string>(hit, &hit->text);
-    }
-    std::string text;
-    try {
-      write(conn, text);
-    } catch (const InvalidUtf8&) {
-      return build(conn);
-    }
-    if (!keep) return std::make_shared<const std::string>(std::move(text));
-    auto kept = cache.store(key, mark, std::move(text));
-    return std::shared_ptr<const std::string>(kept, &kept->text);
-  });
 }
 
 }  // namespace korvane

@@ -104,12 +104,4 @@ decltype(auto) with_db(CommandContext& ctx, F&& f) {
   return ctx.state->with_db(std::forward<F>(f));
 }
 
-// The answer of a read-only command that depends on the stored data alone, kept under `key` (the
-// command and its arguments) until this connection or another one commits a change. `write(conn, out)`
-// appends the answer's JSON text; when a text cannot be written so (InvalidUtf8), `build(conn)` makes
-// the answer as a value instead, which is not kept.
-CommandAnswer cached_answer(CommandContext& ctx, const std::string& key,
-                            const std::function<void(db::Connection&, std::string&)>& write,
-                            const std::function<ojson(db::Connection&)>& build);
-
 }  // namespace korvane
