@@ -4,7 +4,6 @@
 #include <asio/thread_pool.hpp>
 #include <exception>
 
-
 namespace korvane {
 
 void CommandTable::add(std::string name, CommandHandler handler, bool synchronous) {
