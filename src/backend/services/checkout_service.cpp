@@ -10,6 +10,7 @@
 #include "backend/repositories/kiosk_orders.hpp"
 #include "backend/repositories/kiosk_sessions.hpp"
 #include "backend/repositories/payments.hpp"
+#include "lib/json_fields.hpp"
 #include "lib/numbers.hpp"
 #include "lib/text.hpp"
 
@@ -261,7 +262,67 @@ NormalizedModifierSelection parse_modifier_selection(const std::optional<std::st
   return out;
 }
 
+namespace {
+
+void append_option_json(std::string& out, const SelectedOptionSnapshot& o) {
+  JsonObjectText obj(out);
+  obj.field("id", o.id)
+      .field("modifier_id", o.modifier_id)
+      .field("modifier_name", o.modifier_name)
+      .field("modifier_kind", o.modifier_kind)
+      .field("name", o.name)
+      .field("quantity", o.quantity)
+      .field("price_delta", o.price_delta)
+      .field("image_urls_json", o.image_urls_json)
+      .field("inventory_item_id", o.inventory_item_id)
+      .field("inventory_item_name", o.inventory_item_name);
+  obj.close();
+}
+
+void append_options_json(std::string& out, const std::vector<SelectedOptionSnapshot>& options) {
+  out += '[';
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    if (i) out += ',';
+    append_option_json(out, options[i]);
+  }
+  out += ']';
+}
+
+// The snapshot's text as to_ojson(snapshot).dump() writes it; throws InvalidUtf8.
+std::string modifier_snapshot_text(const ModifierSelectionSnapshot& snapshot) {
+  std::string out;
+  out.reserve(1024);
+  JsonObjectText obj(out);
+  obj.field("notes", snapshot.notes);
+  obj.key("groups") += '[';
+  for (std::size_t i = 0; i < snapshot.groups.size(); ++i) {
+    const ModifierGroupSnapshot& g = snapshot.groups[i];
+    if (i) out += ',';
+    JsonObjectText group(out);
+    group.field("modifier_id", g.modifier_id)
+        .field("modifier_name", g.modifier_name)
+        .field("modifier_kind", g.modifier_kind)
+        .field("selection_type", g.selection_type)
+        .field("is_required", g.is_required)
+        .field("selected_option_ids", g.selected_option_ids);
+    append_options_json(group.key("selected_options"), g.selected_options);
+    group.close();
+  }
+  out += ']';
+  append_options_json(obj.key("selected_options"), snapshot.selected_options);
+  obj.field("extra_unit_price", snapshot.extra_unit_price);
+  obj.close();
+  return out;
+}
+
+}  // namespace
+
 std::string serialize_modifier_snapshot(const ModifierSelectionSnapshot& snapshot) {
+  try {
+    return modifier_snapshot_text(snapshot);
+  } catch (const InvalidUtf8&) {
+    // dump() refuses the same texts; its message is the answer.
+  }
   try {
     return to_ojson(snapshot).dump();
   } catch (const ojson::exception& e) {
@@ -579,13 +640,16 @@ SaleDetail run_checkout(db::Connection& conn, const CheckoutRequest& request) {
   }
 
   const std::string note = "sale via " + method->display_name;
-  for (const auto& line : lines) record_stock_movement(conn, line.item_id, "sale", -line.quantity, std::nullopt, note);
+  std::vector<StockChange> stock_changes;
+  stock_changes.reserve(lines.size() * 2);
+  for (const auto& line : lines) stock_changes.push_back({line.item_id, "sale", -line.quantity, std::nullopt, note});
   for (const auto& line : lines) {
     for (const auto& use : line.addon_stock_uses) {
-      record_stock_movement(conn, use.inventory_item_id, "sale-addon", -use.quantity, std::nullopt,
-                            note + " (" + use.name + ")");
+      stock_changes.push_back(
+          {use.inventory_item_id, "sale-addon", -use.quantity, std::nullopt, note + " (" + use.name + ")"});
     }
   }
+  record_stock_movements(conn, stock_changes);
 
   json breakdown = json::object();
   breakdown["applied_charges"] = json::array();
