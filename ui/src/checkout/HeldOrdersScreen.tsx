@@ -1,9 +1,10 @@
 // The carts that cashiers set aside: review one, send it back to checkout, or delete it.
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { Link, useNavigate } from "react-router";
 import { useQuery } from "@tanstack/react-query";
 import { deleteHeldOrderDraft, listHeldOrderDrafts } from "../api";
 import type { HeldOrderDraft } from "../api/types";
+import { useFollowedChoice } from "../shared/choice";
 import { formatDateTime, formatMoney } from "../shared/format";
 import { useGuardedMutation } from "../shared/mutation";
 import { useFailureToast } from "../shared/query";
@@ -19,23 +20,14 @@ export function draftItemCount(draft: Pick<HeldOrderDraft, "lines">): number {
   return draft.lines.reduce((sum, line) => sum + line.quantity, 0);
 }
 
-/** Which draft is selected after a load: the same one while it is listed, else the first, else none. */
-export function selectionAfterLoad(drafts: readonly HeldOrderDraft[], selected: number | null): number | null {
-  if (selected !== null && drafts.some((d) => d.id === selected)) return selected;
-  return drafts[0]?.id ?? null;
-}
-
 export function HeldOrdersScreen(_props: ScreenProps<"HeldOrders">) {
   const navigate = useNavigate();
   const drafts = useQuery({ queryKey: ["held-orders"], queryFn: listHeldOrderDrafts });
   useFailureToast(drafts, "Failed to load held orders.");
   const rows = drafts.data;
-  const [selectedId, setSelectedId] = useState<number | null>(null);
+  // The same draft while it is listed, else the first, else none.
+  const [selectedId, setSelectedId] = useFollowedChoice(rows);
   const [confirming, setConfirming] = useState<HeldOrderDraft | null>(null);
-
-  useEffect(() => {
-    if (rows) setSelectedId((current) => selectionAfterLoad(rows, current));
-  }, [rows]);
 
   const list = useListScreen(rows, {
     searchFields: (d) => [d.name, d.payment_method_code ?? "", ...d.lines.map((l) => l.item.name)],

@@ -1,21 +1,24 @@
 // The cashier's kiosk orders: the live queue with its status actions, and the history of served and cancelled
 // orders. Both load whole, then search, sort and page themselves.
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { useNavigate } from "react-router";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { toast } from "sonner";
-import { errorText } from "../api/bridge";
 import { listKioskOrders, updateKioskOrderStatus } from "../api/commands";
 import type { KioskOrder } from "../api/types";
 import { readStoredSelection } from "../receipts";
 import { parseKioskOrderLines } from "../shared/cart";
-import { EMPTY_RANGE, type DayRange } from "../shared/dateRange";
-import { formatDateTime, formatMoney, inDayRange } from "../shared/format";
-import { clampPage, DEFAULT_PAGE_SIZE, NEUTRAL_SORT, nextSort, pageRows, sortRows, type SortState } from "../shared/table";
-import { cn } from "../shared/ui/cn";
+import { useFollowedChoice } from "../shared/choice";
+import { formatDateTime, formatMoney } from "../shared/format";
+import { useGuardedMutation } from "../shared/mutation";
+import { commandKey } from "../shared/query";
+import { useListScreen } from "../shared/useListScreen";
 import { ConfirmDialog } from "../shared/ui/ConfirmDialog";
+import { ListTable, type ListColumn } from "../shared/ui/ListTable";
 import { Badge, Button, Card, CardContent, CardDescription, CardHeader, CardTitle } from "../shared/ui/primitives";
-import { PageHeader, Pagination, SortHeader, Table, TableBody, TableCard, TableCell, TableHead, TableHeader, TableRow } from "../shared/ui/table";
-import { checkoutLoadTarget, orderMatches, queueActions, sameOrders, selectionAfterLoad, type QueueMode } from "./queue";
+import { ListSection } from "../shared/ui/sections";
+import { PageHeader } from "../shared/ui/table";
+import { checkoutLoadTarget, QUEUE_LIST, queueActions, sameOrders, type QueueMode } from "./queue";
 
 const DESCRIPTIONS: Record<QueueMode, string> = {
   queue: "Accept, prepare, and hand off kiosk orders before cashier checkout.",
@@ -24,94 +27,66 @@ const DESCRIPTIONS: Record<QueueMode, string> = {
 const REFRESH_MS: Record<QueueMode, number> = { queue: 5000, history: 10000 };
 const LIMIT = 200;
 
-const SORT_KEYS = {
-  queue_number: (o: KioskOrder) => o.queue_number,
-  session_id: (o: KioskOrder) => o.session_id,
-  status: (o: KioskOrder) => o.status,
-  created_at: (o: KioskOrder) => o.created_at,
-  subtotal: (o: KioskOrder) => o.subtotal,
-};
+const COLUMNS: ListColumn<KioskOrder>[] = [
+  { key: "queue_number", label: "Queue", sortable: true, className: "font-medium", cell: (o) => o.queue_number },
+  { key: "session_id", label: "Session", sortable: true, cell: (o) => o.session_id },
+  { key: "status", label: "Status", sortable: true, cell: (o) => o.status.toUpperCase() },
+  { key: "created_at", label: "Created", sortable: true, cell: (o) => formatDateTime(o.created_at) },
+  { key: "subtotal", label: "Subtotal", sortable: true, align: "right", cell: (o) => formatMoney(o.subtotal) },
+];
 
 export function KioskQueueScreen({ mode, title, statuses }: { mode: QueueMode; title: string; statuses: string[] }) {
   const navigate = useNavigate();
-  const [orders, setOrders] = useState<KioskOrder[]>([]);
-  const [loading, setLoading] = useState(true);
-  const [selected, setSelected] = useState<number | null>(null);
-  const [search, setSearch] = useState("");
-  const [range, setRange] = useState<DayRange>(EMPTY_RANGE);
-  const [page, setPage] = useState(1);
-  const [pageSize, setPageSize] = useState(DEFAULT_PAGE_SIZE);
-  const [sort, setSort] = useState<SortState>(NEUTRAL_SORT);
-  const [acting, setActing] = useState<number | null>(null);
-  const [confirmCancel, setConfirmCancel] = useState<KioskOrder | null>(null);
-  const inFlight = useRef(false);
-  const ordersRef = useRef<KioskOrder[]>([]);
-  const statusKey = statuses.join(",");
-
-  const load = useCallback(
-    async (loud: boolean) => {
-      if (loud) setLoading(true);
-      try {
-        const answer = await listKioskOrders(statusKey.split(","), LIMIT);
-        if (!sameOrders(ordersRef.current, answer)) {
-          ordersRef.current = answer;
-          setOrders(answer);
-        }
-        setSelected((current) => selectionAfterLoad(answer, current));
-      } catch (error) {
+  const queryClient = useQueryClient();
+  const key = commandKey("list_kiosk_orders", { statuses, limit: LIMIT });
+  const orders = useQuery({
+    queryKey: key,
+    queryFn: () =>
+      listKioskOrders(statuses, LIMIT).catch((error: unknown) => {
         console.error("Failed to load kiosk orders", error);
-        if (loud) toast.error("Failed to load kiosk orders.");
-      } finally {
-        if (loud) setLoading(false);
-      }
-    },
-    [statusKey],
-  );
-
+        throw error;
+      }),
+    refetchInterval: REFRESH_MS[mode],
+    // An answer with the same orders in the same states keeps the rows as they are.
+    structuralSharing: (old, next) => (Array.isArray(old) && sameOrders(old as KioskOrder[], next as KioskOrder[]) ? old : next),
+  });
+  // The first load and a pressed Refresh report a failure; the refreshes in the background stay quiet.
+  const [refreshing, setRefreshing] = useState(false);
   useEffect(() => {
-    ordersRef.current = [];
-    setOrders([]);
-    void load(true);
-    const timer = window.setInterval(() => void load(false), REFRESH_MS[mode]);
-    return () => window.clearInterval(timer);
-  }, [load, mode]);
-
-  const filtered = useMemo(
-    () => orders.filter((o) => inDayRange(o.created_at, range.start, range.end) && orderMatches(o, search)),
-    [orders, range, search],
-  );
-  const sorted = useMemo(() => sortRows(filtered, sort, SORT_KEYS), [filtered, sort]);
-  const currentPage = clampPage(page, sorted.length, pageSize);
-  const rows = pageRows(sorted, currentPage, pageSize);
-  const detail = sorted.find((o) => o.id === selected) ?? sorted[0] ?? null;
-
-  const changeStatus = async (order: KioskOrder, status: string) => {
-    if (inFlight.current) return;
-    inFlight.current = true;
-    setActing(order.id);
-    try {
-      const updated = await updateKioskOrderStatus(order.id, status);
-      const next = ordersRef.current.map((o) => (o.id === updated.id ? updated : o));
-      ordersRef.current = next;
-      setOrders(next);
-      toast.success(`Queue ${updated.queue_number} is now ${updated.status}.`);
-      void load(false);
-    } catch (error) {
-      toast.error(errorText(error));
-    } finally {
-      inFlight.current = false;
-      setActing(null);
-    }
+    if (orders.errorUpdateCount === 1 && orders.dataUpdatedAt === 0) toast.error("Failed to load kiosk orders.");
+  }, [orders.errorUpdateCount, orders.dataUpdatedAt]);
+  const refresh = () => {
+    setRefreshing(true);
+    void orders
+      .refetch()
+      .then((result) => {
+        if (result.isError) toast.error("Failed to load kiosk orders.");
+      })
+      .finally(() => setRefreshing(false));
   };
 
-  const act = (order: KioskOrder, status: string | null) => {
-    if (status === null) {
+  const list = useListScreen(orders.data, QUEUE_LIST);
+  const [selected, setSelected] = useFollowedChoice(orders.data);
+  const detail = list.rows.find((o) => o.id === selected) ?? list.rows[0] ?? null;
+  const [confirmCancel, setConfirmCancel] = useState<KioskOrder | null>(null);
+
+  const status = useGuardedMutation({
+    mutationFn: ({ order, next }: { order: KioskOrder; next: string }) => updateKioskOrderStatus(order.id, next),
+    onSuccess: (updated) => {
+      queryClient.setQueryData<KioskOrder[]>(key, (current) => current?.map((o) => (o.id === updated.id ? updated : o)));
+      toast.success(`Queue ${updated.queue_number} is now ${updated.status}.`);
+      void orders.refetch();
+    },
+  });
+
+  const act = (order: KioskOrder, next: string | null) => {
+    if (next === null) {
       const target = checkoutLoadTarget(order.id, Date.now());
       navigate(target.to, { state: target.state });
-    } else if (status === "cancelled") {
+    } else if (next === "cancelled") {
       setConfirmCancel(order);
     } else {
-      void changeStatus(order, status);
+      void status.run({ order, next });
     }
   };
 
@@ -119,100 +94,34 @@ export function KioskQueueScreen({ mode, title, statuses }: { mode: QueueMode; t
     <div className="space-y-4">
       <PageHeader title={title} description={DESCRIPTIONS[mode]} />
       <div className="grid gap-4 lg:grid-cols-[minmax(0,1fr)_20rem] xl:grid-cols-[minmax(0,3fr)_minmax(20rem,2fr)]">
-        <div className="min-w-0 space-y-2">
-          <div>
-            <h2 className="text-lg font-semibold">Kiosk Orders</h2>
-            <p className="text-sm text-muted-foreground">Search, sort, and filter kiosk orders by queue, session, status, and date range.</p>
-          </div>
-          <TableCard
-            searchValue={search}
-            onSearchChange={(value) => {
-              setSearch(value);
-              setPage(1);
-            }}
+        <ListSection
+          title="Kiosk Orders"
+          description="Search, sort, and filter kiosk orders by queue, session, status, and date range."
+          className="gap-2"
+        >
+          <ListTable
+            list={list}
+            columns={COLUMNS}
+            rowKey={(o) => o.id}
+            loading={orders.isPending || refreshing}
+            loadingText="Loading kiosk orders..."
+            emptyText="No kiosk orders found."
             searchPlaceholder="Search queue or session..."
             searchLabel="Search kiosk orders"
-            onRefresh={() => void load(true)}
+            onRefresh={refresh}
+            dateRange
+            onRowClick={(o) => setSelected(o.id)}
+            selectedKey={detail?.id ?? null}
             height="clamp(16rem, 50vh, 40rem)"
-            table={
-              <Table>
-                <TableHeader>
-                  <TableRow>
-                    {(
-                      [
-                        ["Queue", "queue_number"],
-                        ["Session", "session_id"],
-                        ["Status", "status"],
-                        ["Created", "created_at"],
-                      ] as const
-                    ).map(([label, key]) => (
-                      <TableHead key={key}>
-                        <SortHeader label={label} columnKey={key} sort={sort} onSort={(k) => setSort(nextSort(sort, k))} />
-                      </TableHead>
-                    ))}
-                    <TableHead className="text-right">
-                      <SortHeader label="Subtotal" columnKey="subtotal" align="right" sort={sort} onSort={(k) => setSort(nextSort(sort, k))} />
-                    </TableHead>
-                  </TableRow>
-                </TableHeader>
-                <TableBody>
-                  {loading ? (
-                    <TableRow>
-                      <TableCell colSpan={5} className="py-10 text-center text-muted-foreground">
-                        Loading kiosk orders...
-                      </TableCell>
-                    </TableRow>
-                  ) : rows.length === 0 ? (
-                    <TableRow>
-                      <TableCell colSpan={5} className="py-10 text-center text-muted-foreground">
-                        No kiosk orders found.
-                      </TableCell>
-                    </TableRow>
-                  ) : (
-                    rows.map((order) => (
-                      <TableRow
-                        key={order.id}
-                        onClick={() => setSelected(order.id)}
-                        aria-selected={detail?.id === order.id}
-                        className={cn("cursor-pointer", detail?.id === order.id && "bg-muted")}
-                      >
-                        <TableCell className="font-medium">{order.queue_number}</TableCell>
-                        <TableCell>{order.session_id}</TableCell>
-                        <TableCell>{order.status.toUpperCase()}</TableCell>
-                        <TableCell>{formatDateTime(order.created_at)}</TableCell>
-                        <TableCell className="text-right">{formatMoney(order.subtotal)}</TableCell>
-                      </TableRow>
-                    ))
-                  )}
-                </TableBody>
-              </Table>
-            }
-            footer={
-              <Pagination
-                page={currentPage}
-                pageSize={pageSize}
-                totalItems={sorted.length}
-                onPageChange={setPage}
-                onPageSizeChange={(size) => {
-                  setPageSize(size);
-                  setPage(1);
-                }}
-                dateRange={range}
-                onDateRangeChange={(r) => {
-                  setRange(r);
-                  setPage(1);
-                }}
-              />
-            }
           />
-        </div>
-        <div className="min-w-0 space-y-2">
-          <div>
-            <h2 className="text-lg font-semibold">Queue Detail</h2>
-            <p className="text-sm text-muted-foreground">Review selected order lines and perform queue state actions here.</p>
-          </div>
+        </ListSection>
+        <ListSection
+          title="Queue Detail"
+          description="Review selected order lines and perform queue state actions here."
+          className="gap-2"
+        >
           {detail ? (
-            <OrderDetail order={detail} mode={mode} busy={acting === detail.id} onAct={act} />
+            <OrderDetail order={detail} mode={mode} busy={status.busy} onAct={act} />
           ) : (
             <Card>
               <CardContent className="py-10 text-center text-sm text-muted-foreground">
@@ -220,19 +129,19 @@ export function KioskQueueScreen({ mode, title, statuses }: { mode: QueueMode; t
               </CardContent>
             </Card>
           )}
-        </div>
+        </ListSection>
       </div>
       <ConfirmDialog
         open={confirmCancel !== null}
         title={`Cancel queue ${confirmCancel?.queue_number ?? ""}?`}
         description="The customer's order leaves the queue and cannot be served afterwards."
         confirmLabel="Cancel Order"
-        working={acting !== null}
+        working={status.busy}
         onOpenChange={(open) => (open ? undefined : setConfirmCancel(null))}
         onConfirm={() => {
           const order = confirmCancel;
           setConfirmCancel(null);
-          if (order) void changeStatus(order, "cancelled");
+          if (order) void status.run({ order, next: "cancelled" });
         }}
       />
     </div>

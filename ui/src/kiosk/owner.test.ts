@@ -2,7 +2,8 @@ import { describe, expect, it } from "vitest";
 import type { InventoryItem, KioskOrder, LanApiStatus } from "../api/types";
 import { checkLanStatus, kioskAddresses, probeHost, probeVerdict, type ProbeResult } from "./lanStatus";
 import { assetKindOfType, pinChangeProblem, previewCatalog, savedSeconds, visibilityMatches } from "./ownerRules";
-import { checkoutLoadTarget, orderMatches, queueActions, sameOrders, selectionAfterLoad } from "./queue";
+import { filterRows } from "../shared/table";
+import { checkoutLoadTarget, QUEUE_LIST, queueActions, sameOrders } from "./queue";
 
 describe("queue actions by status", () => {
   it.each([
@@ -34,18 +35,11 @@ describe("queue loads", () => {
   ])("%s: same = %s", (_n, a, b, same) => {
     expect(sameOrders(a, b)).toBe(same);
   });
-  it.each<[KioskOrder[], number | null, number | null]>([
-    [[], 2, null],
-    [[order(1), order(2)], 2, 2],
-    [[order(1), order(2)], 7, 1],
-    [[order(3)], null, 3],
-  ])("selection after a load", (orders, selected, after) => {
-    expect(selectionAfterLoad(orders, selected)).toBe(after);
-  });
   it("searches queue number, session and status; loads into checkout with a fresh token", () => {
-    expect(orderMatches(order(1, { status: "ready" }), " READY ")).toBe(true);
-    expect(orderMatches(order(1), "0001")).toBe(true);
-    expect(orderMatches(order(1), "latte")).toBe(false);
+    const matches = (o: KioskOrder, search: string) => filterRows([o], search, QUEUE_LIST.searchFields).length === 1;
+    expect(matches(order(1, { status: "ready" }), " READY ")).toBe(true);
+    expect(matches(order(1), "0001")).toBe(true);
+    expect(matches(order(1), "latte")).toBe(false);
     expect(checkoutLoadTarget(12, 1700000000000)).toEqual({
       to: "/service-terminal?kioskOrderId=12&kioskLoadToken=12-1700000000000",
       state: { kioskOrderId: 12, kioskLoadToken: "12-1700000000000" },

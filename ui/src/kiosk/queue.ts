@@ -1,5 +1,7 @@
 // The cashier's kiosk queue: which actions an order offers, how answers compare, and what stays selected.
 import type { KioskOrder } from "../api/types";
+import { eachOnItsOwn } from "../shared/search";
+import type { ListConfig } from "../shared/table";
 
 export type QueueMode = "queue" | "history";
 
@@ -37,13 +39,6 @@ export function sameOrders(a: readonly KioskOrder[], b: readonly KioskOrder[]): 
   );
 }
 
-/** The selection after a load: kept while the order is still listed, else the first order, else none. */
-export function selectionAfterLoad(orders: readonly KioskOrder[], selected: number | null): number | null {
-  if (orders.length === 0) return null;
-  if (selected !== null && orders.some((o) => o.id === selected)) return selected;
-  return orders[0].id;
-}
-
 /** The address and navigation state that open an order in checkout; each press makes a new token. */
 export function checkoutLoadTarget(orderId: number, now: number): { to: string; state: { kioskOrderId: number; kioskLoadToken: string } } {
   const token = `${orderId}-${now}`;
@@ -51,9 +46,15 @@ export function checkoutLoadTarget(orderId: number, now: number): { to: string; 
   return { to: `/service-terminal?${query.toString()}`, state: { kioskOrderId: orderId, kioskLoadToken: token } };
 }
 
-/** The search of the queue table: queue number, session or status. */
-export function orderMatches(order: KioskOrder, search: string): boolean {
-  const needle = search.trim().toLowerCase();
-  if (needle === "") return true;
-  return [order.queue_number, order.session_id, order.status].some((v) => v.toLowerCase().includes(needle));
-}
+/** The queue table: its search (queue number, session or status, each on its own), sort and day of creation. */
+export const QUEUE_LIST = {
+  searchFields: (o: KioskOrder) => [eachOnItsOwn(o.queue_number, o.session_id, o.status)],
+  sortAccessors: {
+    queue_number: (o: KioskOrder) => o.queue_number,
+    session_id: (o: KioskOrder) => o.session_id,
+    status: (o: KioskOrder) => o.status,
+    created_at: (o: KioskOrder) => o.created_at,
+    subtotal: (o: KioskOrder) => o.subtotal,
+  },
+  dateOf: (o: KioskOrder) => o.created_at,
+} satisfies ListConfig<KioskOrder>;

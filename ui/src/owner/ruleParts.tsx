@@ -1,60 +1,111 @@
-// The frame shared by the rule screens: a form card at the left, the saved rules at the right.
-import type { ReactNode } from "react";
+// The frame shared by the catalog's form-and-list screens: a form card at the left, the saved records at the
+// right; the scope tabs, the select box and the form buttons they use; the rules with the active items they name.
+import { useState, type ReactNode } from "react";
+import { useQuery } from "@tanstack/react-query";
+import type { DefaultValues, FieldValues } from "react-hook-form";
+import type { z } from "zod";
+import { listInventoryItems, type InventoryItem } from "../api";
+import { FormField, useZodForm } from "../shared/form";
+import { useGuardedMutation } from "../shared/mutation";
+import { useRecordActions, type RecordActionsOptions } from "../shared/records";
+import { CheckField } from "../shared/ui/CheckField";
+import { SearchableSelect } from "../shared/ui/SearchableSelect";
+import { commandKey, useFailureToast } from "../shared/query";
+import { swallowEnter } from "../shared/keys";
 import { cn } from "../shared/ui/cn";
-import {
-  PageHeader,
-  Pagination,
-  RowActions,
-  SortHeader,
-  Table,
-  TableBody,
-  TableCard,
-  TableCell,
-  TableHead,
-  TableHeader,
-  TableRow,
-} from "../shared/ui/table";
-import type { SortState } from "../shared/table";
-import { swallowEnter } from "./forms";
+import { Button } from "../shared/ui/primitives";
+import { SectionHeading } from "../shared/ui/SectionHeading";
+import { PageHeader } from "../shared/ui/table";
+import { targetFromValue, targetOptions, targetValue } from "./targetItems";
+
+const COLUMNS = {
+  /** Form beside the list from a large window on. */
+  wide: "lg:grid-cols-[minmax(17rem,2fr)_3fr]",
+  /** Form beside the list from an extra-large window on. */
+  rule: "xl:grid-cols-[minmax(18rem,2fr)_3fr]",
+  /** The form above the list at every width but the widest (for a form too tall to sit beside it). */
+  stacked: "2xl:grid-cols-[minmax(24rem,2fr)_3fr]",
+} as const;
 
 export function RuleLayout({
   title,
   description,
+  formTitle,
+  formText,
   form,
   listTitle,
   listText,
   list,
   confirm,
-  stacked = false,
+  columns = "rule",
 }: {
-  /** The form above the list at every width (for a form too tall to sit beside it). */
-  stacked?: boolean;
   title: string;
   description: string;
+  formTitle: string;
+  formText: string;
   form: ReactNode;
   listTitle: string;
   listText: string;
   list: ReactNode;
   confirm: ReactNode;
+  columns?: keyof typeof COLUMNS;
 }) {
   return (
     <div className="space-y-4">
       <PageHeader title={title} description={description} />
-      <div className={cn("grid gap-4", stacked ? "2xl:grid-cols-[minmax(24rem,2fr)_3fr]" : "xl:grid-cols-[minmax(18rem,2fr)_3fr]")}>
+      <div className={cn("grid gap-4", COLUMNS[columns])}>
         <section className="h-fit space-y-4 rounded-xl border bg-card p-5 shadow-sm" onKeyDown={swallowEnter}>
+          <SectionHeading title={formTitle} text={formText} />
           {form}
         </section>
         <section className="min-w-0 space-y-3">
-          <div className="space-y-1">
-            <h2 className="text-lg font-semibold">{listTitle}</h2>
-            <p className="text-sm text-muted-foreground">{listText}</p>
-          </div>
+          <SectionHeading title={listTitle} text={listText} size="lg" />
           {list}
         </section>
       </div>
       {confirm}
     </div>
   );
+}
+
+/** The form's save button ("Saving..." while it runs) and "Clear". */
+export function FormButtons({
+  busy,
+  label,
+  onSave,
+  onClear,
+}: {
+  busy: boolean;
+  label: string;
+  onSave: () => void;
+  onClear: () => void;
+}) {
+  return (
+    <div className="flex gap-2">
+      <Button disabled={busy} onClick={onSave}>
+        {busy ? "Saving..." : label}
+      </Button>
+      <Button variant="outline" onClick={onClear}>
+        Clear
+      </Button>
+    </div>
+  );
+}
+
+/** A catalog's rules with the active items they may name, loaded together. */
+export function useRulesWithItems<Rule>(command: string, loadRules: () => Promise<Rule[]>, failureText: string) {
+  const key = commandKey(command);
+  const query = useQuery({
+    queryKey: key,
+    queryFn: async () => {
+      const [rules, items] = await Promise.all([loadRules(), listInventoryItems("", true)]);
+      return { rules, items: items.filter((item) => item.is_active) };
+    },
+  });
+  useFailureToast(query, failureText);
+  const rules: Rule[] = query.data?.rules ?? [];
+  const items: InventoryItem[] = query.data?.items ?? [];
+  return { query, key, rules, items };
 }
 
 export function ScopeTabs({
@@ -118,103 +169,139 @@ export function SelectBox({
   );
 }
 
-interface ListView<Row> {
-  search: string;
-  setSearch: (value: string) => void;
-  sort: SortState;
-  onSort: (key: string) => void;
-  page: number;
-  setPage: (page: number) => void;
-  pageSize: number;
-  setPageSize: (size: number) => void;
-  total: number;
-  shown: Row[];
+interface ScopedForm extends FieldValues {
+  id: number | null;
+  scope: string;
+  target_item_id: number | null;
 }
 
-export function RuleTable<Row>({
-  view,
-  searchPlaceholder,
-  searchLabel,
-  onRefresh,
-  loading,
-  loadingText,
-  emptyText,
-  columns,
-  rowKey,
-  cells,
-  actions,
-}: {
-  view: ListView<Row>;
-  searchPlaceholder: string;
-  searchLabel: string;
-  onRefresh: () => void;
-  loading: boolean;
-  loadingText: string;
-  emptyText: string;
-  columns: Array<{ label: string; key: string }>;
-  rowKey: (row: Row) => number;
-  cells: (row: Row) => ReactNode[];
-  actions: (row: Row) => ReactNode;
+/**
+ * The form of a rule screen with scope tabs: switching the tab moves the rule being written to that scope,
+ * "Clear" starts a new rule of the current scope, "Edit" opens a saved rule on its own scope's tab.
+ */
+export function useScopedRuleForm<Form extends ScopedForm, Scope extends string>(
+  schema: z.ZodType<Form, Form>,
+  { initialTab, newForm, onTab }: { initialTab: Scope; newForm: (scope: Scope) => Form; onTab: (form: Form, scope: Scope) => Form },
+) {
+  const [tab, setTab] = useState<Scope>(initialTab);
+  const form = useZodForm(schema, { defaultValues: newForm(initialTab) as DefaultValues<Form> });
+  return {
+    tab,
+    form,
+    switchTab: (next: Scope) => {
+      setTab(next);
+      form.reset(onTab(form.getValues(), next), { keepErrors: true, keepDirty: true, keepTouched: true, keepDefaultValues: true });
+    },
+    clear: () => form.reset(newForm(tab)),
+    edit: (values: Form, scope: Scope) => {
+      setTab(scope);
+      form.reset(values);
+    },
+  };
+}
+
+interface Rule {
+  id: number;
+  name: string;
+  scope: string;
+  is_active: boolean;
+}
+
+/**
+ * Everything of a rule screen with scope tabs but its fields and columns: the rules and items, the form, the
+ * rules of the current tab, "Save" (a new rule or the one being edited), archive/restore and delete.
+ */
+export function useRuleEditor<R extends Rule, Form extends ScopedForm, Scope extends string>(options: {
+  command: string;
+  loadRules: () => Promise<R[]>;
+  failureText: string;
+  schema: z.ZodType<Form, Form>;
+  initialTab: Scope;
+  newForm: (scope: Scope) => Form;
+  onTab: (form: Form, scope: Scope) => Form;
+  save: (form: Form) => Promise<unknown>;
+  createdText: string;
+  updatedText: string;
+  records: Pick<RecordActionsOptions<R>, "toggleActive" | "noun" | "toggleFailedText" | "remove" | "removedText">;
 }) {
-  const span = columns.length + 1;
+  const { query, key, rules, items } = useRulesWithItems(options.command, options.loadRules, options.failureText);
+  const scoped = useScopedRuleForm(options.schema, options);
+  const { form, clear } = scoped;
+  const save = useGuardedMutation({
+    mutationFn: options.save,
+    invalidates: [key],
+    successText: (_rule, valid: Form) => (valid.id !== null ? options.updatedText : options.createdText),
+    onSuccess: clear,
+  });
+  const records = useRecordActions<R>({
+    ...options.records,
+    invalidates: [key],
+    isActive: (rule) => rule.is_active,
+    onRemoved: (rule) => {
+      if (form.getValues().id === rule.id) clear();
+    },
+  });
+  return {
+    ...scoped,
+    query,
+    items,
+    /** The rules of the current tab. */
+    tabRules: rules.filter((rule) => rule.scope === scoped.tab),
+    save,
+    submit: () => void form.handleSubmit((valid) => save.run(valid))(),
+    records,
+  };
+}
+
+/** The item a rule of the item scope applies to. */
+export function TargetItemField({
+  items,
+  value,
+  onChange,
+}: {
+  items: readonly InventoryItem[];
+  value: number | null;
+  onChange: (id: number | null) => void;
+}) {
   return (
-    <TableCard
-      searchValue={view.search}
-      onSearchChange={view.setSearch}
-      searchPlaceholder={searchPlaceholder}
-      searchLabel={searchLabel}
-      onRefresh={onRefresh}
-      table={
-        <Table>
-          <TableHeader>
-            <TableRow>
-              {columns.map((column) => (
-                <TableHead key={column.key}>
-                  <SortHeader label={column.label} columnKey={column.key} sort={view.sort} onSort={view.onSort} />
-                </TableHead>
-              ))}
-              <TableHead className="text-right">Actions</TableHead>
-            </TableRow>
-          </TableHeader>
-          <TableBody>
-            {loading ? (
-              <TableRow>
-                <TableCell colSpan={span} className="h-24 text-center text-muted-foreground">
-                  {loadingText}
-                </TableCell>
-              </TableRow>
-            ) : view.shown.length === 0 ? (
-              <TableRow>
-                <TableCell colSpan={span} className="h-24 text-center text-muted-foreground">
-                  {emptyText}
-                </TableCell>
-              </TableRow>
-            ) : (
-              view.shown.map((row) => (
-                <TableRow key={rowKey(row)}>
-                  {cells(row).map((cell, index) => (
-                    <TableCell key={index} className={index > 0 ? "whitespace-nowrap" : undefined}>
-                      {cell}
-                    </TableCell>
-                  ))}
-                  <TableCell>
-                    <RowActions>{actions(row)}</RowActions>
-                  </TableCell>
-                </TableRow>
-              ))
-            )}
-          </TableBody>
-        </Table>
-      }
-      footer={
-        <Pagination
-          page={view.page}
-          pageSize={view.pageSize}
-          totalItems={view.total}
-          onPageChange={view.setPage}
-          onPageSizeChange={view.setPageSize}
+    <FormField label="Target Item">
+      {(ids) => (
+        <SearchableSelect
+          id={ids.id}
+          value={targetValue(value)}
+          onChange={(picked) => onChange(targetFromValue(picked))}
+          options={targetOptions(items)}
+          placeholder="Select an item"
+          searchPlaceholder="Type item name..."
         />
-      }
-    />
+      )}
+    </FormField>
+  );
+}
+
+/** The end of a rule form: its "Active" box, then "Create Rule" or "Save Rule" and "Clear". */
+export function RuleSaveRow({
+  activeName,
+  active,
+  onActive,
+  busy,
+  isNew,
+  onSave,
+  onClear,
+}: {
+  /** The active box's accessible name. */
+  activeName: string;
+  active: boolean;
+  onActive: (active: boolean) => void;
+  busy: boolean;
+  isNew: boolean;
+  onSave: () => void;
+  onClear: () => void;
+}) {
+  return (
+    <>
+      <CheckField label="Active" accessibleName={activeName} checked={active} onChange={onActive} />
+      <FormButtons busy={busy} label={isNew ? "Create Rule" : "Save Rule"} onSave={onSave} onClear={onClear} />
+    </>
   );
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { periodRange, type PeriodKey } from "./period";
+import { periodRange, shownPeriod, type PeriodKey } from "./period";
 
 // Local times (the tests run in Asia/Manila).
 const WEDNESDAY = new Date(2026, 0, 7, 9, 15); // 2026-01-07
@@ -21,5 +21,16 @@ describe("periodRange", () => {
     ["custom falls back to this month", "custom", WEDNESDAY, "2026-01-01", "2026-01-31"],
   ])("%s", (_name, key, now, start, end) => {
     expect(periodRange(key, now)).toEqual({ start, end });
+  });
+});
+
+describe("shownPeriod", () => {
+  it.each<[string, PeriodKey, string, string, PeriodKey]>([
+    ["a preset over its own range", "this_week", "2026-01-04", "2026-01-04", "this_week"],
+    ["a preset whose range was changed by the picker", "today", "2026-01-01", "2026-01-04", "custom"],
+    ["a preset from a day that has passed", "today", "2026-01-03", "2026-01-03", "custom"],
+    ["custom", "custom", "2026-01-04", "2026-01-04", "custom"],
+  ])("%s", (_name, chosen, start, end, shown) => {
+    expect(shownPeriod(chosen, { start, end }, SUNDAY)).toBe(shown);
   });
 });

@@ -29,3 +29,10 @@ export function periodRange(key: PeriodKey, now: Date = new Date()): DayRange {
     }
   }
 }
+
+/** The preset still shown as chosen: the chosen one while the range is still its range, else "custom". */
+export function shownPeriod(chosen: PeriodKey, range: DayRange, now: Date = new Date()): PeriodKey {
+  if (chosen === "custom") return chosen;
+  const preset = periodRange(chosen, now);
+  return preset.start === range.start && preset.end === range.end ? chosen : "custom";
+}

@@ -16,6 +16,7 @@ import { zodResolver } from "@hookform/resolvers/zod";
 import type { z } from "zod";
 import { settleNumberText, type NumberRules } from "./number";
 import { cn } from "./ui/cn";
+import { HintButton } from "./ui/HintButton";
 import { Input, Label } from "./ui/primitives";
 
 /** A form checked by its schema at submit, and again at every change once a field has failed. */
@@ -44,6 +45,7 @@ export function FormField({
   required = false,
   error,
   hint,
+  help,
   className,
   children,
 }: {
@@ -51,6 +53,8 @@ export function FormField({
   required?: boolean;
   error?: string;
   hint?: ReactNode;
+  /** A hint button beside the label (for a longer explanation than the hint under the field). */
+  help?: string;
   className?: string;
   children: (ids: FieldIds) => ReactNode;
 }) {
@@ -68,6 +72,11 @@ export function FormField({
         {required ? (
           <span aria-hidden className="text-xs leading-none text-destructive">
             *
+          </span>
+        ) : null}
+        {help ? (
+          <span className="ml-1 flex self-center">
+            <HintButton hint={help} />
           </span>
         ) : null}
       </div>

@@ -8,6 +8,7 @@ export interface ListScreenOptions<Row> extends Omit<ListConfig<Row>, "inRange">
   /** A change of the search text goes back to page 1 (true unless the screen says otherwise). */
   searchResetsPage?: boolean;
   initialPageSize?: number;
+  initialRange?: ListState["range"];
 }
 
 export interface ListScreen<Row> extends ListView<Row> {
@@ -20,10 +21,11 @@ export interface ListScreen<Row> extends ListView<Row> {
 }
 
 export function useListScreen<Row>(rows: readonly Row[] | undefined, options: ListScreenOptions<Row> = {}): ListScreen<Row> {
-  const { searchFields, sortAccessors, dateOf, searchResetsPage = true, initialPageSize } = options;
+  const { searchFields, sortAccessors, dateOf, searchResetsPage = true, initialPageSize, initialRange } = options;
   const [state, setState] = useState<ListState>(() => ({
     ...INITIAL_LIST_STATE,
     pageSize: initialPageSize ?? INITIAL_LIST_STATE.pageSize,
+    range: initialRange ?? INITIAL_LIST_STATE.range,
   }));
   const view = useMemo(
     () => listView(rows ?? [], state, { searchFields, sortAccessors, dateOf, inRange: inDayRange }),

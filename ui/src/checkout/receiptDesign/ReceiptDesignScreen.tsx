@@ -1,14 +1,17 @@
 // The one receipt layout of checkout, kiosk receipts and reprints, with a live preview of the unsaved form.
-import { useMemo, useState, type ReactNode } from "react";
+import { useMemo, type ReactNode } from "react";
 import { Switch } from "radix-ui";
-import { toast } from "sonner";
-import { errorText, getReceiptSettings, saveReceiptSettings } from "../../api";
+import { useQuery } from "@tanstack/react-query";
+import { getReceiptSettings, saveReceiptSettings } from "../../api";
+import type { ReceiptSettingsInput } from "../../api/types";
 import { DEFAULT_RECEIPT_SETTINGS, previewReceipt, ReceiptView } from "../../receipts";
 import { ImageGalleryField } from "../../shared/ui/files";
 import { SearchableSelect } from "../../shared/ui/SearchableSelect";
 import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input, Label, Separator } from "../../shared/ui/primitives";
 import { PageHeader } from "../../shared/ui/table";
-import { useGuardedAction, useOnOpen } from "../../service/screenHooks";
+import { useGuardedMutation } from "../../shared/mutation";
+import { commandKey, useFailureToast } from "../../shared/query";
+import { useDraft } from "../../shared/useDraft";
 import { formFromSettings, receiptSettingsInput, type ReceiptDesignForm } from "./receiptDesignForm";
 
 type BooleanKey = {
@@ -17,6 +20,7 @@ type BooleanKey = {
 type TextKey = Exclude<keyof ReceiptDesignForm, BooleanKey>;
 
 const HEX_COLOR = /^#[0-9a-f]{6}$/i;
+const RECEIPT_SETTINGS_KEY = commandKey("get_receipt_settings");
 
 function Section({ title, description, children }: { title: string; description?: string; children: ReactNode }) {
   return (
@@ -31,40 +35,21 @@ function Section({ title, description, children }: { title: string; description?
 }
 
 export function ReceiptDesignScreen() {
-  const [form, setForm] = useState<ReceiptDesignForm>(() => formFromSettings(DEFAULT_RECEIPT_SETTINGS));
-  const [loading, setLoading] = useState(true);
+  const stored = useQuery({ queryKey: RECEIPT_SETTINGS_KEY, queryFn: () => getReceiptSettings() });
+  useFailureToast(stored, "Failed to load receipt settings.", "Failed to load receipt settings.");
+  const [form, setForm] = useDraft(stored, formFromSettings, formFromSettings(DEFAULT_RECEIPT_SETTINGS));
+  const loading = stored.isFetching;
   // Saving the starting defaults over a design that failed to load would erase it.
-  const [loaded, setLoaded] = useState(false);
-  const save = useGuardedAction();
-
-  const load = async () => {
-    setLoading(true);
-    try {
-      setForm(formFromSettings(await getReceiptSettings()));
-      setLoaded(true);
-    } catch (error) {
-      console.error("Failed to load receipt settings.", error);
-      toast.error("Failed to load receipt settings.");
-    } finally {
-      setLoading(false);
-    }
-  };
-  useOnOpen(() => void load());
+  const loaded = stored.data !== undefined;
+  const save = useGuardedMutation({
+    mutationFn: (input: ReceiptSettingsInput) => saveReceiptSettings(input),
+    invalidates: [RECEIPT_SETTINGS_KEY],
+    successText: "Receipt design saved.",
+  });
+  const onSave = () => save.run({ ...receiptSettingsInput(form) });
 
   const set = <K extends keyof ReceiptDesignForm>(key: K, value: ReceiptDesignForm[K]) =>
     setForm((current) => ({ ...current, [key]: value }));
-
-  const onSave = () =>
-    save.run(async () => {
-      try {
-        await saveReceiptSettings({ ...receiptSettingsInput(form) });
-      } catch (error) {
-        toast.error(errorText(error));
-        return;
-      }
-      toast.success("Receipt design saved.");
-      await load();
-    });
 
   const preview = useMemo(() => previewReceipt(), []);
 

@@ -1,5 +1,7 @@
 // The category form and its payloads.
+import { z } from "zod";
 import type { CatalogCategory, CatalogCategoryInput } from "../../api/types";
+import { numberOrZeroText } from "../../shared/formChecks";
 import { numberOrZero, numberToText } from "../../shared/numberText";
 import { trimmedOrNull } from "../pictures";
 
@@ -11,6 +13,16 @@ export interface CategoryForm {
   is_active: boolean;
   show_on_kiosk: boolean;
 }
+
+/** The form's checks: the sort order box holds a number (or nothing, which is 0). */
+export const categorySchema: z.ZodType<CategoryForm, CategoryForm> = z.object({
+  id: z.number().nullable(),
+  name: z.string(),
+  description: z.string(),
+  sort_order: numberOrZeroText,
+  is_active: z.boolean(),
+  show_on_kiosk: z.boolean(),
+});
 
 export function newCategoryForm(): CategoryForm {
   return { id: null, name: "", description: "", sort_order: "0", is_active: true, show_on_kiosk: true };

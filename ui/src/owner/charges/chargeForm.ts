@@ -1,5 +1,7 @@
 // The tax and fee rule form: tabs, payloads and the list's texts.
+import { z } from "zod";
 import type { CatalogCharge, CatalogChargeInput } from "../../api/types";
+import { NOT_A_NUMBER, numberOrZeroText } from "../../shared/formChecks";
 import { numberOrZero, numberToText } from "../../shared/numberText";
 import { trimmedOrNull } from "../pictures";
 
@@ -18,8 +20,22 @@ export interface ChargeForm {
   notes: string;
 }
 
-export const NOT_A_NUMBER = "Enter a number.";
+export { NOT_A_NUMBER };
 export const CHARGE_NUMBER_FIELDS = ["sort_order", "rate_percent", "fixed_amount"] as const;
+
+/** The form's checks: the number boxes hold numbers (or nothing, which is 0). */
+export const chargeSchema: z.ZodType<ChargeForm, ChargeForm> = z.object({
+  id: z.number().nullable(),
+  name: z.string(),
+  charge_type: z.string(),
+  scope: z.string(),
+  target_item_id: z.number().nullable(),
+  rate_percent: numberOrZeroText,
+  fixed_amount: numberOrZeroText,
+  is_active: z.boolean(),
+  sort_order: numberOrZeroText,
+  notes: z.string(),
+});
 
 export function newChargeForm(scope: ChargeScope): ChargeForm {
   return {

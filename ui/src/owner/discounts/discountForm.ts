@@ -1,5 +1,7 @@
 // The discount rule form: tabs, payloads and the list's texts.
+import { z } from "zod";
 import type { CatalogDiscount, CatalogDiscountInput } from "../../api/types";
+import { NOT_A_NUMBER, numberOrZeroText } from "../../shared/formChecks";
 import { formatMoney } from "../../shared/format";
 import { numberOrZero, numberToText } from "../../shared/numberText";
 import { trimmedOrNull } from "../pictures";
@@ -20,7 +22,22 @@ export interface DiscountForm {
   notes: string;
 }
 
-export const NOT_A_NUMBER = "Enter a number.";
+export { NOT_A_NUMBER };
+
+/** The form's checks: the number boxes hold numbers (or nothing, which is 0). */
+export const discountSchema: z.ZodType<DiscountForm, DiscountForm> = z.object({
+  id: z.number().nullable(),
+  name: z.string(),
+  scope: z.string(),
+  target_item_id: z.number().nullable(),
+  discount_type: z.string(),
+  value: numberOrZeroText,
+  min_purchase: numberOrZeroText,
+  is_active: z.boolean(),
+  starts_at: z.string().nullable(),
+  ends_at: z.string().nullable(),
+  notes: z.string(),
+});
 
 export function newDiscountForm(scope: DiscountScope): DiscountForm {
   return {

@@ -4,6 +4,7 @@ import type { InventoryItem, InventoryItemInput } from "../../api/types";
 import { numberOrZero, numberToText } from "../../shared/numberText";
 import { serializePictures, trimmedOrNull } from "../pictures";
 import { parseImageList } from "../../shared/format";
+import { NOT_A_NUMBER } from "../../shared/formChecks";
 
 /** The form: texts as typed (number boxes included), flags as ticked, pictures as a list. */
 export interface ItemFormValues {
@@ -30,7 +31,7 @@ export interface ItemFormValues {
 export const NUMBER_FIELDS = ["stock_qty", "reorder_level", "cost_price", "price"] as const;
 export type ItemNumberField = (typeof NUMBER_FIELDS)[number];
 
-export const NOT_A_NUMBER = "Enter a number.";
+export { NOT_A_NUMBER };
 
 export function newItemForm(): ItemFormValues {
   return {

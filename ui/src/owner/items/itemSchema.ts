@@ -1,10 +1,25 @@
 import { z } from "zod";
-import { numberText } from "../forms";
+import { numberOrZeroText } from "../../shared/formChecks";
+import type { ItemFormValues } from "./itemForm";
 
 /** The item dialog's checks: the four number boxes hold numbers (or nothing, which is 0). */
-export const itemFormSchema = z.looseObject({
-  stock_qty: numberText,
-  reorder_level: numberText,
-  cost_price: numberText,
-  price: numberText,
+export const itemFormSchema: z.ZodType<ItemFormValues, ItemFormValues> = z.object({
+  name: z.string(),
+  category: z.string(),
+  item_type: z.string(),
+  sku: z.string(),
+  barcode: z.string(),
+  machine_part_id: z.string(),
+  unit: z.string(),
+  allows_decimal: z.boolean(),
+  stock_qty: numberOrZeroText,
+  reorder_level: numberOrZeroText,
+  cost_price: numberOrZeroText,
+  price: numberOrZeroText,
+  allergens: z.string(),
+  details_json: z.string(),
+  images: z.array(z.string()),
+  show_on_kiosk: z.boolean(),
+  hide_when_out_of_stock: z.boolean(),
+  is_active: z.boolean(),
 });

@@ -1,28 +1,30 @@
 // Modifier groups: add-ons and variants with their options, stock links and parent items.
-import { useCallback, useId, useState } from "react";
-import { useQuery } from "@tanstack/react-query";
-import { Dialog } from "radix-ui";
-import { Plus, X } from "lucide-react";
+import { useState } from "react";
+import { useQueryClient } from "@tanstack/react-query";
+import { Plus } from "lucide-react";
 import { toast } from "sonner";
 import {
   createInventoryItem,
   deleteCatalogModifier,
-  errorText,
   listCatalogModifiers,
-  listInventoryItems,
   saveCatalogModifier,
   type CatalogModifier,
   type InventoryItem,
+  type InventoryItemInput,
 } from "../../api";
-import { filterRows } from "../../shared/table";
-import { Badge, Button, Input, Label } from "../../shared/ui/primitives";
+import { FormField, NumberInput } from "../../shared/form";
+import { swallowEnter } from "../../shared/keys";
+import { useGuardedMutation } from "../../shared/mutation";
+import { DeleteRecordDialog, nameColumn, recordActionsColumn, RecordListTable, useRecordActions } from "../../shared/records";
+import { useListScreen } from "../../shared/useListScreen";
+import { CheckField } from "../../shared/ui/CheckField";
+import { HintedCaption } from "../../shared/ui/HintButton";
+import { Modal } from "../../shared/ui/Modal";
+import { Badge, Button, Input } from "../../shared/ui/primitives";
 import { SearchableSelect } from "../../shared/ui/SearchableSelect";
-import { ConfirmDialog } from "../../shared/ui/ConfirmDialog";
 import { ImageGalleryField } from "../../shared/ui/files";
 import { cn } from "../../shared/ui/cn";
-import { RuleLayout, RuleTable, SelectBox } from "../ruleParts";
-import { CheckField, Field, HintButton, NumberBox, useListView, useOnePress } from "../kit";
-import { swallowEnter } from "../forms";
+import { FormButtons, RuleLayout, SelectBox, useRulesWithItems } from "../ruleParts";
 import {
   emptyLinkDialogForm,
   filterParentItems,
@@ -69,47 +71,30 @@ const HINTS = {
 const typeText = (group: CatalogModifier) =>
   [group.modifier_kind, group.selection_type, group.min_select, group.max_select].join(" ");
 
-const ACCESSORS = {
-  name: (group: CatalogModifier) => group.name,
-  type: typeText,
-  options: (group: CatalogModifier) => group.options.length,
-  linked_items: (group: CatalogModifier) => group.item_ids.length,
-};
-
-const filterGroups = (rows: readonly CatalogModifier[], search: string) =>
-  filterRows(rows, search, (group) => [group.name, group.description ?? "", group.modifier_kind, group.selection_type]);
-
 export function ModifiersScreen() {
-  const [activeItems, setActiveItems] = useState<InventoryItem[]>([]);
-  const query = useQuery({
-    queryKey: ["owner", "modifiers"],
-    queryFn: async () => {
-      try {
-        const [groups, items] = await Promise.all([listCatalogModifiers(true), listInventoryItems("", true)]);
-        setActiveItems(items.filter((item) => item.is_active));
-        return groups;
-      } catch (error) {
-        console.error(error);
-        toast.error("Failed to load modifiers.");
-        throw error;
-      }
+  const queryClient = useQueryClient();
+  const { query, key, items: activeItems } = useRulesWithItems(
+    "list_catalog_modifiers",
+    () => listCatalogModifiers(true),
+    "Failed to load modifiers.",
+  );
+  const list = useListScreen(query.data?.rules, {
+    searchFields: (group) => [group.name, group.description ?? "", group.modifier_kind, group.selection_type],
+    sortAccessors: {
+      name: (group) => group.name,
+      type: typeText,
+      options: (group) => group.options.length,
+      linked_items: (group) => group.item_ids.length,
     },
   });
-  const reload = useCallback(() => void query.refetch(), [query]);
-  const view = useListView(query.data ?? [], filterGroups, ACCESSORS);
   const parents = parentItems(activeItems);
 
   const [form, setForm] = useState<ModifierForm>(newModifierForm);
   const [errors, setErrors] = useState<ModifierFormErrors | null>(null);
   const [parentSearch, setParentSearch] = useState("");
-  const [toDelete, setToDelete] = useState<CatalogModifier | null>(null);
-  const [saving, runSave] = useOnePress();
-  const [deleting, runDelete] = useOnePress();
-  const [, runToggle] = useOnePress();
   const [linkFor, setLinkFor] = useState<number | null>(null);
   const [linkForm, setLinkForm] = useState<LinkDialogForm>(emptyLinkDialogForm);
   const [linkError, setLinkError] = useState<{ field?: keyof LinkDialogForm; message: string } | null>(null);
-  const [creating, runCreate] = useOnePress();
 
   const clear = () => {
     setForm(newModifierForm());
@@ -117,48 +102,30 @@ export function ModifiersScreen() {
     setParentSearch("");
   };
 
-  const save = () =>
-    runSave(async () => {
-      const found = modifierNumberErrors(form);
-      setErrors(found);
-      if (found) return;
-      try {
-        await saveCatalogModifier(modifierPayload(form));
-        toast.success(form.id !== null ? "Modifier updated." : "Modifier created.");
-        clear();
-        reload();
-      } catch (error) {
-        console.error(error);
-        toast.error(errorText(error));
-      }
-    });
+  const save = useGuardedMutation({
+    mutationFn: (valid: ModifierForm) => saveCatalogModifier(modifierPayload(valid)),
+    invalidates: [key],
+    successText: (_group, valid) => (valid.id !== null ? "Modifier updated." : "Modifier created."),
+    onSuccess: clear,
+  });
+  const submit = () => {
+    const found = modifierNumberErrors(form);
+    setErrors(found);
+    if (!found) void save.run(form);
+  };
 
-  const toggle = (group: CatalogModifier) =>
-    runToggle(async () => {
-      try {
-        await saveCatalogModifier(modifierArchivePayload(group));
-        toast.success(group.is_active ? "Modifier archived." : "Modifier restored.");
-      } catch (error) {
-        console.error(error);
-        toast.error("Failed to update modifier status.");
-      }
-      reload();
-    });
-
-  const confirmDelete = () =>
-    runDelete(async () => {
-      if (!toDelete) return;
-      try {
-        await deleteCatalogModifier(toDelete.id);
-        if (form.id === toDelete.id) clear();
-        toast.success("Modifier deleted.");
-        setToDelete(null);
-        reload();
-      } catch (error) {
-        console.error(error);
-        toast.error(errorText(error));
-      }
-    });
+  const records = useRecordActions<CatalogModifier>({
+    invalidates: [key],
+    isActive: (group) => group.is_active,
+    toggleActive: (group) => saveCatalogModifier(modifierArchivePayload(group)),
+    noun: "Modifier",
+    toggleFailedText: "Failed to update modifier status.",
+    remove: (group) => deleteCatalogModifier(group.id),
+    removedText: "Modifier deleted.",
+    onRemoved: (group) => {
+      if (form.id === group.id) clear();
+    },
+  });
 
   const closeLinkDialog = () => {
     setLinkFor(null);
@@ -166,62 +133,58 @@ export function ModifiersScreen() {
     setLinkError(null);
   };
 
-  const createAndLink = () =>
-    runCreate(async () => {
-      if (linkFor === null) return;
-      const option = form.options[linkFor];
-      if (!option) return;
-      const decision = linkItemDecision(linkForm, option, form.modifier_kind);
-      if (decision.kind === "refuse") {
-        setLinkError({ field: decision.field, message: decision.message });
-        if (!decision.field) toast.error(decision.message);
-        return;
-      }
-      setLinkError(null);
-      try {
-        const created = await createInventoryItem(decision.input);
-        setActiveItems((current) => withCreatedItem(current, created));
-        const pictures = linkForm.image_urls;
-        const index = linkFor;
-        setForm((current) => withOption(current, index, { inventory_item_id: created.id, image_urls: pictures }));
-        closeLinkDialog();
-        toast.success(`Inventory item '${created.name}' created and linked.`);
-      } catch (error) {
-        console.error(error);
-        toast.error(errorText(error));
-      }
-    });
+  const createLinked = useGuardedMutation({
+    mutationFn: ({ input }: { input: InventoryItemInput; index: number; pictures: string[] }) => createInventoryItem(input),
+    successText: (created) => `Inventory item '${created.name}' created and linked.`,
+    onSuccess: (created, { index, pictures }) => {
+      // The new stock item is offered at once, without waiting for the next load.
+      queryClient.setQueryData(key, (data: typeof query.data) =>
+        data ? { ...data, items: withCreatedItem(data.items, created) } : data,
+      );
+      setForm((current) => withOption(current, index, { inventory_item_id: created.id, image_urls: pictures }));
+      closeLinkDialog();
+    },
+  });
+  const createAndLink = () => {
+    if (linkFor === null) return;
+    const option = form.options[linkFor];
+    if (!option) return;
+    const decision = linkItemDecision(linkForm, option, form.modifier_kind);
+    if (decision.kind === "refuse") {
+      setLinkError({ field: decision.field, message: decision.message });
+      if (!decision.field) toast.error(decision.message);
+      return;
+    }
+    setLinkError(null);
+    void createLinked.run({ input: decision.input, index: linkFor, pictures: linkForm.image_urls });
+  };
 
   const isVariant = form.modifier_kind === "variant";
   const shownParents = filterParentItems(parents, parentSearch);
 
   return (
     <RuleLayout
-      stacked
+      columns="stacked"
       title="Modifiers & Add-ons"
       description="Configure variants and extras that stay attached to the parent item in POS and kiosk."
+      formTitle={form.id === null ? "Create Modifier Group" : "Edit Modifier Group"}
+      formText="Define how extras and variants behave before linking them to parent items."
       form={
         <>
-          <div className="space-y-1">
-            <h2 className="font-semibold">{form.id === null ? "Create Modifier Group" : "Edit Modifier Group"}</h2>
-            <p className="text-sm text-muted-foreground">
-              Define how extras and variants behave before linking them to parent items.
-            </p>
-          </div>
-          <Field label="Modifier Name" hint={HINTS.name}>
-            {(props) => (
+          <FormField label="Modifier Name" help={HINTS.name}>
+            {(ids) => (
               <Input
-                {...props}
+                {...ids}
                 placeholder="e.g. Burger Size"
                 value={form.name}
                 onChange={(event) => setForm({ ...form, name: event.target.value })}
               />
             )}
-          </Field>
-          <Field label="Behavior" hint={HINTS.behaviour}>
-            {(props) => (
+          </FormField>
+          <FormField label="Behavior" help={HINTS.behaviour}>
+            {(ids) => (
               <SelectBox
-                id={props.id}
+                id={ids.id}
                 aria-label="Modifier behavior"
                 value={form.modifier_kind}
                 onChange={(kind) => setForm(withBehaviour(form, kind as ModifierKind))}
@@ -231,7 +194,7 @@ export function ModifiersScreen() {
                 ]}
               />
             )}
-          </Field>
+          </FormField>
           <div
             className={cn(
               "rounded-lg border p-3 text-sm",
@@ -249,10 +212,10 @@ export function ModifiersScreen() {
                 : "Example: Extra Cheese, Bacon, Tomato. These stay under the base item and never appear as separate kiosk items."}
             </p>
           </div>
-          <Field label="Customer Selection" hint={HINTS.selection}>
-            {(props) => (
+          <FormField label="Customer Selection" help={HINTS.selection}>
+            {(ids) => (
               <SelectBox
-                id={props.id}
+                id={ids.id}
                 aria-label="Modifier selection type"
                 disabled={isVariant}
                 value={form.selection_type}
@@ -263,39 +226,39 @@ export function ModifiersScreen() {
                 ]}
               />
             )}
-          </Field>
+          </FormField>
           <div className="grid gap-3 sm:grid-cols-2">
-            <Field label="Minimum Required" hint={HINTS.minimum} error={errors?.min_select}>
-              {(props) => (
-                <NumberBox
-                  {...props}
+            <FormField label="Minimum Required" help={HINTS.minimum} error={errors?.min_select}>
+              {(ids) => (
+                <NumberInput
+                  {...ids}
                   placeholder="0"
                   value={form.min_select}
-                  onChange={(event) => setForm({ ...form, min_select: event.target.value })}
+                  onValueChange={(min_select) => setForm({ ...form, min_select })}
                 />
               )}
-            </Field>
-            <Field label="Maximum Allowed" hint={HINTS.maximum} error={errors?.max_select}>
-              {(props) => (
-                <NumberBox
-                  {...props}
+            </FormField>
+            <FormField label="Maximum Allowed" help={HINTS.maximum} error={errors?.max_select}>
+              {(ids) => (
+                <NumberInput
+                  {...ids}
                   placeholder="1"
                   value={form.max_select}
-                  onChange={(event) => setForm({ ...form, max_select: event.target.value })}
+                  onValueChange={(max_select) => setForm({ ...form, max_select })}
                 />
               )}
-            </Field>
+            </FormField>
           </div>
-          <Field label="Description">
-            {(props) => (
+          <FormField label="Description">
+            {(ids) => (
               <Input
-                {...props}
+                {...ids}
                 placeholder="Optional helper text shown in kiosk"
                 value={form.description}
                 onChange={(event) => setForm({ ...form, description: event.target.value })}
               />
             )}
-          </Field>
+          </FormField>
           <ImageGalleryField
             label="Modifier Images (max 5)"
             value={form.image_urls}
@@ -303,10 +266,7 @@ export function ModifiersScreen() {
             maximum={5}
           />
           <div className="space-y-3 rounded-lg border p-3">
-            <div className="flex items-center gap-1.5">
-              <span className="text-sm font-medium">Assign to Item Library</span>
-              <HintButton hint={HINTS.assign} />
-            </div>
+            <HintedCaption text="Assign to Item Library" hint={HINTS.assign} />
             <p className="text-xs text-muted-foreground">Link this modifier to active items so kiosk and POS can use it.</p>
             <Input
               aria-label="Search parent items"
@@ -343,10 +303,7 @@ export function ModifiersScreen() {
           </div>
           <div className="space-y-3 rounded-lg border p-3">
             <div className="flex items-center justify-between gap-2">
-              <div className="flex items-center gap-1.5">
-                <span className="text-sm font-medium">Modifier Options</span>
-                <HintButton hint={HINTS.options} />
-              </div>
+              <HintedCaption text="Modifier Options" hint={HINTS.options} />
               <Button variant="outline" size="sm" onClick={() => setForm(withAddedOption(form))}>
                 <Plus /> Add Option
               </Button>
@@ -378,94 +335,61 @@ export function ModifiersScreen() {
             />
             <CheckField label="Active modifier" checked={form.is_active} onChange={(is_active) => setForm({ ...form, is_active })} />
           </div>
-          <div className="flex gap-2">
-            <Button disabled={saving} onClick={() => void save()}>
-              {saving ? "Saving..." : form.id === null ? "Create Modifier" : "Save Modifier"}
-            </Button>
-            <Button variant="outline" onClick={clear}>
-              Clear
-            </Button>
-          </div>
+          <FormButtons busy={save.busy} label={form.id === null ? "Create Modifier" : "Save Modifier"} onSave={submit} onClear={clear} />
           <LinkDialog
             open={linkFor !== null}
             form={linkForm}
             error={linkError}
-            creating={creating}
+            creating={createLinked.busy}
             onChange={setLinkForm}
             onClose={closeLinkDialog}
-            onCreate={() => void createAndLink()}
+            onCreate={createAndLink}
           />
         </>
       }
       listTitle="Saved Modifiers"
       listText="Review linked modifier groups, then edit, archive, or delete them."
       list={
-        <RuleTable
-          view={view}
-          searchPlaceholder="Search modifiers..."
-          searchLabel="Search modifiers"
-          onRefresh={reload}
-          loading={query.isFetching}
-          loadingText="Loading modifiers..."
+        <RecordListTable
+          query={query}
+          noun="modifiers"
+          list={list}
           emptyText="No modifiers configured."
           columns={[
-            { label: "Modifier", key: "name" },
-            { label: "Type", key: "type" },
-            { label: "Options", key: "options" },
-            { label: "Linked Items", key: "linked_items" },
+            nameColumn("Modifier", (group: CatalogModifier) => group.description || "No description"),
+            {
+              key: "type",
+              label: "Type",
+              sortable: true,
+              className: "whitespace-nowrap",
+              cell: (group) => (
+                <>
+                  {group.modifier_kind === "variant" ? (
+                    <Badge className="border-transparent bg-cyan-600 text-white">Variant</Badge>
+                  ) : (
+                    <Badge className="border-transparent bg-amber-500 text-white">Add-on</Badge>
+                  )}
+                  <div className="mt-1 text-xs whitespace-nowrap text-muted-foreground">
+                    {group.selection_type} | min {group.min_select} | max {group.max_select}
+                  </div>
+                </>
+              ),
+            },
+            { key: "options", label: "Options", sortable: true, className: "whitespace-nowrap", cell: (group) => group.options.length },
+            { key: "linked_items", label: "Linked Items", sortable: true, className: "whitespace-nowrap", cell: (group) => group.item_ids.length },
+            recordActionsColumn(records, (group) => {
+              setForm(modifierFormFrom(group));
+              setErrors(null);
+            }),
           ]}
-          rowKey={(group) => group.id}
-          cells={(group) => [
-            <>
-              <div className="font-medium">{group.name}</div>
-              <div className="text-xs text-muted-foreground">{group.description || "No description"}</div>
-            </>,
-            <>
-              {group.modifier_kind === "variant" ? (
-                <Badge className="border-transparent bg-cyan-600 text-white">Variant</Badge>
-              ) : (
-                <Badge className="border-transparent bg-amber-500 text-white">Add-on</Badge>
-              )}
-              <div className="mt-1 text-xs whitespace-nowrap text-muted-foreground">
-                {group.selection_type} | min {group.min_select} | max {group.max_select}
-              </div>
-            </>,
-            group.options.length,
-            group.item_ids.length,
-          ]}
-          actions={(group) => (
-            <>
-              <Button
-                variant="outline"
-                size="sm"
-                onClick={() => {
-                  setForm(modifierFormFrom(group));
-                  setErrors(null);
-                }}
-              >
-                Edit
-              </Button>
-              <Button variant="outline" size="sm" onClick={() => void toggle(group)}>
-                {group.is_active ? "Archive" : "Restore"}
-              </Button>
-              <Button variant="destructive" size="sm" onClick={() => setToDelete(group)}>
-                Delete
-              </Button>
-            </>
-          )}
         />
       }
       confirm={
-        <ConfirmDialog
-          open={toDelete !== null}
+        <DeleteRecordDialog
+          actions={records}
           title="Delete Modifier"
-          description={`Delete '${toDelete?.name ?? ""}' permanently? This removes the modifier and all of its options from the system.`}
+          describe={(name) => `Delete '${name}' permanently? This removes the modifier and all of its options from the system.`}
           confirmLabel="Delete Modifier"
-          working={deleting}
-          onOpenChange={(open) => {
-            if (!open && !deleting) setToDelete(null);
-          }}
-          onConfirm={() => void confirmDelete()}
         />
       }
     />
@@ -492,34 +416,31 @@ function OptionCard({
   onCreateLink: () => void;
 }) {
   const name = optionLabel(option, index);
-  const linkId = useId();
   const linked = option.inventory_item_id;
   return (
     <div className="space-y-3 rounded-lg border bg-muted/30 p-3" role="group" aria-label={`Option ${index + 1}`}>
-      <Field label="Option Name">
-        {(props) => (
-          <Input {...props} placeholder="e.g. Extra Cheese" value={option.name} onChange={(event) => onChange({ name: event.target.value })} />
+      <FormField label="Option Name">
+        {(ids) => (
+          <Input {...ids} placeholder="e.g. Extra Cheese" value={option.name} onChange={(event) => onChange({ name: event.target.value })} />
         )}
-      </Field>
+      </FormField>
       <div className="grid gap-3 sm:grid-cols-2">
-        <Field label="Price Add (PHP)" hint={HINTS.price} error={errors?.price_delta}>
-          {(props) => (
-            <NumberBox {...props} placeholder="0" value={option.price_delta} onChange={(event) => onChange({ price_delta: event.target.value })} />
+        <FormField label="Price Add (PHP)" help={HINTS.price} error={errors?.price_delta}>
+          {(ids) => (
+            <NumberInput {...ids} placeholder="0" value={option.price_delta} onValueChange={(price_delta) => onChange({ price_delta })} />
           )}
-        </Field>
-        <Field label="Display Order" hint={HINTS.order} error={errors?.sort_order}>
-          {(props) => (
-            <NumberBox {...props} placeholder="0" value={option.sort_order} onChange={(event) => onChange({ sort_order: event.target.value })} />
+        </FormField>
+        <FormField label="Display Order" help={HINTS.order} error={errors?.sort_order}>
+          {(ids) => (
+            <NumberInput {...ids} placeholder="0" value={option.sort_order} onValueChange={(sort_order) => onChange({ sort_order })} />
           )}
-        </Field>
+        </FormField>
       </div>
-      <div className="space-y-1.5">
-        <div className="flex items-center gap-1.5">
-          <Label htmlFor={linkId}>Linked Inventory Item</Label>
-          <HintButton hint={HINTS.link} />
-        </div>
+      <FormField label="Linked Inventory Item" help={HINTS.link}>
+        {(ids) => (
+          <>
         <SearchableSelect
-          id={linkId}
+          id={ids.id}
           value={linked === null ? "" : String(linked)}
           onChange={(value) => onChange({ inventory_item_id: value === "" ? null : Number(value) })}
           options={linkOptions(activeItems)}
@@ -533,7 +454,9 @@ function OptionCard({
             Create Inventory Item
           </Button>
         </div>
-      </div>
+          </>
+        )}
+      </FormField>
       <ImageGalleryField
         label="Option Images (carousel on kiosk, max 5)"
         value={option.image_urls}
@@ -582,65 +505,52 @@ function LinkDialog({
 }) {
   const fieldError = (field: keyof LinkDialogForm) => (error?.field === field ? error.message : undefined);
   const text = (field: "name" | "category" | "unit", label: string, placeholder: string) => (
-    <Field label={label}>
-      {(props) => (
-        <Input {...props} placeholder={placeholder} value={form[field]} onChange={(event) => onChange({ ...form, [field]: event.target.value })} />
+    <FormField label={label}>
+      {(ids) => (
+        <Input {...ids} placeholder={placeholder} value={form[field]} onChange={(event) => onChange({ ...form, [field]: event.target.value })} />
       )}
-    </Field>
+    </FormField>
   );
   const number = (field: "stock_qty" | "cost_price" | "price", label: string) => (
-    <Field label={label} error={fieldError(field)}>
-      {(props) => <NumberBox {...props} value={form[field]} onChange={(event) => onChange({ ...form, [field]: event.target.value })} />}
-    </Field>
+    <FormField label={label} error={fieldError(field)}>
+      {(ids) => <NumberInput {...ids} value={form[field]} onValueChange={(text) => onChange({ ...form, [field]: text })} />}
+    </FormField>
   );
   return (
-    <Dialog.Root
+    <Modal
       open={open}
       onOpenChange={(next) => {
         if (!next) onClose();
       }}
+      title="Create Linked Inventory Item"
+      className="max-w-2xl"
+      footer={
+        <>
+          <Button variant="outline" onClick={onClose}>
+            Cancel
+          </Button>
+          <Button disabled={creating} onClick={onCreate}>
+            {creating ? "Creating..." : "Create and Link"}
+          </Button>
+        </>
+      }
     >
-      <Dialog.Portal>
-        <Dialog.Overlay className="fixed inset-0 z-50 bg-black/50" />
-        <Dialog.Content
-          className="fixed top-1/2 left-1/2 z-50 flex max-h-[92vh] w-[calc(100vw-2rem)] max-w-2xl -translate-x-1/2 -translate-y-1/2 flex-col rounded-xl border bg-background shadow-xl"
-          onKeyDown={swallowEnter}
-          aria-describedby={undefined}
-        >
-          <div className="flex items-start justify-between border-b p-5">
-            <Dialog.Title className="text-lg font-semibold">Create Linked Inventory Item</Dialog.Title>
-            <Dialog.Close asChild>
-              <Button variant="ghost" size="icon" aria-label="Close">
-                <X />
-              </Button>
-            </Dialog.Close>
-          </div>
-          <div className="space-y-4 overflow-y-auto p-5">
-            <div className="grid gap-3 sm:grid-cols-2">
-              {text("name", "Item Name", "e.g. Cheese Slice")}
-              {text("category", "Category", "Add-ons")}
-              {text("unit", "Unit", "pcs")}
-              {number("stock_qty", "Starting Stock")}
-              {number("cost_price", "Cost Price")}
-              {number("price", "Selling Price")}
-            </div>
-            <ImageGalleryField
-              label="Item Images (max 5)"
-              value={form.image_urls}
-              onChange={(image_urls) => onChange({ ...form, image_urls })}
-              maximum={5}
-            />
-          </div>
-          <div className="flex justify-end gap-2 border-t p-4">
-            <Button variant="outline" onClick={onClose}>
-              Cancel
-            </Button>
-            <Button disabled={creating} onClick={onCreate}>
-              {creating ? "Creating..." : "Create and Link"}
-            </Button>
-          </div>
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+      <div className="space-y-4" onKeyDown={swallowEnter}>
+        <div className="grid gap-3 sm:grid-cols-2">
+          {text("name", "Item Name", "e.g. Cheese Slice")}
+          {text("category", "Category", "Add-ons")}
+          {text("unit", "Unit", "pcs")}
+          {number("stock_qty", "Starting Stock")}
+          {number("cost_price", "Cost Price")}
+          {number("price", "Selling Price")}
+        </div>
+        <ImageGalleryField
+          label="Item Images (max 5)"
+          value={form.image_urls}
+          onChange={(image_urls) => onChange({ ...form, image_urls })}
+          maximum={5}
+        />
+      </div>
+    </Modal>
   );
 }

@@ -8,6 +8,7 @@ import type {
 import type { SelectOption } from "../../shared/ui/SearchableSelect";
 import { numberOrZero, numberToText } from "../../shared/numberText";
 import { isOptionStockItem, picturesForForm, serializePictures, textOrNull } from "../pictures";
+import { NOT_A_NUMBER } from "../../shared/formChecks";
 
 export type ModifierKind = "addon" | "variant";
 
@@ -158,7 +159,7 @@ export function optionLabel(option: Pick<OptionForm, "name">, index: number): st
 
 export const MODIFIER_NUMBER_FIELDS = ["min_select", "max_select"] as const;
 export const OPTION_NUMBER_FIELDS = ["price_delta", "sort_order"] as const;
-export const NOT_A_NUMBER = "Enter a number.";
+export { NOT_A_NUMBER };
 
 export interface ModifierFormErrors {
   min_select?: string;

@@ -1,93 +1,51 @@
 // Receiving stock as purchase orders, and the supplier records they name.
-import { useCallback, useRef, useState } from "react";
-import { useForm } from "react-hook-form";
+import { useRef, useState } from "react";
 import { useQuery } from "@tanstack/react-query";
-import { Dialog } from "radix-ui";
-import { Plus, Trash2, X } from "lucide-react";
+import { Plus, Trash2 } from "lucide-react";
 import { toast } from "sonner";
+import { z } from "zod";
 import {
   createReceivedPurchaseOrder,
   createSupplier,
   deleteSupplier,
-  errorText,
   listInventoryItems,
   listPurchaseOrders,
   listSuppliers,
   updateSupplier,
-  type InventoryItem,
   type PurchaseOrder,
   type Supplier,
   type SupplierInput,
 } from "../../api";
-import { formatDateTime, formatMoney, inDayRange } from "../../shared/format";
-import { filterRows } from "../../shared/table";
-import type { DayRange } from "../../shared/dateRange";
-import { Button, Input, Label } from "../../shared/ui/primitives";
+import { FormField, NumberInput, useZodForm } from "../../shared/form";
+import { formatDateTime, formatMoney } from "../../shared/format";
+import { swallowEnter } from "../../shared/keys";
+import { useGuardedMutation } from "../../shared/mutation";
+import { commandKey, useFailureToast } from "../../shared/query";
+import { DeleteRecordDialog, nameColumn, recordActionsColumn, useRecordActions } from "../../shared/records";
+import { useListScreen } from "../../shared/useListScreen";
+import { CheckField } from "../../shared/ui/CheckField";
+import { ListTable } from "../../shared/ui/ListTable";
+import { Modal } from "../../shared/ui/Modal";
+import { Button, Input } from "../../shared/ui/primitives";
 import { SearchableSelect } from "../../shared/ui/SearchableSelect";
-import { ConfirmDialog } from "../../shared/ui/ConfirmDialog";
-import {
-  PageHeader,
-  Pagination,
-  RowActions,
-  SortHeader,
-  Table,
-  TableBody,
-  TableCard,
-  TableCell,
-  TableHead,
-  TableHeader,
-  TableRow,
-} from "../../shared/ui/table";
-import { CheckField, NumberBox, useListView, useOnePress } from "../kit";
-import { swallowEnter } from "../forms";
+import { SectionHeading } from "../../shared/ui/SectionHeading";
+import { PageHeader } from "../../shared/ui/table";
 import { trimmedOrNull } from "../pictures";
 import { draftTotal, lineDecision, lineTotal, type DraftLine } from "../stock/stockRules";
 
-interface PurchasingData {
-  items: InventoryItem[];
-  suppliers: Supplier[];
-  orders: PurchaseOrder[];
-}
-
-const LINE_ACCESSORS = {
-  item_name: (line: DraftLine) => line.item_name,
-  quantity: (line: DraftLine) => line.quantity,
-  unit_cost: (line: DraftLine) => line.unit_cost,
-  line_total: (line: DraftLine) => lineTotal(line),
-};
-
-const ORDER_ACCESSORS = {
-  reference_no: (order: PurchaseOrder) => order.reference_no,
-  supplier_name: (order: PurchaseOrder) => order.supplier_name,
-  status: (order: PurchaseOrder) => order.status,
-  created_at: (order: PurchaseOrder) => order.created_at,
-  total_cost: (order: PurchaseOrder) => order.total_cost,
-};
-
-const keepAll = <Row,>(rows: readonly Row[]) => [...rows];
+const ORDERS_KEY = commandKey("list_purchase_orders");
 
 export function PurchaseOrdersScreen() {
-  const query = useQuery<PurchasingData>({
-    queryKey: ["owner", "purchase-orders"],
+  const query = useQuery({
+    queryKey: ORDERS_KEY,
     queryFn: async () => {
-      try {
-        const [items, suppliers, orders] = await Promise.all([
-          listInventoryItems("", false),
-          listSuppliers(""),
-          listPurchaseOrders(30),
-        ]);
-        return { items, suppliers, orders };
-      } catch (error) {
-        console.error(error);
-        toast.error("Failed to load purchase order data.");
-        throw error;
-      }
+      const [items, suppliers, orders] = await Promise.all([listInventoryItems("", false), listSuppliers(""), listPurchaseOrders(30)]);
+      return { items, suppliers, orders };
     },
   });
+  useFailureToast(query, "Failed to load purchase order data.");
   const items = query.data?.items ?? [];
   const suppliers = query.data?.suppliers ?? [];
-  const orders = query.data?.orders ?? [];
-  const reload = useCallback(() => void query.refetch(), [query]);
 
   const [supplierId, setSupplierId] = useState("");
   const [itemId, setItemId] = useState("");
@@ -96,20 +54,27 @@ export function PurchaseOrdersScreen() {
   const [notes, setNotes] = useState("");
   const [lines, setLines] = useState<DraftLine[]>([]);
   const lineKeys = useRef(0);
-  const [submitting, runSubmit] = useOnePress();
-  const [range, setRange] = useState<DayRange>({ start: "", end: "" });
 
-  const lineView = useListView(lines, keepAll, LINE_ACCESSORS, 10);
-  const filterOrders = useCallback(
-    (rows: readonly PurchaseOrder[], search: string) =>
-      filterRows(
-        rows.filter((order) => inDayRange(order.created_at, range.start, range.end)),
-        search,
-        (order) => [order.reference_no, order.supplier_name ?? "", order.status],
-      ),
-    [range],
-  );
-  const orderView = useListView(orders, filterOrders, ORDER_ACCESSORS);
+  const lineList = useListScreen(lines, {
+    initialPageSize: 10,
+    sortAccessors: {
+      item_name: (line) => line.item_name,
+      quantity: (line) => line.quantity,
+      unit_cost: (line) => line.unit_cost,
+      line_total: (line) => lineTotal(line),
+    },
+  });
+  const orderList = useListScreen(query.data?.orders, {
+    searchFields: (order) => [order.reference_no, order.supplier_name ?? "", order.status],
+    dateOf: (order) => order.created_at,
+    sortAccessors: {
+      reference_no: (order) => order.reference_no,
+      supplier_name: (order) => order.supplier_name,
+      status: (order) => order.status,
+      created_at: (order) => order.created_at,
+      total_cost: (order) => order.total_cost,
+    },
+  });
 
   const supplierOptions = [
     { value: "", label: "No supplier", keywords: "none no supplier" },
@@ -154,77 +119,65 @@ export function PurchaseOrdersScreen() {
     setUnitCost(String(item.cost_price ?? 0));
   };
 
-  const receive = () =>
-    runSubmit(async () => {
-      if (lines.length === 0) {
-        toast.error("Add at least one line.");
-        return;
-      }
-      try {
-        await createReceivedPurchaseOrder(
-          supplierId === "" ? null : Number(supplierId),
-          notes === "" ? null : notes,
-          lines.map((line) => ({ item_id: line.item_id, quantity: line.quantity, unit_cost: line.unit_cost })),
-        );
-        toast.success("Purchase order received and stock updated.");
-        setLines([]);
-        setNotes("");
-        reload();
-      } catch (error) {
-        console.error(error);
-        toast.error("Failed to create purchase order.");
-      }
-    });
+  const receive = useGuardedMutation({
+    mutationFn: (draft: DraftLine[]) =>
+      createReceivedPurchaseOrder(
+        supplierId === "" ? null : Number(supplierId),
+        notes === "" ? null : notes,
+        draft.map((line) => ({ item_id: line.item_id, quantity: line.quantity, unit_cost: line.unit_cost })),
+      ),
+    invalidates: [ORDERS_KEY],
+    successText: "Purchase order received and stock updated.",
+    onSuccess: () => {
+      setLines([]);
+      setNotes("");
+    },
+    onError: (error) => {
+      console.error(error);
+      toast.error("Failed to create purchase order.");
+    },
+  });
+  const submit = () => {
+    if (lines.length === 0) toast.error("Add at least one line.");
+    else void receive.run(lines);
+  };
 
   return (
     <div className="space-y-6">
       <PageHeader title="Purchase Orders" description="Receive incoming stock and automatically update inventory." />
       <section className="space-y-4 rounded-xl border bg-card p-5 shadow-sm">
-        <div className="space-y-1">
-          <h2 className="font-semibold">Receive Stock</h2>
-          <p className="text-sm text-muted-foreground">
-            Build a draft receiving list, then post it to inventory in one step.
-          </p>
-        </div>
+        <SectionHeading title="Receive Stock" text="Build a draft receiving list, then post it to inventory in one step." />
         <div className="grid gap-3 lg:grid-cols-[1fr_1fr_auto]" onKeyDown={swallowEnter}>
-          <div className="space-y-1.5">
-            <Label htmlFor="po-supplier">Supplier</Label>
-            <SearchableSelect
-              id="po-supplier"
-              value={supplierId}
-              onChange={setSupplierId}
-              options={supplierOptions}
-              placeholder="No supplier"
-              searchPlaceholder="Type supplier name..."
-            />
-          </div>
-          <div className="space-y-1.5">
-            <Label htmlFor="po-item">Item</Label>
-            <SearchableSelect
-              id="po-item"
-              value={itemId}
-              onChange={chooseItem}
-              options={itemOptions}
-              placeholder="Select item"
-              searchPlaceholder="Type item name..."
-            />
-          </div>
+          <FormField label="Supplier">
+            {(ids) => (
+              <SearchableSelect
+                id={ids.id}
+                value={supplierId}
+                onChange={setSupplierId}
+                options={supplierOptions}
+                placeholder="No supplier"
+                searchPlaceholder="Type supplier name..."
+              />
+            )}
+          </FormField>
+          <FormField label="Item">
+            {(ids) => (
+              <SearchableSelect
+                id={ids.id}
+                value={itemId}
+                onChange={chooseItem}
+                options={itemOptions}
+                placeholder="Select item"
+                searchPlaceholder="Type item name..."
+              />
+            )}
+          </FormField>
           <div className="flex items-end gap-2">
             <div className="w-20 shrink-0">
-              <NumberBox
-                aria-label="Purchase quantity"
-                placeholder="Qty"
-                value={quantity}
-                onChange={(event) => setQuantity(event.target.value)}
-              />
+              <NumberInput aria-label="Purchase quantity" placeholder="Qty" value={quantity} onValueChange={setQuantity} />
             </div>
             <div className="w-28 shrink-0">
-              <NumberBox
-                aria-label="Purchase unit cost"
-                placeholder="Unit cost"
-                value={unitCost}
-                onChange={(event) => setUnitCost(event.target.value)}
-              />
+              <NumberInput aria-label="Purchase unit cost" placeholder="Unit cost" value={unitCost} onValueChange={setUnitCost} />
             </div>
             <Button variant="outline" onClick={addLine}>
               <Plus /> Add
@@ -238,157 +191,94 @@ export function PurchaseOrdersScreen() {
           onChange={(event) => setNotes(event.target.value)}
           onKeyDown={swallowEnter}
         />
-        <div className="space-y-1">
-          <h3 className="text-sm font-semibold">Draft Lines</h3>
-          <p className="text-sm text-muted-foreground">Review the receiving lines before marking the order as received.</p>
-        </div>
-        <TableCard
+        <SectionHeading
+          size="sm"
+          title="Draft Lines"
+          text="Review the receiving lines before marking the order as received."
+        />
+        <ListTable
+          list={lineList}
+          rowKey={(line) => line.key}
+          searchable={false}
           height="auto"
-          table={
-            <Table>
-              <TableHeader>
-                <TableRow>
-                  <TableHead>
-                    <SortHeader label="Item" columnKey="item_name" sort={lineView.sort} onSort={lineView.onSort} />
-                  </TableHead>
-                  <TableHead>
-                    <SortHeader label="Qty" columnKey="quantity" sort={lineView.sort} onSort={lineView.onSort} />
-                  </TableHead>
-                  <TableHead>
-                    <SortHeader label="Unit Cost" columnKey="unit_cost" sort={lineView.sort} onSort={lineView.onSort} />
-                  </TableHead>
-                  <TableHead>
-                    <SortHeader
-                      label="Line Total"
-                      columnKey="line_total"
-                      sort={lineView.sort}
-                      onSort={lineView.onSort}
-                      align="right"
-                    />
-                  </TableHead>
-                  <TableHead className="w-12">
-                    <span className="sr-only">Remove</span>
-                  </TableHead>
-                </TableRow>
-              </TableHeader>
-              <TableBody>
-                {lineView.shown.length === 0 ? (
-                  <TableRow>
-                    <TableCell colSpan={5} className="h-16 text-center text-muted-foreground">
-                      No lines added.
-                    </TableCell>
-                  </TableRow>
-                ) : (
-                  lineView.shown.map((line) => (
-                    <TableRow key={line.key}>
-                      <TableCell>{line.item_name}</TableCell>
-                      <TableCell className="tabular-nums">{line.quantity}</TableCell>
-                      <TableCell className="whitespace-nowrap tabular-nums">{formatMoney(line.unit_cost)}</TableCell>
-                      <TableCell className="text-right whitespace-nowrap tabular-nums">{formatMoney(lineTotal(line))}</TableCell>
-                      <TableCell className="text-right">
-                        <Button
-                          variant="ghost"
-                          size="icon"
-                          aria-label={`Remove line ${line.item_name}`}
-                          disabled={submitting}
-                          onClick={() => setLines((current) => current.filter((other) => other.key !== line.key))}
-                        >
-                          <Trash2 />
-                        </Button>
-                      </TableCell>
-                    </TableRow>
-                  ))
-                )}
-              </TableBody>
-            </Table>
-          }
-          footer={
-            <Pagination
-              page={lineView.page}
-              pageSize={lineView.pageSize}
-              totalItems={lineView.total}
-              onPageChange={lineView.setPage}
-              onPageSizeChange={lineView.setPageSize}
-            />
-          }
+          statusRowClassName="h-16"
+          loading={false}
+          loadingText=""
+          emptyText="No lines added."
+          columns={[
+            { key: "item_name", label: "Item", sortable: true, cell: (line) => line.item_name },
+            { key: "quantity", label: "Qty", sortable: true, className: "tabular-nums", cell: (line) => line.quantity },
+            {
+              key: "unit_cost",
+              label: "Unit Cost",
+              sortable: true,
+              className: "whitespace-nowrap tabular-nums",
+              cell: (line) => formatMoney(line.unit_cost),
+            },
+            {
+              key: "line_total",
+              label: "Line Total",
+              sortable: true,
+              align: "right",
+              className: "whitespace-nowrap tabular-nums",
+              cell: (line) => formatMoney(lineTotal(line)),
+            },
+            {
+              key: "remove",
+              label: "",
+              align: "right",
+              className: "w-12",
+              cell: (line) => (
+                <Button
+                  variant="ghost"
+                  size="icon"
+                  aria-label={`Remove line ${line.item_name}`}
+                  disabled={receive.busy}
+                  onClick={() => setLines((current) => current.filter((other) => other.key !== line.key))}
+                >
+                  <Trash2 />
+                </Button>
+              ),
+            },
+          ]}
         />
         <div className="flex flex-wrap items-center justify-between gap-3">
           <span className="font-semibold tabular-nums">Draft Total: {formatMoney(draftTotal(lines))}</span>
-          <Button disabled={submitting} onClick={() => void receive()}>
-            {submitting ? "Submitting..." : "Mark as Received"}
+          <Button disabled={receive.busy} onClick={submit}>
+            {receive.busy ? "Submitting..." : "Mark as Received"}
           </Button>
         </div>
       </section>
       <section className="space-y-3">
-        <div className="space-y-1">
-          <h2 className="text-lg font-semibold">Recent Purchase Orders</h2>
-          <p className="text-sm text-muted-foreground">Search past receiving records and filter them by a date range.</p>
-        </div>
-        <TableCard
-          searchValue={orderView.search}
-          onSearchChange={orderView.setSearch}
+        <SectionHeading
+          size="lg"
+          title="Recent Purchase Orders"
+          text="Search past receiving records and filter them by a date range."
+        />
+        <ListTable
+          list={orderList}
+          rowKey={(order: PurchaseOrder) => order.id}
           searchPlaceholder="Search reference, supplier, status..."
           searchLabel="Search purchase orders"
-          onRefresh={reload}
-          table={
-            <Table>
-              <TableHeader>
-                <TableRow>
-                  {(
-                    [
-                      ["Reference", "reference_no"],
-                      ["Supplier", "supplier_name"],
-                      ["Status", "status"],
-                      ["Created At", "created_at"],
-                    ] as const
-                  ).map(([label, key]) => (
-                    <TableHead key={key}>
-                      <SortHeader label={label} columnKey={key} sort={orderView.sort} onSort={orderView.onSort} />
-                    </TableHead>
-                  ))}
-                  <TableHead>
-                    <SortHeader
-                      label="Total"
-                      columnKey="total_cost"
-                      sort={orderView.sort}
-                      onSort={orderView.onSort}
-                      align="right"
-                    />
-                  </TableHead>
-                </TableRow>
-              </TableHeader>
-              <TableBody>
-                {orderView.shown.length === 0 ? (
-                  <TableRow>
-                    <TableCell colSpan={5} className="h-24 text-center text-muted-foreground">
-                      No purchase orders yet.
-                    </TableCell>
-                  </TableRow>
-                ) : (
-                  orderView.shown.map((order) => (
-                    <TableRow key={order.id}>
-                      <TableCell className="font-medium">{order.reference_no}</TableCell>
-                      <TableCell>{order.supplier_name ?? "N/A"}</TableCell>
-                      <TableCell>{order.status}</TableCell>
-                      <TableCell>{formatDateTime(order.created_at)}</TableCell>
-                      <TableCell className="text-right whitespace-nowrap tabular-nums">{formatMoney(order.total_cost)}</TableCell>
-                    </TableRow>
-                  ))
-                )}
-              </TableBody>
-            </Table>
-          }
-          footer={
-            <Pagination
-              page={orderView.page}
-              pageSize={orderView.pageSize}
-              totalItems={orderView.total}
-              onPageChange={orderView.setPage}
-              onPageSizeChange={orderView.setPageSize}
-              dateRange={range}
-              onDateRangeChange={setRange}
-            />
-          }
+          onRefresh={() => void query.refetch()}
+          dateRange
+          loading={false}
+          loadingText=""
+          emptyText="No purchase orders yet."
+          columns={[
+            { key: "reference_no", label: "Reference", sortable: true, className: "font-medium", cell: (order) => order.reference_no },
+            { key: "supplier_name", label: "Supplier", sortable: true, cell: (order) => order.supplier_name ?? "N/A" },
+            { key: "status", label: "Status", sortable: true, cell: (order) => order.status },
+            { key: "created_at", label: "Created At", sortable: true, cell: (order) => formatDateTime(order.created_at) },
+            {
+              key: "total_cost",
+              label: "Total",
+              sortable: true,
+              align: "right",
+              className: "whitespace-nowrap tabular-nums",
+              cell: (order) => formatMoney(order.total_cost),
+            },
+          ]}
         />
       </section>
     </div>
@@ -397,15 +287,17 @@ export function PurchaseOrdersScreen() {
 
 // ---- suppliers ----
 
-interface SupplierForm {
-  name: string;
-  contact_person: string;
-  phone: string;
-  email: string;
-  address: string;
-  notes: string;
-  is_active: boolean;
-}
+const supplierSchema = z.object({
+  name: z.string(),
+  contact_person: z.string(),
+  phone: z.string(),
+  email: z.string(),
+  address: z.string(),
+  notes: z.string(),
+  is_active: z.boolean(),
+});
+
+type SupplierForm = z.infer<typeof supplierSchema>;
 
 const EMPTY_SUPPLIER: SupplierForm = {
   name: "",
@@ -441,100 +333,65 @@ function supplierPayload(form: SupplierForm): SupplierInput {
   };
 }
 
-const SUPPLIER_ACCESSORS = {
-  name: (supplier: Supplier) => supplier.name,
-  contact_person: (supplier: Supplier) => supplier.contact_person,
-  phone: (supplier: Supplier) => supplier.phone,
-  email: (supplier: Supplier) => supplier.email ?? "",
-  is_active: (supplier: Supplier) => supplier.is_active,
-};
-
-function filterSuppliers(suppliers: readonly Supplier[], search: string): Supplier[] {
-  const needle = search.trim().toLowerCase();
-  if (needle === "") return [...suppliers];
-  return suppliers.filter((supplier) =>
-    [supplier.name, supplier.contact_person ?? "", supplier.phone ?? ""].some((field) =>
-      field.toLowerCase().includes(needle),
-    ),
-  );
-}
-
 export function SuppliersScreen() {
-  const query = useQuery({
-    queryKey: ["owner", "suppliers"],
-    queryFn: async () => {
-      try {
-        return await listSuppliers("");
-      } catch (error) {
-        console.error(error);
-        toast.error("Failed to load suppliers.");
-        throw error;
-      }
+  const key = commandKey("list_suppliers");
+  const query = useQuery({ queryKey: key, queryFn: () => listSuppliers("") });
+  useFailureToast(query, "Failed to load suppliers.");
+  const list = useListScreen(query.data, {
+    searchFields: (supplier) => [supplier.name, supplier.contact_person ?? "", supplier.phone ?? ""],
+    sortAccessors: {
+      name: (supplier) => supplier.name,
+      contact_person: (supplier) => supplier.contact_person,
+      phone: (supplier) => supplier.phone,
+      email: (supplier) => supplier.email ?? "",
+      is_active: (supplier) => supplier.is_active,
     },
   });
-  const reload = useCallback(() => void query.refetch(), [query]);
-  const view = useListView(query.data ?? [], filterSuppliers, SUPPLIER_ACCESSORS);
   const [dialogOpen, setDialogOpen] = useState(false);
   const [editingId, setEditingId] = useState<number | null>(null);
-  const form = useForm<SupplierForm>({ defaultValues: EMPTY_SUPPLIER });
-  const [toDelete, setToDelete] = useState<Supplier | null>(null);
-  const [saving, runSave] = useOnePress();
-  const [deleting, runDelete] = useOnePress();
-  const [, runToggle] = useOnePress();
+  const form = useZodForm(supplierSchema, { defaultValues: EMPTY_SUPPLIER });
+  const values = form.watch();
+  const openDialog = (id: number | null, values: SupplierForm) => {
+    setEditingId(id);
+    form.reset(values);
+    setDialogOpen(true);
+  };
 
-  const save = () =>
-    runSave(async () => {
-      try {
-        const values = form.getValues();
-        if (editingId === null) await createSupplier(supplierPayload(values));
-        else await updateSupplier(editingId, supplierPayload(values));
-        toast.success("Supplier saved.");
-        setDialogOpen(false);
-        reload();
-      } catch (error) {
-        console.error(error);
-        toast.error("Failed to save supplier.");
-      }
-    });
-
-  const toggle = (supplier: Supplier) =>
-    runToggle(async () => {
-      try {
-        await updateSupplier(supplier.id, {
-          name: supplier.name,
-          contact_person: supplier.contact_person ?? null,
-          phone: supplier.phone ?? null,
-          email: supplier.email ?? null,
-          address: supplier.address ?? null,
-          notes: supplier.notes ?? null,
-          is_active: !supplier.is_active,
-        });
-        toast.success(supplier.is_active ? "Supplier archived." : "Supplier restored.");
-      } catch (error) {
-        console.error(error);
-        toast.error("Failed to update supplier.");
-      }
-      reload();
-    });
-
-  const confirmDelete = () =>
-    runDelete(async () => {
-      if (!toDelete) return;
-      try {
-        await deleteSupplier(toDelete.id);
-        toast.success("Supplier deleted.");
-        if (editingId === toDelete.id) {
-          setDialogOpen(false);
-          setEditingId(null);
-          form.reset(EMPTY_SUPPLIER);
-        }
-        setToDelete(null);
-        reload();
-      } catch (error) {
-        console.error(error);
-        toast.error(errorText(error));
-      }
-    });
+  const save = useGuardedMutation({
+    mutationFn: (valid: SupplierForm) =>
+      editingId === null ? createSupplier(supplierPayload(valid)) : updateSupplier(editingId, supplierPayload(valid)),
+    invalidates: [key],
+    successText: "Supplier saved.",
+    onSuccess: () => setDialogOpen(false),
+    onError: (error) => {
+      console.error(error);
+      toast.error("Failed to save supplier.");
+    },
+  });
+  const records = useRecordActions<Supplier>({
+    invalidates: [key],
+    isActive: (supplier) => supplier.is_active,
+    toggleActive: (supplier) =>
+      updateSupplier(supplier.id, {
+        name: supplier.name,
+        contact_person: supplier.contact_person ?? null,
+        phone: supplier.phone ?? null,
+        email: supplier.email ?? null,
+        address: supplier.address ?? null,
+        notes: supplier.notes ?? null,
+        is_active: !supplier.is_active,
+      }),
+    noun: "Supplier",
+    toggleFailedText: "Failed to update supplier.",
+    remove: (supplier) => deleteSupplier(supplier.id),
+    removedText: "Supplier deleted.",
+    onRemoved: (supplier) => {
+      if (editingId !== supplier.id) return;
+      setDialogOpen(false);
+      setEditingId(null);
+      form.reset(EMPTY_SUPPLIER);
+    },
+  });
 
   const text = (name: keyof Omit<SupplierForm, "is_active">, placeholder: string, wide = false) => (
     <Input
@@ -551,150 +408,66 @@ export function SuppliersScreen() {
         title="Suppliers"
         description="Manage your inventory supplier records."
         actions={
-          <Button
-            onClick={() => {
-              setEditingId(null);
-              form.reset(EMPTY_SUPPLIER);
-              setDialogOpen(true);
-            }}
-          >
+          <Button onClick={() => openDialog(null, EMPTY_SUPPLIER)}>
             <Plus /> Add Supplier
           </Button>
         }
       />
-      <TableCard
-        searchValue={view.search}
-        onSearchChange={view.setSearch}
+      <ListTable
+        list={list}
+        rowKey={(supplier) => supplier.id}
         searchPlaceholder="Search supplier..."
         searchLabel="Search suppliers"
-        onRefresh={reload}
-        table={
-          <Table>
-            <TableHeader>
-              <TableRow>
-                {(
-                  [
-                    ["Supplier", "name"],
-                    ["Contact", "contact_person"],
-                    ["Phone", "phone"],
-                    ["Email", "email"],
-                    ["Status", "is_active"],
-                  ] as const
-                ).map(([label, key]) => (
-                  <TableHead key={key}>
-                    <SortHeader label={label} columnKey={key} sort={view.sort} onSort={view.onSort} />
-                  </TableHead>
-                ))}
-                <TableHead className="text-right">Actions</TableHead>
-              </TableRow>
-            </TableHeader>
-            <TableBody>
-              {view.shown.length === 0 ? (
-                <TableRow>
-                  <TableCell colSpan={6} className="h-24 text-center text-muted-foreground">
-                    No suppliers yet.
-                  </TableCell>
-                </TableRow>
-              ) : (
-                view.shown.map((supplier) => (
-                  <TableRow key={supplier.id}>
-                    <TableCell>
-                      <div className="font-medium">{supplier.name}</div>
-                      <div className="text-xs text-muted-foreground">{supplier.is_active ? "Active" : "Inactive"}</div>
-                    </TableCell>
-                    <TableCell>{supplier.contact_person || "N/A"}</TableCell>
-                    <TableCell>{supplier.phone || "N/A"}</TableCell>
-                    <TableCell>{supplier.email || "N/A"}</TableCell>
-                    <TableCell>{supplier.is_active ? "Active" : "Archived"}</TableCell>
-                    <TableCell>
-                      <RowActions>
-                        <Button
-                          variant="outline"
-                          size="sm"
-                          onClick={() => {
-                            setEditingId(supplier.id);
-                            form.reset(supplierFormFrom(supplier));
-                            setDialogOpen(true);
-                          }}
-                        >
-                          Edit
-                        </Button>
-                        <Button variant="outline" size="sm" onClick={() => void toggle(supplier)}>
-                          {supplier.is_active ? "Archive" : "Restore"}
-                        </Button>
-                        <Button variant="destructive" size="sm" onClick={() => setToDelete(supplier)}>
-                          Delete
-                        </Button>
-                      </RowActions>
-                    </TableCell>
-                  </TableRow>
-                ))
-              )}
-            </TableBody>
-          </Table>
-        }
-        footer={
-          <Pagination
-            page={view.page}
-            pageSize={view.pageSize}
-            totalItems={view.total}
-            onPageChange={view.setPage}
-            onPageSizeChange={view.setPageSize}
-          />
-        }
+        onRefresh={() => void query.refetch()}
+        loading={false}
+        loadingText=""
+        emptyText="No suppliers yet."
+        columns={[
+          nameColumn("Supplier", (supplier: Supplier) => supplier.is_active ? "Active" : "Inactive"),
+          { key: "contact_person", label: "Contact", sortable: true, cell: (supplier) => supplier.contact_person || "N/A" },
+          { key: "phone", label: "Phone", sortable: true, cell: (supplier) => supplier.phone || "N/A" },
+          { key: "email", label: "Email", sortable: true, cell: (supplier) => supplier.email || "N/A" },
+          { key: "is_active", label: "Status", sortable: true, cell: (supplier) => (supplier.is_active ? "Active" : "Archived") },
+          recordActionsColumn(records, (supplier) => openDialog(supplier.id, supplierFormFrom(supplier))),
+        ]}
       />
-      <Dialog.Root open={dialogOpen} onOpenChange={setDialogOpen}>
-        <Dialog.Portal>
-          <Dialog.Overlay className="fixed inset-0 z-50 bg-black/50" />
-          <Dialog.Content
-            className="fixed top-1/2 left-1/2 z-50 w-[calc(100vw-2rem)] max-w-xl -translate-x-1/2 -translate-y-1/2 space-y-4 rounded-xl border bg-background p-6 shadow-xl"
-            onKeyDown={swallowEnter}
-            aria-describedby={undefined}
-          >
-            <div className="flex items-start justify-between">
-              <Dialog.Title className="text-lg font-semibold">
-                {editingId === null ? "Add Supplier" : "Edit Supplier"}
-              </Dialog.Title>
-              <Dialog.Close asChild>
-                <Button variant="ghost" size="icon" aria-label="Close">
-                  <X />
-                </Button>
-              </Dialog.Close>
-            </div>
-            <div className="grid gap-3 sm:grid-cols-2">
-              {text("name", "Supplier Name")}
-              {text("contact_person", "Contact Person")}
-              {text("phone", "Phone")}
-              {text("email", "Email")}
-              {text("address", "Address", true)}
-              {text("notes", "Notes", true)}
-            </div>
-            <CheckField
-              label="Supplier is active"
-              checked={form.watch("is_active")}
-              onChange={(checked) => form.setValue("is_active", checked)}
-            />
-            <div className="flex justify-end gap-2">
-              <Dialog.Close asChild>
-                <Button variant="outline">Cancel</Button>
-              </Dialog.Close>
-              <Button disabled={saving} onClick={() => void save()}>
-                {saving ? "Saving..." : "Save Supplier"}
-              </Button>
-            </div>
-          </Dialog.Content>
-        </Dialog.Portal>
-      </Dialog.Root>
-      <ConfirmDialog
-        open={toDelete !== null}
+      <Modal
+        open={dialogOpen}
+        onOpenChange={setDialogOpen}
+        title={editingId === null ? "Add Supplier" : "Edit Supplier"}
+        className="max-w-xl"
+        footer={
+          <>
+            <Button variant="outline" onClick={() => setDialogOpen(false)}>
+              Cancel
+            </Button>
+            <Button disabled={save.busy} onClick={() => void form.handleSubmit((valid) => save.run(valid))()}>
+              {save.busy ? "Saving..." : "Save Supplier"}
+            </Button>
+          </>
+        }
+      >
+        <div className="space-y-4" onKeyDown={swallowEnter}>
+          <div className="grid gap-3 sm:grid-cols-2">
+            {text("name", "Supplier Name")}
+            {text("contact_person", "Contact Person")}
+            {text("phone", "Phone")}
+            {text("email", "Email")}
+            {text("address", "Address", true)}
+            {text("notes", "Notes", true)}
+          </div>
+          <CheckField
+            label="Supplier is active"
+            checked={values.is_active}
+            onChange={(checked) => form.setValue("is_active", checked)}
+          />
+        </div>
+      </Modal>
+      <DeleteRecordDialog
+        actions={records}
         title="Delete Supplier"
-        description={`Delete '${toDelete?.name ?? ""}' permanently? This only works when the supplier has no purchase order history.`}
+        describe={(name) => `Delete '${name}' permanently? This only works when the supplier has no purchase order history.`}
         confirmLabel="Delete Supplier"
-        working={deleting}
-        onOpenChange={(open) => {
-          if (!open && !deleting) setToDelete(null);
-        }}
-        onConfirm={() => void confirmDelete()}
       />
     </div>
   );

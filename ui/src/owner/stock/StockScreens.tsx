@@ -1,63 +1,31 @@
 // Stock counting (absolute quantities after a physical count) and the low-stock alerts.
-import { useCallback, useState } from "react";
+import { useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { TriangleAlert } from "lucide-react";
 import { toast } from "sonner";
-import {
-  listInventoryItems,
-  listLowStockAlerts,
-  setInventoryStock,
-  type InventoryItem,
-  type LowStockAlert,
-} from "../../api";
-import { filterRows } from "../../shared/table";
+import { listInventoryItems, listLowStockAlerts, setInventoryStock, type InventoryItem } from "../../api";
+import { NumberInput } from "../../shared/form";
+import { commandKey, useFailureToast } from "../../shared/query";
+import { useRowPress } from "../../shared/rowPress";
+import { useListScreen } from "../../shared/useListScreen";
+import { ListTable } from "../../shared/ui/ListTable";
 import { Badge, Button } from "../../shared/ui/primitives";
-import {
-  PageHeader,
-  Pagination,
-  SortHeader,
-  Table,
-  TableBody,
-  TableCard,
-  TableCell,
-  TableHead,
-  TableHeader,
-  TableRow,
-} from "../../shared/ui/table";
-import { NumberBox, useListView, useOnePressPerRow } from "../kit";
+import { PageHeader } from "../../shared/ui/table";
 import { countDecision, draftCountValue } from "./stockRules";
 
-function filterCountItems(items: readonly InventoryItem[], search: string): InventoryItem[] {
-  const needle = search.trim().toLowerCase();
-  if (needle === "") return [...items];
-  return items.filter((item) =>
-    [item.name, item.category, item.sku ?? ""].some((field) => field.toLowerCase().includes(needle)),
-  );
-}
-
 export function StockCountScreen() {
-  const query = useQuery({
-    queryKey: ["owner", "stock-count"],
-    queryFn: async () => {
-      try {
-        return await listInventoryItems("", false);
-      } catch (error) {
-        console.error(error);
-        toast.error("Failed to load items.");
-        throw error;
-      }
+  const query = useQuery({ queryKey: commandKey("list_inventory_items", { includeInactive: false }), queryFn: () => listInventoryItems("", false) });
+  useFailureToast(query, "Failed to load items.");
+  const [entries, setEntries] = useState<Record<number, string>>({});
+  const list = useListScreen(query.data, {
+    searchFields: (item) => [item.name, item.category, item.sku ?? ""],
+    sortAccessors: {
+      name: (item) => item.name,
+      stock_qty: (item) => item.stock_qty,
+      draft_count: (item) => draftCountValue(entries[item.id], item.stock_qty),
     },
   });
-  const items = query.data ?? [];
-  const [entries, setEntries] = useState<Record<number, string>>({});
-  const accessors = {
-    name: (item: InventoryItem) => item.name,
-    stock_qty: (item: InventoryItem) => item.stock_qty,
-    draft_count: (item: InventoryItem) => draftCountValue(entries[item.id], item.stock_qty),
-  };
-  const view = useListView(items, filterCountItems, accessors);
-  const [savingRow, runRow] = useOnePressPerRow();
-  const reload = useCallback(() => void query.refetch(), [query]);
+  const [savingRow, runRow] = useRowPress<number>();
 
   const saveCount = (item: InventoryItem) => {
     const decision = countDecision(entries[item.id]);
@@ -70,7 +38,7 @@ export function StockCountScreen() {
       try {
         await setInventoryStock(item.id, decision.count, "Manual stock count");
         toast.success(`Stock updated for ${item.name}.`);
-        reload();
+        void query.refetch();
       } catch (error) {
         console.error(error);
         toast.error("Failed to save stock count.");
@@ -81,175 +49,111 @@ export function StockCountScreen() {
   return (
     <div className="space-y-4">
       <PageHeader title="Stock Counting" description="Set absolute stock quantities after physical count." />
-      <TableCard
-        searchValue={view.search}
-        onSearchChange={view.setSearch}
+      <ListTable
+        list={list}
+        rowKey={(item) => item.id}
         searchPlaceholder="Search item..."
         searchLabel="Search stock count items"
-        onRefresh={reload}
-        table={
-          <Table>
-            <TableHeader>
-              <TableRow>
-                <TableHead>
-                  <SortHeader label="Item" columnKey="name" sort={view.sort} onSort={view.onSort} />
-                </TableHead>
-                <TableHead>
-                  <SortHeader label="Current Stock" columnKey="stock_qty" sort={view.sort} onSort={view.onSort} />
-                </TableHead>
-                <TableHead>
-                  <SortHeader label="New Count" columnKey="draft_count" sort={view.sort} onSort={view.onSort} />
-                </TableHead>
-                <TableHead className="text-right">Action</TableHead>
-              </TableRow>
-            </TableHeader>
-            <TableBody>
-              {query.data !== undefined && view.shown.length === 0 ? (
-                <TableRow>
-                  <TableCell colSpan={4} className="h-24 text-center text-muted-foreground">
-                    No items found.
-                  </TableCell>
-                </TableRow>
-              ) : (
-                view.shown.map((item) => (
-                  <TableRow key={item.id}>
-                    <TableCell>
-                      <div className="font-medium">{item.name}</div>
-                      <div className="text-xs text-muted-foreground">{item.category}</div>
-                    </TableCell>
-                    <TableCell className="tabular-nums">
-                      {item.stock_qty} {item.unit}
-                    </TableCell>
-                    <TableCell className="w-36">
-                      <NumberBox
-                        aria-label={`New count of ${item.name}`}
-                        className="h-8"
-                        value={entries[item.id] ?? String(item.stock_qty)}
-                        onChange={(event) => {
-                          const text = event.target.value;
-                          setEntries((current) => ({ ...current, [item.id]: text }));
-                        }}
-                        onKeyDown={(event) => {
-                          if (event.key === "Enter") event.preventDefault();
-                        }}
-                      />
-                    </TableCell>
-                    <TableCell className="text-right">
-                      <Button size="sm" disabled={savingRow === item.id} onClick={() => saveCount(item)}>
-                        {savingRow === item.id ? "Saving..." : "Save Count"}
-                      </Button>
-                    </TableCell>
-                  </TableRow>
-                ))
-              )}
-            </TableBody>
-          </Table>
-        }
-        footer={
-          <Pagination
-            page={view.page}
-            pageSize={view.pageSize}
-            totalItems={view.total}
-            onPageChange={view.setPage}
-            onPageSizeChange={view.setPageSize}
-          />
-        }
+        onRefresh={() => void query.refetch()}
+        // The count boxes stay while the list is loaded again after a save: only the first load shows nothing.
+        loading={query.data === undefined}
+        loadingText=""
+        emptyText="No items found."
+        columns={[
+          {
+            key: "name",
+            label: "Item",
+            sortable: true,
+            cell: (item) => (
+              <>
+                <div className="font-medium">{item.name}</div>
+                <div className="text-xs text-muted-foreground">{item.category}</div>
+              </>
+            ),
+          },
+          { key: "stock_qty", label: "Current Stock", sortable: true, className: "tabular-nums", cell: (item) => `${item.stock_qty} ${item.unit}` },
+          {
+            key: "draft_count",
+            label: "New Count",
+            sortable: true,
+            className: "w-36",
+            cell: (item) => (
+              <NumberInput
+                aria-label={`New count of ${item.name}`}
+                className="h-8"
+                value={entries[item.id] ?? String(item.stock_qty)}
+                onValueChange={(text) => setEntries((current) => ({ ...current, [item.id]: text }))}
+                onKeyDown={(event) => {
+                  if (event.key === "Enter") event.preventDefault();
+                }}
+              />
+            ),
+          },
+          {
+            key: "action",
+            label: "Action",
+            align: "right",
+            cell: (item) => (
+              <Button size="sm" disabled={savingRow === item.id} onClick={() => saveCount(item)}>
+                {savingRow === item.id ? "Saving..." : "Save Count"}
+              </Button>
+            ),
+          },
+        ]}
       />
     </div>
   );
 }
 
-const ALERT_ACCESSORS = {
-  name: (alert: LowStockAlert) => alert.name,
-  stock_qty: (alert: LowStockAlert) => alert.stock_qty,
-  reorder_level: (alert: LowStockAlert) => alert.reorder_level,
-};
-
-const filterAlerts = (alerts: readonly LowStockAlert[], search: string) =>
-  filterRows(alerts, search, (alert) => [alert.name, alert.unit]);
-
 export function LowStockAlertsScreen() {
-  const query = useQuery({
-    queryKey: ["owner", "low-stock-alerts"],
-    queryFn: async () => {
-      try {
-        return await listLowStockAlerts();
-      } catch (error) {
-        console.error(error);
-        toast.error("Failed to load low-stock alerts.");
-        throw error;
-      }
+  const query = useQuery({ queryKey: commandKey("list_low_stock_alerts"), queryFn: listLowStockAlerts });
+  useFailureToast(query, "Failed to load low-stock alerts.");
+  const list = useListScreen(query.data, {
+    searchFields: (alert) => [alert.name, alert.unit],
+    sortAccessors: {
+      name: (alert) => alert.name,
+      stock_qty: (alert) => alert.stock_qty,
+      reorder_level: (alert) => alert.reorder_level,
     },
   });
-  const view = useListView(query.data ?? [], filterAlerts, ALERT_ACCESSORS);
   return (
     <div className="space-y-4">
       <PageHeader title="Low Stock Alerts" description="Items where current stock is at or below reorder level." />
-      <TableCard
-        searchValue={view.search}
-        onSearchChange={view.setSearch}
+      <ListTable
+        list={list}
+        rowKey={(alert) => alert.item_id}
         searchPlaceholder="Search low-stock items..."
         searchLabel="Search low stock items"
         onRefresh={() => void query.refetch()}
-        table={
-          <Table>
-            <TableHeader>
-              <TableRow>
-                <TableHead>
-                  <SortHeader label="Item" columnKey="name" sort={view.sort} onSort={view.onSort} />
-                </TableHead>
-                <TableHead>
-                  <SortHeader label="Current Stock" columnKey="stock_qty" sort={view.sort} onSort={view.onSort} />
-                </TableHead>
-                <TableHead>
-                  <SortHeader label="Reorder Level" columnKey="reorder_level" sort={view.sort} onSort={view.onSort} />
-                </TableHead>
-                <TableHead>Status</TableHead>
-              </TableRow>
-            </TableHeader>
-            <TableBody>
-              {query.isFetching ? (
-                <TableRow>
-                  <TableCell colSpan={4} className="h-24 text-center text-muted-foreground">
-                    Loading alerts...
-                  </TableCell>
-                </TableRow>
-              ) : view.shown.length === 0 ? (
-                <TableRow>
-                  <TableCell colSpan={4} className="h-24 text-center text-muted-foreground">
-                    No low-stock alerts.
-                  </TableCell>
-                </TableRow>
-              ) : (
-                view.shown.map((alert) => (
-                  <TableRow key={alert.item_id}>
-                    <TableCell className="font-medium">{alert.name}</TableCell>
-                    <TableCell className="tabular-nums">
-                      {alert.stock_qty} {alert.unit}
-                    </TableCell>
-                    <TableCell className="tabular-nums">
-                      {alert.reorder_level} {alert.unit}
-                    </TableCell>
-                    <TableCell>
-                      <Badge className="gap-1 border-transparent bg-destructive text-white">
-                        <TriangleAlert className="size-3" /> Reorder Needed
-                      </Badge>
-                    </TableCell>
-                  </TableRow>
-                ))
-              )}
-            </TableBody>
-          </Table>
-        }
-        footer={
-          <Pagination
-            page={view.page}
-            pageSize={view.pageSize}
-            totalItems={view.total}
-            onPageChange={view.setPage}
-            onPageSizeChange={view.setPageSize}
-          />
-        }
+        loading={query.isFetching}
+        loadingText="Loading alerts..."
+        emptyText="No low-stock alerts."
+        columns={[
+          { key: "name", label: "Item", sortable: true, className: "font-medium", cell: (alert) => alert.name },
+          {
+            key: "stock_qty",
+            label: "Current Stock",
+            sortable: true,
+            className: "tabular-nums",
+            cell: (alert) => `${alert.stock_qty} ${alert.unit}`,
+          },
+          {
+            key: "reorder_level",
+            label: "Reorder Level",
+            sortable: true,
+            className: "tabular-nums",
+            cell: (alert) => `${alert.reorder_level} ${alert.unit}`,
+          },
+          {
+            key: "status",
+            label: "Status",
+            cell: () => (
+              <Badge className="gap-1 border-transparent bg-destructive text-white">
+                <TriangleAlert className="size-3" /> Reorder Needed
+              </Badge>
+            ),
+          },
+        ]}
       />
     </div>
   );

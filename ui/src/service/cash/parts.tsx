@@ -12,6 +12,11 @@ const TONES: Record<FigureTone, string> = {
   red: "text-red-600 dark:text-red-400",
 };
 
+/** The text colour of a tone, for figures shown outside a FigureBox. */
+export function toneText(tone: FigureTone): string {
+  return TONES[tone];
+}
+
 export function FigureBox({ label, value, tone = "plain" }: { label: string; value: string; tone?: FigureTone }) {
   return (
     <div className="min-w-0 rounded-lg border bg-muted/30 p-3" role="group" aria-label={label}>
@@ -46,34 +51,5 @@ export function PeriodButtons({
         </Button>
       ))}
     </div>
-  );
-}
-
-export function TextArea({
-  id,
-  value,
-  onChange,
-  placeholder,
-  disabled,
-  label,
-}: {
-  id?: string;
-  value: string;
-  onChange: (value: string) => void;
-  placeholder?: string;
-  disabled?: boolean;
-  label?: string;
-}) {
-  return (
-    <textarea
-      id={id}
-      aria-label={label}
-      value={value}
-      placeholder={placeholder}
-      disabled={disabled}
-      onChange={(event) => onChange(event.target.value)}
-      rows={3}
-      className="w-full rounded-md border border-input bg-transparent px-3 py-2 text-sm shadow-sm placeholder:text-muted-foreground focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring disabled:opacity-50"
-    />
   );
 }

@@ -1,6 +1,8 @@
 import { describe, expect, it } from "vitest";
 import type { PickupOrder } from "../../api/types";
-import { EMPTY_PICKUP_FORM, filterPickups, pickupInput, pickupStatusTone, statusText } from "./pickupLogic";
+import { inDayRange } from "../../shared/format";
+import { INITIAL_LIST_STATE, listView } from "../../shared/table";
+import { EMPTY_PICKUP_FORM, PICKUP_LIST, pickupInput, pickupStatusTone, statusText } from "./pickupLogic";
 
 const order = (id: number, status: string, extra: Partial<PickupOrder> = {}): PickupOrder => ({
   id,
@@ -72,6 +74,9 @@ describe("pickup list", () => {
     order(2, "ready", { created_at: "2026-01-05 17:00:00" }),
   ];
 
+  const shown = (search: string, range: { start: string; end: string }) =>
+    listView(rows, { ...INITIAL_LIST_STATE, search, range }, { ...PICKUP_LIST, inRange: inDayRange }).rows.map((r) => r.id);
+
   it.each([
     ["the stored status with its underscore", "picked_up", [1]],
     ["not the shown status", "picked up", []],
@@ -79,10 +84,10 @@ describe("pickup list", () => {
     ["the items", "BURGER", [1]],
     ["the reference", "pu-2", [2]],
   ])("searches %s", (_name, search, ids) => {
-    expect(filterPickups(rows, { start: "", end: "" }, search).map((r) => r.id)).toEqual(ids);
+    expect(shown(search, { start: "", end: "" })).toEqual(ids);
   });
 
   it("filters on the Manila day of creation", () => {
-    expect(filterPickups(rows, { start: "2026-01-06", end: "2026-01-06" }, "").map((r) => r.id)).toEqual([2]);
+    expect(shown("", { start: "2026-01-06", end: "2026-01-06" })).toEqual([2]);
   });
 });

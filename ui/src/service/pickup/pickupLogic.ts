@@ -1,8 +1,6 @@
 // Pickup orders: the form's record, the status badge and the list filter.
 import type { PickupOrder } from "../../api/types";
-import { filterRows } from "../../shared/table";
-import { inDayRange } from "../../shared/format";
-import type { DayRange } from "../../shared/dateRange";
+import type { ListConfig } from "../../shared/table";
 
 export type PickupStatus = "waiting" | "ready" | "picked_up";
 
@@ -66,14 +64,15 @@ export function pickupStatusTone(status: string): StatusTone {
   return "amber";
 }
 
-/** Rows created within the Manila day range whose customer, reference, contact, items or stored status match. */
-export function filterPickups(rows: readonly PickupOrder[], range: DayRange, search: string): PickupOrder[] {
-  const inRange = rows.filter((row) => inDayRange(row.created_at, range.start, range.end));
-  return filterRows(inRange, search, (row) => [
-    row.customer_name,
-    row.reference_no,
-    row.contact_number ?? "",
-    row.items_summary ?? "",
-    row.status,
-  ]);
-}
+/** The queue's search (customer, reference, contact, items and the stored status), sort and day of creation. */
+export const PICKUP_LIST = {
+  searchFields: (row: PickupOrder) => [row.customer_name, row.reference_no, row.contact_number ?? "", row.items_summary ?? "", row.status],
+  sortAccessors: {
+    customer_name: (row: PickupOrder) => row.customer_name,
+    reference_no: (row: PickupOrder) => row.reference_no,
+    status: (row: PickupOrder) => row.status,
+    pickup_time: (row: PickupOrder) => row.pickup_time ?? "",
+    updated_at: (row: PickupOrder) => row.updated_at,
+  },
+  dateOf: (row: PickupOrder) => row.created_at,
+} satisfies ListConfig<PickupOrder>;

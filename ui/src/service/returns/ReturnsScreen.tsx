@@ -1,38 +1,41 @@
 // The refund and exchange pages: recent sales, the requests already stored, and the chosen sale's receipt
 // beside the request form.
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
+import { useQuery } from "@tanstack/react-query";
 import { toast } from "sonner";
 import {
   createExchangeRequest,
   createRefundRequest,
-  errorText,
   getReceiptSettings,
   getSaleTransaction,
   listExchangeRequests,
   listRecentSales,
   listRefundRequests,
 } from "../../api";
-import type { ExchangeRequest, RefundRequest, SaleDetail, SalesTransaction } from "../../api/types";
-import { DEFAULT_RECEIPT_SETTINGS, ReceiptView, receiptFromSale, receiptSettingsFrom, type ReceiptSettingsValues } from "../../receipts";
-import { EMPTY_RANGE, type DayRange } from "../../shared/dateRange";
+import type { SalesTransaction } from "../../api/types";
+import { DEFAULT_RECEIPT_SETTINGS, ReceiptView, receiptFromSale, receiptSettingsFrom } from "../../receipts";
+import { useFollowedChoice } from "../../shared/choice";
+import { NumberInput } from "../../shared/form";
 import { formatDateTime, formatMoney, twoDecimals } from "../../shared/format";
-import { cn } from "../../shared/ui/cn";
+import { useGuardedMutation } from "../../shared/mutation";
+import { commandKey, useFailureToast } from "../../shared/query";
+import { useListScreen } from "../../shared/useListScreen";
 import { SearchableSelect } from "../../shared/ui/SearchableSelect";
-import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input, Label } from "../../shared/ui/primitives";
-import { PageHeader, Pagination, SortHeader, Table, TableBody, TableCard, TableCell, TableHead, TableHeader, TableRow } from "../../shared/ui/table";
-import { TextArea } from "../cash/parts";
-import { useGuardedAction, useLoadedList, useOnOpen } from "../screenHooks";
-import { useTableState } from "../tableState";
+import { ListTable, type ListColumn } from "../../shared/ui/ListTable";
+import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Label } from "../../shared/ui/primitives";
+import { DENSE_TABLE, LabeledField, ListSection, TextArea } from "../../shared/ui/sections";
+import { PageHeader } from "../../shared/ui/table";
 import {
   doneSaleIds,
   EXCHANGE_REASONS,
-  filterRequests,
-  followChoice,
   isEarlierRequest,
   openSales,
   REFUND_REASONS,
+  REQUEST_LIST,
   requestAmount,
   returnInput,
+  SALE_LIST,
+  type ReturnInput,
   type ReturnKind,
   type ReturnRequest,
 } from "./returnsLogic";
@@ -50,6 +53,7 @@ const TEXTS = {
     dateColumn: "Refunded At",
     amountColumn: "Amount",
     storedEmpty: "No refunded sales matched the current filters.",
+    storedLoading: "Loading refunded sales...",
     detailTitle: "Refund detail",
     detailHint: "Saving here marks the sale as refunded and moves it into the refunded sales table.",
     detailLine: "Check the original receipt first, then confirm the refund amount.",
@@ -75,6 +79,7 @@ const TEXTS = {
     dateColumn: "Exchanged At",
     amountColumn: "Value",
     storedEmpty: "No exchanged sales matched the current filters.",
+    storedLoading: "Loading exchanged sales...",
     detailTitle: "Exchange detail",
     detailHint: "Saving here marks the sale as exchanged and moves it into the exchanged sales table.",
     detailLine: "The original receipt stays visible so staff can confirm what was sold.",
@@ -90,19 +95,42 @@ const TEXTS = {
   },
 } as const;
 
-const SALE_SORT = {
-  reference: (row: SalesTransaction) => row.reference,
-  payment_method_code: (row: SalesTransaction) => row.payment_method_code,
-  created_at: (row: SalesTransaction) => row.created_at,
-  total: (row: SalesTransaction) => row.total,
-};
+const SALES_KEY = commandKey("list_recent_sales", { limit: 120 });
+const REFUNDS_KEY = commandKey("list_refund_requests", { limit: 100 });
+const EXCHANGES_KEY = commandKey("list_exchange_requests", { limit: 100 });
 
-const REQUEST_SORT = {
-  reference: (row: ReturnRequest) => row.reference,
-  reason: (row: ReturnRequest) => row.reason,
-  created_at: (row: ReturnRequest) => row.created_at,
-  amount: (row: ReturnRequest) => requestAmount(row),
-};
+const SALE_COLUMNS: ListColumn<SalesTransaction>[] = [
+  { key: "reference", label: "Reference", sortable: true, className: "font-medium whitespace-nowrap", cell: (sale) => sale.reference },
+  { key: "payment_method_code", label: "Payment", sortable: true, cell: (sale) => sale.payment_method_code.toUpperCase() },
+  { key: "created_at", label: "Date", sortable: true, className: "whitespace-nowrap", cell: (sale) => formatDateTime(sale.created_at) },
+  { key: "total", label: "Total", sortable: true, align: "right", className: "tabular-nums whitespace-nowrap", cell: (sale) => formatMoney(sale.total) },
+];
+
+function requestColumns(t: (typeof TEXTS)[ReturnKind]): ListColumn<ReturnRequest>[] {
+  return [
+    { key: "reference", label: "Reference", sortable: true, className: "font-medium whitespace-nowrap", cell: (row) => row.reference },
+    {
+      key: "reason",
+      label: "Reason",
+      sortable: true,
+      cell: (row) => (
+        <>
+          <div>{row.reason}</div>
+          {row.notes ? <div className="text-xs text-muted-foreground">{row.notes}</div> : null}
+        </>
+      ),
+    },
+    { key: "created_at", label: t.dateColumn, sortable: true, className: "whitespace-nowrap", cell: (row) => formatDateTime(row.created_at) },
+    {
+      key: "amount",
+      label: t.amountColumn,
+      sortable: true,
+      align: "right",
+      className: "tabular-nums whitespace-nowrap",
+      cell: (row) => formatMoney(requestAmount(row)),
+    },
+  ];
+}
 
 function HintButton({ hint }: { hint: string }) {
   return (
@@ -129,115 +157,81 @@ function ReturnsScreen({ kind }: { kind: ReturnKind }) {
   const t = TEXTS[kind];
   const reasons = kind === "refund" ? REFUND_REASONS : EXCHANGE_REASONS;
 
-  const sales = useLoadedList<SalesTransaction>(() => listRecentSales(120), "Failed to load recent transactions.");
-  const refunds = useLoadedList<RefundRequest>(() => listRefundRequests(100), "Failed to load refunded sales.", false);
-  const exchanges = useLoadedList<ExchangeRequest>(() => listExchangeRequests(100), "Failed to load exchanged sales.", false);
+  const sales = useQuery({ queryKey: SALES_KEY, queryFn: () => listRecentSales(120) });
+  useFailureToast(sales, "Failed to load recent transactions.");
+  const refunds = useQuery({ queryKey: REFUNDS_KEY, queryFn: () => listRefundRequests(100) });
+  useFailureToast(refunds, "Failed to load refunded sales.");
+  const exchanges = useQuery({ queryKey: EXCHANGES_KEY, queryFn: () => listExchangeRequests(100) });
+  useFailureToast(exchanges, "Failed to load exchanged sales.");
   const own = kind === "refund" ? refunds : exchanges;
-  const [settings, setSettings] = useState<ReceiptSettingsValues>(DEFAULT_RECEIPT_SETTINGS);
+  const settings =
+    useQuery({
+      queryKey: ["receipt-settings", "returns"],
+      queryFn: () =>
+        getReceiptSettings().then(receiptSettingsFrom, (error: unknown) => {
+          console.error("Failed to load receipt settings.", error);
+          return DEFAULT_RECEIPT_SETTINGS;
+        }),
+    }).data ?? DEFAULT_RECEIPT_SETTINGS;
 
-  useOnOpen(() => {
-    void sales.reload();
-    void refunds.reload();
-    void exchanges.reload();
-    getReceiptSettings().then(
-      (record) => setSettings(receiptSettingsFrom(record)),
-      (error: unknown) => console.error("Failed to load receipt settings.", error),
-    );
-  });
-
-  const salesTable = useTableState();
-  const requestTable = useTableState(10);
-  const [salesRange, setSalesRange] = useState<DayRange>(EMPTY_RANGE);
-  const [requestRange, setRequestRange] = useState<DayRange>(EMPTY_RANGE);
   // Sales the back end answered as already returned although the loaded lists did not know it.
   const [answeredDone, setAnsweredDone] = useState<number[]>([]);
+  const open = useMemo(() => {
+    const done = doneSaleIds(refunds.data ?? [], exchanges.data ?? []);
+    for (const id of answeredDone) done.add(id);
+    return openSales(sales.data ?? [], done);
+  }, [sales.data, refunds.data, exchanges.data, answeredDone]);
+  const salesList = useListScreen(open, SALE_LIST);
+  const requestList = useListScreen<ReturnRequest>(own.data, { ...REQUEST_LIST, initialPageSize: 10 });
 
-  const done = doneSaleIds(refunds.rows, exchanges.rows);
-  for (const id of answeredDone) done.add(id);
-  const offered = openSales(sales.rows, done, salesRange, salesTable.search);
-  const salesView = salesTable.view(offered, SALE_SORT);
-  const requests = filterRequests<ReturnRequest>(own.rows, requestRange, requestTable.search);
-  const requestView = requestTable.view(requests, REQUEST_SORT);
-
-  const [chosenId, setChosenId] = useState<number | null>(null);
-  const [detail, setDetail] = useState<SaleDetail | null>(null);
-  const [detailLoading, setDetailLoading] = useState(false);
+  // The choice follows the offered sales: it stays while offered, else moves to the first one (or none).
+  const [chosenId, setChosenId] = useFollowedChoice(salesList.rows);
   const [amount, setAmount] = useState("");
   const [reasonKey, setReasonKey] = useState(reasons[0].key);
   const [notes, setNotes] = useState("");
-  const chosenRef = useRef<number | null>(null);
-  chosenRef.current = chosenId;
 
-  // The choice follows the offered sales: it stays while offered, else moves to the first one (or none).
-  const offeredKey = offered.map((sale) => sale.id).join(",");
+  // The chosen sale's detail, keyed by the sale: an answer for a sale chosen before never fills this one.
+  const detail = useQuery({
+    queryKey: commandKey("get_sale_transaction", { transactionId: chosenId }),
+    queryFn: () => getSaleTransaction(chosenId as number),
+    enabled: chosenId !== null,
+  });
+  useFailureToast(detail, "Failed to load the selected transaction.", "Failed to load the selected transaction.");
   useEffect(() => {
-    setChosenId((current) => followChoice(current, offered));
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [offeredKey]);
+    if (detail.data) setAmount(twoDecimals(detail.data.transaction.total));
+  }, [detail.data]);
+  const shownDetail = chosenId !== null && detail.data?.transaction.id === chosenId ? detail.data : null;
+  const detailLoading = chosenId !== null && detail.isPending;
 
-  // The chosen sale's detail; an answer for a sale that is no longer the chosen one is dropped.
-  useEffect(() => {
-    if (chosenId === null) {
-      setDetail(null);
-      setDetailLoading(false);
-      return;
-    }
-    const id = chosenId;
-    setDetailLoading(true);
-    getSaleTransaction(id).then(
-      (answer) => {
-        if (chosenRef.current !== id) return;
-        setDetail(answer);
-        setAmount(twoDecimals(answer.transaction.total));
-        setDetailLoading(false);
-      },
-      (error: unknown) => {
-        if (chosenRef.current !== id) return;
-        console.error("Failed to load the selected transaction.", error);
-        toast.error("Failed to load the selected transaction.");
-        // The receipt of another sale must not stay beside this choice.
-        setDetail(null);
-        setDetailLoading(false);
-      },
-    );
-  }, [chosenId]);
-
-  const shownDetail = detail !== null && detail.transaction.id === chosenId ? detail : null;
-  const complete = useGuardedAction();
-
-  const onComplete = () =>
-    complete.run(async () => {
-      const sale = shownDetail?.transaction ?? null;
-      const checked = returnInput(kind, sale, { amount, reasonKey, notes });
-      if ("error" in checked) {
-        toast.error(checked.error);
-        return;
-      }
+  const complete = useGuardedMutation({
+    mutationFn: async (input: ReturnInput) => {
       const sentAt = Date.now();
-      let answer: ReturnRequest;
-      try {
-        answer = kind === "refund" ? await createRefundRequest(checked.input) : await createExchangeRequest(checked.input);
-      } catch (error) {
-        toast.error(errorText(error));
-        return;
-      }
-      const earlier = isEarlierRequest(checked.input, answer, sentAt);
-      if (earlier) setAnsweredDone((ids) => [...ids, checked.input.transaction_id]);
+      const answer = kind === "refund" ? await createRefundRequest(input) : await createExchangeRequest(input);
+      return { answer, earlier: isEarlierRequest(input, answer, sentAt) };
+    },
+    onSuccess: async ({ answer, earlier }, input) => {
+      if (earlier) setAnsweredDone((ids) => [...ids, input.transaction_id]);
       setNotes("");
       setChosenId(null);
-      setDetail(null);
-      await own.reload();
+      await own.refetch();
       if (earlier) {
         toast.warning(`Sale ${answer.reference} was already ${t.already} on ${formatDateTime(answer.created_at)}.`);
       } else {
         toast.success(t.saved);
       }
-    });
+    },
+  });
+
+  const onComplete = () => {
+    const checked = returnInput(kind, shownDetail?.transaction ?? null, { amount, reasonKey, notes });
+    if ("error" in checked) toast.error(checked.error);
+    else void complete.run(checked.input);
+  };
 
   const refreshSales = () => {
-    void sales.reload();
-    void refunds.reload();
-    void exchanges.reload();
+    void sales.refetch();
+    void refunds.refetch();
+    void exchanges.refetch();
   };
 
   return (
@@ -245,127 +239,39 @@ function ReturnsScreen({ kind }: { kind: ReturnKind }) {
       <PageHeader title={t.title} description={t.description} />
       <div className="grid gap-6 lg:grid-cols-[minmax(0,7fr)_minmax(0,5fr)]">
         <div className="flex min-w-0 flex-col gap-6">
-          <section className="flex flex-col gap-3">
-            <div>
-              <h2 className="text-lg font-semibold">Recent sales</h2>
-              <p className="text-sm text-muted-foreground">{t.salesLine}</p>
-            </div>
-            <TableCard
-              height="clamp(16rem, 40vh, 30rem)"
-              searchValue={salesTable.search}
-              onSearchChange={salesTable.setSearch}
+          <ListSection title="Recent sales" description={t.salesLine} className={DENSE_TABLE}>
+            <ListTable
+              list={salesList}
+              columns={SALE_COLUMNS}
+              rowKey={(sale) => sale.id}
+              loading={sales.isFetching}
+              loadingText="Loading sales..."
+              emptyText="No transactions matched the current filters."
               searchPlaceholder="Search reference or payment..."
               searchLabel={t.salesSearchLabel}
               onRefresh={refreshSales}
-              table={
-                <Table className="text-xs [&_td]:px-2 [&_th]:px-2">
-                  <TableHeader>
-                    <TableRow>
-                      <TableHead><SortHeader label="Reference" columnKey="reference" sort={salesTable.sort} onSort={salesTable.onSort} /></TableHead>
-                      <TableHead><SortHeader label="Payment" columnKey="payment_method_code" sort={salesTable.sort} onSort={salesTable.onSort} /></TableHead>
-                      <TableHead><SortHeader label="Date" columnKey="created_at" sort={salesTable.sort} onSort={salesTable.onSort} /></TableHead>
-                      <TableHead className="text-right"><SortHeader label="Total" columnKey="total" sort={salesTable.sort} onSort={salesTable.onSort} align="right" /></TableHead>
-                    </TableRow>
-                  </TableHeader>
-                  <TableBody>
-                    {sales.loading ? (
-                      <TableRow>
-                        <TableCell colSpan={4} className="py-8 text-center text-muted-foreground">Loading sales...</TableCell>
-                      </TableRow>
-                    ) : salesView.pageItems.length === 0 ? (
-                      <TableRow>
-                        <TableCell colSpan={4} className="py-8 text-center text-muted-foreground">
-                          No transactions matched the current filters.
-                        </TableCell>
-                      </TableRow>
-                    ) : (
-                      salesView.pageItems.map((sale) => (
-                        <TableRow
-                          key={sale.id}
-                          onClick={() => setChosenId(sale.id)}
-                          aria-selected={sale.id === chosenId}
-                          className={cn("cursor-pointer", sale.id === chosenId && "bg-muted")}
-                        >
-                          <TableCell className="font-medium whitespace-nowrap">{sale.reference}</TableCell>
-                          <TableCell>{sale.payment_method_code.toUpperCase()}</TableCell>
-                          <TableCell className="whitespace-nowrap">{formatDateTime(sale.created_at)}</TableCell>
-                          <TableCell className="text-right tabular-nums whitespace-nowrap">{formatMoney(sale.total)}</TableCell>
-                        </TableRow>
-                      ))
-                    )}
-                  </TableBody>
-                </Table>
-              }
-              footer={
-                <Pagination
-                  page={salesView.current}
-                  pageSize={salesTable.pageSize}
-                  totalItems={offered.length}
-                  onPageChange={salesTable.setPage}
-                  onPageSizeChange={salesTable.setPageSize}
-                  dateRange={salesRange}
-                  onDateRangeChange={setSalesRange}
-                />
-              }
+              dateRange
+              onRowClick={(sale) => setChosenId(sale.id)}
+              selectedKey={chosenId}
+              height="clamp(16rem, 40vh, 30rem)"
             />
-          </section>
+          </ListSection>
 
-          <section className="flex flex-col gap-3">
-            <div>
-              <h2 className="text-lg font-semibold">{t.storedHeading}</h2>
-              <p className="text-sm text-muted-foreground">{t.storedLine}</p>
-            </div>
-            <TableCard
-              height="clamp(14rem, 34vh, 26rem)"
-              searchValue={requestTable.search}
-              onSearchChange={requestTable.setSearch}
+          <ListSection title={t.storedHeading} description={t.storedLine} className={DENSE_TABLE}>
+            <ListTable
+              list={requestList}
+              columns={requestColumns(t)}
+              rowKey={(row) => row.id}
+              loading={own.isPending}
+              loadingText={t.storedLoading}
+              emptyText={t.storedEmpty}
               searchPlaceholder={t.storedPlaceholder}
               searchLabel={t.storedLabel}
-              onRefresh={() => void own.reload()}
-              table={
-                <Table className="text-xs [&_td]:px-2 [&_th]:px-2">
-                  <TableHeader>
-                    <TableRow>
-                      <TableHead><SortHeader label="Reference" columnKey="reference" sort={requestTable.sort} onSort={requestTable.onSort} /></TableHead>
-                      <TableHead><SortHeader label="Reason" columnKey="reason" sort={requestTable.sort} onSort={requestTable.onSort} /></TableHead>
-                      <TableHead><SortHeader label={t.dateColumn} columnKey="created_at" sort={requestTable.sort} onSort={requestTable.onSort} /></TableHead>
-                      <TableHead className="text-right"><SortHeader label={t.amountColumn} columnKey="amount" sort={requestTable.sort} onSort={requestTable.onSort} align="right" /></TableHead>
-                    </TableRow>
-                  </TableHeader>
-                  <TableBody>
-                    {requestView.pageItems.length === 0 ? (
-                      <TableRow>
-                        <TableCell colSpan={4} className="py-8 text-center text-muted-foreground">{t.storedEmpty}</TableCell>
-                      </TableRow>
-                    ) : (
-                      requestView.pageItems.map((row) => (
-                        <TableRow key={row.id}>
-                          <TableCell className="font-medium whitespace-nowrap">{row.reference}</TableCell>
-                          <TableCell>
-                            <div>{row.reason}</div>
-                            {row.notes ? <div className="text-xs text-muted-foreground">{row.notes}</div> : null}
-                          </TableCell>
-                          <TableCell className="whitespace-nowrap">{formatDateTime(row.created_at)}</TableCell>
-                          <TableCell className="text-right tabular-nums whitespace-nowrap">{formatMoney(requestAmount(row))}</TableCell>
-                        </TableRow>
-                      ))
-                    )}
-                  </TableBody>
-                </Table>
-              }
-              footer={
-                <Pagination
-                  page={requestView.current}
-                  pageSize={requestTable.pageSize}
-                  totalItems={requests.length}
-                  onPageChange={requestTable.setPage}
-                  onPageSizeChange={requestTable.setPageSize}
-                  dateRange={requestRange}
-                  onDateRangeChange={setRequestRange}
-                />
-              }
+              onRefresh={() => void own.refetch()}
+              dateRange
+              height="clamp(14rem, 34vh, 26rem)"
             />
-          </section>
+          </ListSection>
         </div>
 
         <Card className="h-fit">
@@ -400,23 +306,13 @@ function ReturnsScreen({ kind }: { kind: ReturnKind }) {
                     searchPlaceholder={t.reasonSearch}
                   />
                 </div>
-                <div className="flex flex-col gap-2">
-                  <Label htmlFor={`${kind}-amount`}>{t.amountLabel}</Label>
-                  <Input
-                    id={`${kind}-amount`}
-                    type="number"
-                    inputMode="decimal"
-                    min={0}
-                    step={0.01}
-                    value={amount}
-                    onChange={(event) => setAmount(event.target.value)}
-                  />
-                </div>
-                <div className="flex flex-col gap-2">
-                  <Label htmlFor={`${kind}-notes`}>Notes</Label>
+                <LabeledField id={`${kind}-amount`} label={t.amountLabel}>
+                  <NumberInput id={`${kind}-amount`} value={amount} onValueChange={setAmount} />
+                </LabeledField>
+                <LabeledField id={`${kind}-notes`} label="Notes">
                   <TextArea id={`${kind}-notes`} placeholder={t.notesPlaceholder} value={notes} onChange={setNotes} />
-                </div>
-                <Button disabled={complete.busy} onClick={() => void onComplete()}>
+                </LabeledField>
+                <Button disabled={complete.busy} onClick={onComplete}>
                   {complete.busy ? "Saving..." : t.button}
                 </Button>
               </>

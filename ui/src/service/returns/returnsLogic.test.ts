@@ -1,15 +1,18 @@
 import { describe, expect, it } from "vitest";
 import type { ExchangeRequest, RefundRequest, SalesTransaction } from "../../api/types";
+import { inDayRange } from "../../shared/format";
+import { INITIAL_LIST_STATE, listView, type ListConfig } from "../../shared/table";
 import {
   doneSaleIds,
-  filterRequests,
-  followChoice,
   isEarlierRequest,
   openSales,
   reasonLabel,
   REFUND_REASONS,
+  REQUEST_LIST,
   returnInput,
+  SALE_LIST,
   type ReturnForm,
+  type ReturnRequest,
 } from "./returnsLogic";
 
 function sale(id: number, method: string, total: number, created_at: string, payment_reference: string | null = null): SalesTransaction {
@@ -59,12 +62,17 @@ const SALES = [
 ];
 const ALL = { start: "", end: "" };
 
+/** The ids a list shows for this search and range. */
+function shown<Row extends { id: number }>(rows: Row[], config: ListConfig<Row>, search: string, range = ALL): number[] {
+  return listView(rows, { ...INITIAL_LIST_STATE, search, range }, { ...config, inRange: inDayRange }).rows.map((row) => row.id);
+}
+
 describe("open sales", () => {
   const done = doneSaleIds([refund(1, 3)], [exchange(1, 2), exchange(2, null)]);
 
   it("leaves out sales with a refund or an exchange (an exchange without a sale names none)", () => {
     expect([...done].sort()).toEqual([2, 3]);
-    expect(openSales(SALES, done, ALL, "").map((s) => s.id)).toEqual([5, 4, 1]);
+    expect(openSales(SALES, done).map((s) => s.id)).toEqual([5, 4, 1]);
   });
 
   it.each([
@@ -73,30 +81,23 @@ describe("open sales", () => {
     ["payment method inside another", "cash", [5, 4, 1]],
     ["payment reference", "gc-77", [5]],
     ["nothing", "zzz", []],
+    ["no text across two fields", "1005 gcash", []],
   ])("searches the %s", (_name, search, ids) => {
-    expect(openSales(SALES, done, ALL, search).map((s) => s.id)).toEqual(ids);
+    expect(shown(openSales(SALES, done), SALE_LIST, search)).toEqual(ids);
   });
 
   it("filters by Manila day", () => {
-    expect(openSales(SALES, done, { start: "2026-01-05", end: "2026-01-05" }, "").map((s) => s.id)).toEqual([4]);
-  });
-
-  it.each([
-    ["keeps a choice that is still offered", 4, [5, 4], 4],
-    ["moves to the first offered sale", 3, [5, 4], 5],
-    ["chooses the first when nothing was chosen", null, [4], 4],
-    ["clears when nothing is offered", 4, [], null],
-  ])("%s", (_name, current, offered, next) => {
-    expect(followChoice(current, offered.map((id) => ({ id })))).toBe(next);
+    expect(shown(openSales(SALES, done), SALE_LIST, "", { start: "2026-01-05", end: "2026-01-05" })).toEqual([4]);
   });
 });
 
 describe("stored requests", () => {
   it("searches reference, reason and notes within the range", () => {
     const rows = [exchange(1, 1), { ...exchange(2, 2), notes: null, reason: "Damaged item" }];
-    expect(filterRequests(rows, ALL, "blue").map((r) => r.id)).toEqual([1]);
-    expect(filterRequests(rows, ALL, "damaged").map((r) => r.id)).toEqual([2]);
-    expect(filterRequests(rows, { start: "2026-01-06", end: "" }, "")).toEqual([]);
+    const requests: ReturnRequest[] = rows;
+    expect(shown(requests, REQUEST_LIST, "blue")).toEqual([1]);
+    expect(shown(requests, REQUEST_LIST, "damaged")).toEqual([2]);
+    expect(shown(requests, REQUEST_LIST, "", { start: "2026-01-06", end: "" })).toEqual([]);
   });
 });
 

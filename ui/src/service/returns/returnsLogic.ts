@@ -1,9 +1,9 @@
 // The rules shared by the refund and exchange screens: which sales are still open, the reasons, the checks.
 import type { ExchangeRequest, RefundRequest, SalesTransaction } from "../../api/types";
 import { readAmountText, toCentavos } from "../../shared/centavos";
-import { filterRows } from "../../shared/table";
-import { inDayRange, parseTimestamp } from "../../shared/format";
-import type { DayRange } from "../../shared/dateRange";
+import { parseTimestamp } from "../../shared/format";
+import { eachOnItsOwn } from "../../shared/search";
+import type { ListConfig } from "../../shared/table";
 
 export type ReturnKind = "refund" | "exchange";
 
@@ -41,30 +41,22 @@ export function doneSaleIds(refunds: readonly RefundRequest[], exchanges: readon
   return done;
 }
 
-/** The sales still open for a return, within the Manila day range and matching the search. */
-export function openSales(
-  sales: readonly SalesTransaction[],
-  done: ReadonlySet<number>,
-  range: DayRange,
-  search: string,
-): SalesTransaction[] {
-  const needle = search.trim().toLowerCase();
-  return sales.filter(
-    (sale) =>
-      !done.has(sale.id) &&
-      inDayRange(sale.created_at, range.start, range.end) &&
-      (needle === "" ||
-        sale.reference.toLowerCase().includes(needle) ||
-        sale.payment_method_code.toLowerCase().includes(needle) ||
-        (sale.payment_reference ?? "").toLowerCase().includes(needle)),
-  );
+/** The sales still open for a return. */
+export function openSales(sales: readonly SalesTransaction[], done: ReadonlySet<number>): SalesTransaction[] {
+  return sales.filter((sale) => !done.has(sale.id));
 }
 
-/** The id the detail should follow: the current one while it is still offered, else the first offered sale. */
-export function followChoice(current: number | null, offered: readonly { id: number }[]): number | null {
-  if (current !== null && offered.some((row) => row.id === current)) return current;
-  return offered[0]?.id ?? null;
-}
+/** The recent sales' search (reference, payment method and payment reference, each on its own), sort and day. */
+export const SALE_LIST = {
+  searchFields: (sale: SalesTransaction) => [eachOnItsOwn(sale.reference, sale.payment_method_code, sale.payment_reference)],
+  sortAccessors: {
+    reference: (sale: SalesTransaction) => sale.reference,
+    payment_method_code: (sale: SalesTransaction) => sale.payment_method_code,
+    created_at: (sale: SalesTransaction) => sale.created_at,
+    total: (sale: SalesTransaction) => sale.total,
+  },
+  dateOf: (sale: SalesTransaction) => sale.created_at,
+} satisfies ListConfig<SalesTransaction>;
 
 export type ReturnRequest = RefundRequest | ExchangeRequest;
 
@@ -72,11 +64,17 @@ export function requestAmount(request: ReturnRequest): number {
   return "refund_amount" in request ? request.refund_amount : request.exchange_value;
 }
 
-/** The stored requests within the day range, searched over reference, reason and notes. */
-export function filterRequests<R extends ReturnRequest>(rows: readonly R[], range: DayRange, search: string): R[] {
-  const inRange = rows.filter((row) => inDayRange(row.created_at, range.start, range.end));
-  return filterRows(inRange, search, (row) => [row.reference, row.reason, row.notes ?? ""]);
-}
+/** The stored requests' search (reference, reason and notes), sort and day. */
+export const REQUEST_LIST = {
+  searchFields: (row: ReturnRequest) => [row.reference, row.reason, row.notes ?? ""],
+  sortAccessors: {
+    reference: (row: ReturnRequest) => row.reference,
+    reason: (row: ReturnRequest) => row.reason,
+    created_at: (row: ReturnRequest) => row.created_at,
+    amount: (row: ReturnRequest) => requestAmount(row),
+  },
+  dateOf: (row: ReturnRequest) => row.created_at,
+} satisfies ListConfig<ReturnRequest>;
 
 export interface ReturnForm {
   amount: string;

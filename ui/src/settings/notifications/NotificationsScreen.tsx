@@ -1,5 +1,6 @@
 // The owner's cached notifications: read state, mark all read, and the sync from the store's cloud feed.
 import { useState } from "react";
+import { useQuery } from "@tanstack/react-query";
 import { toast } from "sonner";
 import { BellRing, CheckCheck, RefreshCw } from "lucide-react";
 import { getStoreProfile, listCachedNotifications, markNotificationRead, upsertCachedNotifications } from "../../api";
@@ -8,7 +9,9 @@ import { formatDateTime } from "../../shared/format";
 import { cn } from "../../shared/ui/cn";
 import { Badge, Button, Card, CardContent, CardDescription, CardHeader, CardTitle } from "../../shared/ui/primitives";
 import { PageHeader } from "../../shared/ui/table";
-import { useGuardedAction, useOnOpen } from "../../service/screenHooks";
+import { useGuardedMutation } from "../../shared/mutation";
+import { useFailureToast } from "../../shared/query";
+import { useDraft } from "../../shared/useDraft";
 import { activeNotificationFeed } from "./cloudFeed";
 import { filterNotifications, levelTone, notificationCounts, syncCloudNotifications, type NotificationFilter } from "./feed";
 
@@ -25,40 +28,22 @@ const FILTERS: ReadonlyArray<{ key: NotificationFilter; label: string }> = [
   { key: "read", label: "Read" },
 ];
 
+/** The profile (business token, last sync) and the cached list, loaded together. */
+const NOTIFICATIONS_KEY = ["notifications", "with-profile"];
+
+async function loadBoth() {
+  const [profile, notifications] = await Promise.all([getStoreProfile(), listCachedNotifications()]);
+  return { token: profile?.system_token ?? "", lastSync: profile?.notifications_last_synced_at ?? null, notifications };
+}
+
 export function NotificationsScreen() {
-  const [list, setList] = useState<CachedNotification[]>([]);
-  const [token, setToken] = useState("");
-  const [lastSync, setLastSync] = useState<string | null>(null);
+  const loaded = useQuery({ queryKey: NOTIFICATIONS_KEY, queryFn: loadBoth });
+  useFailureToast(loaded, "Failed to load cached notifications.", "Failed to load cached notifications.");
+  const [list, setList] = useDraft(loaded, (data) => data.notifications, [] as CachedNotification[]);
+  const token = loaded.data?.token ?? "";
+  const lastSync = loaded.data?.lastSync ?? null;
+  const loading = loaded.isPending;
   const [filter, setFilter] = useState<NotificationFilter>("all");
-  const [loading, setLoading] = useState(true);
-  const sync = useGuardedAction();
-  const marking = useGuardedAction();
-
-  /** The profile and the list side by side; throws when either fails. */
-  const loadBoth = async () => {
-    const [profile, notifications] = await Promise.all([getStoreProfile(), listCachedNotifications()]);
-    setToken(profile?.system_token ?? "");
-    setLastSync(profile?.notifications_last_synced_at ?? null);
-    setList(notifications);
-  };
-
-  const reloadList = async () => {
-    try {
-      setList(await listCachedNotifications());
-    } catch (error) {
-      console.error("Failed to load cached notifications.", error);
-      toast.error("Failed to load cached notifications.");
-    }
-  };
-
-  useOnOpen(() => {
-    loadBoth()
-      .catch((error: unknown) => {
-        console.error("Failed to load cached notifications.", error);
-        toast.error("Failed to load cached notifications.");
-      })
-      .finally(() => setLoading(false));
-  });
 
   const counts = notificationCounts(list);
   const shown = filterNotifications(list, filter);
@@ -77,31 +62,36 @@ export function NotificationsScreen() {
     setList((current) => current.map((item) => (item.id === entry.id ? { ...item, is_read: next } : item)));
   };
 
-  const markAll = () =>
-    marking.run(async () => {
-      const unread = list.filter((entry) => !entry.is_read);
+  const marking = useGuardedMutation({
+    mutationFn: async (unread: CachedNotification[]) => {
       const results = await Promise.allSettled(unread.map((entry) => markNotificationRead(entry.id, true)));
-      if (results.every((result) => result.status === "fulfilled")) {
+      return results.every((result) => result.status === "fulfilled");
+    },
+    onSuccess: (allMarked) => {
+      if (allMarked) {
         setList((current) => current.map((item) => ({ ...item, is_read: true })));
         toast.success("All cached notifications were marked as read.");
         return;
       }
       toast.error("Failed to mark all notifications as read.");
       // Some were marked in the database: show what it now holds.
-      await reloadList();
-    });
+      void loaded.refetch();
+    },
+  });
+  const markAll = () => marking.run(list.filter((entry) => !entry.is_read));
 
-  const syncNow = () =>
-    sync.run(async () => {
-      try {
-        await syncCloudNotifications(token, activeNotificationFeed(), upsertCachedNotifications);
-        await loadBoth();
-        toast.success("Notification cache synced from the cloud.");
-      } catch (error) {
-        console.error("Failed to sync notifications from the cloud.", error);
-        toast.error("Failed to sync notifications from the cloud.");
-      }
-    });
+  const sync = useGuardedMutation({
+    mutationFn: async () => {
+      await syncCloudNotifications(token, activeNotificationFeed(), upsertCachedNotifications);
+      await loaded.refetch({ throwOnError: true });
+    },
+    successText: "Notification cache synced from the cloud.",
+    onError: (error) => {
+      console.error("Failed to sync notifications from the cloud.", error);
+      toast.error("Failed to sync notifications from the cloud.");
+    },
+  });
+  const syncNow = () => sync.run();
 
   return (
     <div className="flex flex-col gap-6">

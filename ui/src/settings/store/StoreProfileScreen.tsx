@@ -1,11 +1,16 @@
 // The store's name, owner and address, and the owner's quick help page.
 import { useState } from "react";
+import { useQuery } from "@tanstack/react-query";
 import { toast } from "sonner";
-import { errorText, getStoreProfile, updateStoreProfile } from "../../api";
-import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input, Label } from "../../shared/ui/primitives";
+import { getStoreProfile, updateStoreProfile } from "../../api";
+import type { StoreProfileUpdateInput } from "../../api/types";
+import { Button, Input } from "../../shared/ui/primitives";
+import { LabeledField, TitledCard } from "../../shared/ui/sections";
 import { PageHeader } from "../../shared/ui/table";
 import { cn } from "../../shared/ui/cn";
-import { useGuardedAction, useOnOpen } from "../../service/screenHooks";
+import { useGuardedMutation } from "../../shared/mutation";
+import { commandKey, useFailureToast } from "../../shared/query";
+import { useDraft } from "../../shared/useDraft";
 import { EMPTY_STORE_PROFILE_FORM, formFromProfile, storeProfileInput, type StoreProfileForm } from "./storeProfileForm";
 
 const FIELDS: ReadonlyArray<{ key: keyof StoreProfileForm; label: string; wide?: boolean }> = [
@@ -21,91 +26,71 @@ const ADDRESS_FIELDS: ReadonlyArray<{ key: keyof StoreProfileForm; label: string
   { key: "country", label: "Country" },
 ];
 
+const PROFILE_KEY = commandKey("get_store_profile");
+
 export function StoreProfileScreen() {
-  const [form, setForm] = useState<StoreProfileForm>(EMPTY_STORE_PROFILE_FORM);
-  const [email, setEmail] = useState("");
-  const [loading, setLoading] = useState(true);
+  const profile = useQuery({ queryKey: PROFILE_KEY, queryFn: () => getStoreProfile() });
+  useFailureToast(profile, "Failed to load the local store profile.", "Failed to load the local store profile.");
+  const [form, setForm] = useDraft(
+    profile,
+    (stored) => (stored !== null ? formFromProfile(stored) : EMPTY_STORE_PROFILE_FORM),
+    EMPTY_STORE_PROFILE_FORM,
+  );
+  // The address the last save answered, else the loaded one.
+  const [savedEmail, setSavedEmail] = useState<string | null>(null);
+  const email = savedEmail ?? profile.data?.email ?? "";
+  const loading = profile.isPending;
   // A save after a failed load would overwrite the stored profile with the empty starting form.
-  const [loaded, setLoaded] = useState(false);
-  const save = useGuardedAction();
-
-  useOnOpen(() => {
-    getStoreProfile().then(
-      (profile) => {
-        if (profile !== null) {
-          setForm(formFromProfile(profile));
-          setEmail(profile.email);
-        }
-        setLoaded(true);
-        setLoading(false);
-      },
-      (error: unknown) => {
-        console.error("Failed to load the local store profile.", error);
-        toast.error("Failed to load the local store profile.");
-        setLoading(false);
-      },
-    );
+  const loaded = profile.isSuccess;
+  const save = useGuardedMutation({
+    mutationFn: (input: StoreProfileUpdateInput) => updateStoreProfile(input),
+    onSuccess: (saved) => {
+      setForm((current) => ({ ...current, password: "" }));
+      setSavedEmail(saved.email);
+      toast.success("Store profile updated locally.");
+    },
   });
-
-  const onSave = () =>
-    save.run(async () => {
-      try {
-        const profile = await updateStoreProfile(storeProfileInput(form));
-        setForm((current) => ({ ...current, password: "" }));
-        setEmail(profile.email);
-        toast.success("Store profile updated locally.");
-      } catch (error) {
-        toast.error(errorText(error));
-      }
-    });
+  const onSave = () => save.run(storeProfileInput(form));
 
   const field = ({ key, label, wide }: { key: keyof StoreProfileForm; label: string; wide?: boolean }) => (
-    <div key={key} className={cn("flex flex-col gap-2", wide && "sm:col-span-2")}>
-      <Label htmlFor={`store-${key}`}>{label}</Label>
+    <LabeledField key={key} id={`store-${key}`} label={label} className={cn(wide && "sm:col-span-2")}>
       <Input
         id={`store-${key}`}
         value={form[key]}
         disabled={loading}
         onChange={(event) => setForm((current) => ({ ...current, [key]: event.target.value }))}
       />
-    </div>
+    </LabeledField>
   );
 
   return (
     <div className="flex flex-col gap-6">
       <PageHeader title="Store Profile" />
-      <Card className="max-w-3xl">
-        <CardHeader>
-          <CardTitle>Business Details</CardTitle>
-        </CardHeader>
-        <CardContent className="flex flex-col gap-4">
-          <div className="grid gap-4 sm:grid-cols-2">
-            {FIELDS.map(field)}
-            <div className="flex flex-col gap-2 sm:col-span-2">
-              <Label htmlFor="store-email">Account Email</Label>
-              <Input id="store-email" value={email} readOnly disabled />
-            </div>
-            {ADDRESS_FIELDS.map(field)}
-            <div className="flex flex-col gap-2 sm:col-span-2">
-              <Label htmlFor="store-password">Local Cloud Password Cache (optional)</Label>
-              <Input
-                id="store-password"
-                type="password"
-                autoComplete="new-password"
-                placeholder="Only updates the local cached value for now"
-                value={form.password}
-                disabled={loading}
-                onChange={(event) => setForm((current) => ({ ...current, password: event.target.value }))}
-              />
-            </div>
-          </div>
-          <div>
-            <Button disabled={loading || !loaded || save.busy} onClick={() => void onSave()}>
-              {save.busy ? "Saving..." : "Save Store Profile"}
-            </Button>
-          </div>
-        </CardContent>
-      </Card>
+      <TitledCard className="max-w-3xl" title="Business Details" contentClassName="flex flex-col gap-4">
+        <div className="grid gap-4 sm:grid-cols-2">
+          {FIELDS.map(field)}
+          <LabeledField id="store-email" label="Account Email" className="sm:col-span-2">
+            <Input id="store-email" value={email} readOnly disabled />
+          </LabeledField>
+          {ADDRESS_FIELDS.map(field)}
+          <LabeledField id="store-password" label="Local Cloud Password Cache (optional)" className="sm:col-span-2">
+            <Input
+              id="store-password"
+              type="password"
+              autoComplete="new-password"
+              placeholder="Only updates the local cached value for now"
+              value={form.password}
+              disabled={loading}
+              onChange={(event) => setForm((current) => ({ ...current, password: event.target.value }))}
+            />
+          </LabeledField>
+        </div>
+        <div>
+          <Button disabled={loading || !loaded || save.busy} onClick={() => void onSave()}>
+            {save.busy ? "Saving..." : "Save Store Profile"}
+          </Button>
+        </div>
+      </TitledCard>
     </div>
   );
 }
@@ -128,22 +113,19 @@ export function DocumentationScreen() {
         title="Documentation"
         description="Keep quick owner guidance inside the dashboard while richer linked guides are still being expanded."
       />
-      <Card className="max-w-3xl">
-        <CardHeader>
-          <CardTitle>Quick Help</CardTitle>
-          <CardDescription>
-            A starter FAQ area for owners. This can later be replaced with richer help articles or linked documentation.
-          </CardDescription>
-        </CardHeader>
-        <CardContent className="flex flex-col gap-3">
-          {FAQ.map((entry) => (
-            <div key={entry.question} className="rounded-lg border p-4">
-              <p className="font-semibold">{entry.question}</p>
-              <p className="mt-1 text-sm text-muted-foreground">{entry.answer}</p>
-            </div>
-          ))}
-        </CardContent>
-      </Card>
+      <TitledCard
+        className="max-w-3xl"
+        title="Quick Help"
+        description="A starter FAQ area for owners. This can later be replaced with richer help articles or linked documentation."
+        contentClassName="flex flex-col gap-3"
+      >
+        {FAQ.map((entry) => (
+          <div key={entry.question} className="rounded-lg border p-4">
+            <p className="font-semibold">{entry.question}</p>
+            <p className="mt-1 text-sm text-muted-foreground">{entry.answer}</p>
+          </div>
+        ))}
+      </TitledCard>
     </div>
   );
 }

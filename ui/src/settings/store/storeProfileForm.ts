@@ -1,17 +1,8 @@
 // The store profile form and the record it saves.
 import type { StoreProfile, StoreProfileUpdateInput } from "../../api/types";
 
-export interface StoreProfileForm {
-  store_name: string;
-  owner_name: string;
-  address: string;
-  barangay: string;
-  city: string;
-  province: string;
-  zip_code: string;
-  country: string;
-  password: string;
-}
+/** The stored texts, and the password box (empty unless a new one is typed). */
+export type StoreProfileForm = Omit<StoreProfileUpdateInput, "password"> & { password: string };
 
 export const EMPTY_STORE_PROFILE_FORM: StoreProfileForm = {
   store_name: "",

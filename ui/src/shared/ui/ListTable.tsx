@@ -36,6 +36,8 @@ export interface ListTableProps<Row> {
   onRowClick?: (row: Row) => void;
   selectedKey?: string | number | null;
   height?: string;
+  /** Classes of the loading and empty rows (for example a lower row in a short table). */
+  statusRowClassName?: string;
 }
 
 export function ListTable<Row>({
@@ -54,6 +56,7 @@ export function ListTable<Row>({
   onRowClick,
   selectedKey,
   height,
+  statusRowClassName,
 }: ListTableProps<Row>) {
   const alignClass = (align?: ListColumn<Row>["align"]) =>
     align === "right" ? "text-right" : align === "center" ? "text-center" : undefined;
@@ -89,9 +92,13 @@ export function ListTable<Row>({
           </TableHeader>
           <TableBody>
             {loading ? (
-              <TableStatusRow columns={columns.length}>{loadingText}</TableStatusRow>
+              <TableStatusRow columns={columns.length} className={statusRowClassName}>
+                {loadingText}
+              </TableStatusRow>
             ) : list.pageRows.length === 0 ? (
-              <TableStatusRow columns={columns.length}>{emptyText}</TableStatusRow>
+              <TableStatusRow columns={columns.length} className={statusRowClassName}>
+                {emptyText}
+              </TableStatusRow>
             ) : (
               list.pageRows.map((row) => {
                 const key = rowKey(row);

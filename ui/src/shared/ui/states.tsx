@@ -46,10 +46,10 @@ export function ErrorState({
 }
 
 /** One full-width row of a table: its loading or empty text. */
-export function TableStatusRow({ columns, children }: { columns: number; children: ReactNode }) {
+export function TableStatusRow({ columns, children, className }: { columns: number; children: ReactNode; className?: string }) {
   return (
     <tr>
-      <td colSpan={columns} className="h-24 p-3 text-center text-sm text-muted-foreground">
+      <td colSpan={columns} className={cn("h-24 p-3 text-center text-sm text-muted-foreground", className)}>
         {children}
       </td>
     </tr>

@@ -1,0 +1,33 @@
+// A copy of a loaded answer that the screen edits before saving it: every new answer (a load or a reload, even
+// an unchanged one) starts the copy again from what the back end holds.
+import { useState, type SetStateAction } from "react";
+
+export interface LoadedAnswer<Data> {
+  data: Data | undefined;
+  /** The time of the last answer (TanStack Query's dataUpdatedAt): a new one starts the draft again. */
+  dataUpdatedAt: number;
+}
+
+export function useDraft<Data, Draft>(loaded: LoadedAnswer<Data>, toDraft: (data: Data) => Draft, initial: Draft) {
+  const [state, setState] = useState<{ loadedAt: number; draft: Draft }>({ loadedAt: 0, draft: initial });
+  let current = state;
+  if (loaded.data !== undefined && loaded.dataUpdatedAt !== state.loadedAt) {
+    current = { loadedAt: loaded.dataUpdatedAt, draft: toDraft(loaded.data) };
+    setState(current);
+  }
+  const setDraft = (next: SetStateAction<Draft>) =>
+    setState((s) => ({ ...s, draft: typeof next === "function" ? (next as (d: Draft) => Draft)(s.draft) : next }));
+  return [current.draft, setDraft] as const;
+}
+
+/** A loaded list edited row by row before it is saved whole. */
+export function useDraftRows<Row>(loaded: LoadedAnswer<Row[]>, keyOf: (row: Row) => string) {
+  const [rows, setRows] = useDraft(loaded, (data) => data, [] as Row[]);
+  return {
+    rows,
+    setRows,
+    /** Changes the fields of the row with this key. */
+    edit: (key: string, change: Partial<Row>) =>
+      setRows((current) => current.map((row) => (keyOf(row) === key ? { ...row, ...change } : row))),
+  };
+}
