@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "bench_support.hpp"
+#include "backend/database/schema.hpp"
 #include "lib/startup.hpp"
 
 namespace fs = std::filesystem;
@@ -94,8 +95,8 @@ std::string cart_request_line() {
 // to the warm-up sale, written by four statements and a commit on a connection of its own.
 class FloorSale {
  public:
-  FloorSale(const fs::path& db_file, const std::string& sale_answer) : conn_(db::Connection::open(db_file.string())) {
-    conn_.prepare("PRAGMA journal_mode = WAL").run();
+  // Opened as the program opens its file, so that both sides run with the same connection settings.
+  FloorSale(const fs::path& db_file, const std::string& sale_answer) : conn_(db::open_database_file(db_file.string())) {
     const json answer = json::parse(sale_answer).at("value");
     const json& sale = answer.at("transaction");
     const json& lines = answer.at("lines");
