@@ -22,6 +22,7 @@
 #include "platform/paths.hpp"
 #include "shell/app_context.hpp"
 #include "shell/downloads.hpp"
+#include "shell/graphics.hpp"
 #include "shell/page_messages.hpp"
 #include "shell/page_scripts.hpp"
 
@@ -371,6 +372,12 @@ void create_window(Program* p, WebKitWebContext* web) {
   g_signal_connect(p->view, "decide-policy", G_CALLBACK(on_decide_policy), p);
   g_signal_connect(p->view, "enter-fullscreen", G_CALLBACK(on_enter_fullscreen), p);
   g_signal_connect(p->view, "leave-fullscreen", G_CALLBACK(on_leave_fullscreen), p);
+  // With OpenGL in software only, compositing through it costs the web process about half its memory and
+  // gains nothing: draw without hardware acceleration then. A real GPU keeps WebKit's own policy.
+  if (software_rendering_only(read_graphics_environment())) {
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(p->view),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
 
   p->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(p->window);

@@ -74,6 +74,24 @@ const step = () => {
 step();
 """
 
+# Repaints one pixel of the page every frame without changing it: a fully transparent box whose (transparent)
+# colour flips. STOP_PAINTING removes it again.
+KEEP_PAINTING = """
+const box = document.createElement('div');
+box.style.cssText = 'position: fixed; left: 0; top: 0; width: 1px; height: 1px; pointer-events: none; '
+  + 'z-index: 2147483647; background: rgba(0, 0, 0, 0)';
+document.documentElement.append(box);
+let flip = false;
+const timer = setInterval(() => {
+  flip = !flip;
+  box.style.background = flip ? 'rgba(255, 255, 255, 0)' : 'rgba(0, 0, 0, 0)';
+}, 16);
+window.__korvaneKeepPainting = () => { clearInterval(timer); box.remove(); };
+"""
+STOP_PAINTING = """
+if (window.__korvaneKeepPainting) { window.__korvaneKeepPainting(); delete window.__korvaneKeepPainting; }
+"""
+
 
 class WebDriver:
     def __init__(self, port):
@@ -189,8 +207,16 @@ return label ? (label.control || null) : null;
         return self.s("GET", f"/element/{element}/property/{name}")
 
     def screenshot(self, name):
-        """Saves the page's picture as ARTIFACTS/name and answers the path."""
-        png = base64.b64decode(self.s("GET", "/screenshot"))
+        """Saves the page's picture as ARTIFACTS/name and answers the path.
+
+        WebKitWebDriver answers a screenshot after the view's next paint. Drawn without hardware acceleration (the
+        program's choice under a software-only OpenGL, as under Xvfb), a page at rest never paints again and the
+        request would wait forever, so the page is kept repainting, invisibly, until the picture is taken."""
+        self.execute(KEEP_PAINTING)
+        try:
+            png = base64.b64decode(self.s("GET", "/screenshot"))
+        finally:
+            self.execute(STOP_PAINTING)
         os.makedirs(ARTIFACTS, exist_ok=True)
         path = os.path.join(ARTIFACTS, name)
         with open(path, "wb") as f:

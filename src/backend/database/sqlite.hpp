@@ -130,12 +130,16 @@ class Connection {
   std::uint64_t commit_count() const;
   // PRAGMA data_version: changes when another connection commits to the file.
   std::int64_t data_version();
+  // With true, a statement that finds the file locked fails at once with SQLITE_BUSY instead of
+  // waiting up to the busy timeout given at open; false restores that wait.
+  void fail_when_busy(bool fail);
 
  private:
   friend class Statement;
   void close();
   sqlite3* db_ = nullptr;
   std::unique_ptr<StatementCache> cache_;
+  int busy_timeout_ms_ = 0;
 };
 
 // Rows per statement when n rows are written in batches: the largest of 16, 8, 4, 2 and 1 that is not

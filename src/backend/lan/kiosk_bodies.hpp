@@ -15,4 +15,10 @@ std::shared_ptr<const CachedAnswer> kiosk_catalog_body(AppState& state);
 // {"items":[{"id","in_stock","name","stock_qty","unit"}, ...]} of the same items.
 std::shared_ptr<const CachedAnswer> kiosk_availability_body(AppState& state);
 
+enum class KioskBody { catalog, availability };
+// The body kept for the database as it stands now, found without waiting for anything: null when it
+// would have to be built, or when that cannot be told at once (the reading connection is in use, the
+// file is locked). Never an answer older than the last committed write.
+std::shared_ptr<const CachedAnswer> kept_kiosk_body(AppState& state, KioskBody which);
+
 }  // namespace korvane::lan
