@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "bench_support.hpp"
+#include "app/startup.hpp"
 #include "backend/database/schema.hpp"
-#include "lib/startup.hpp"
+#include "bench_support.hpp"
 
 namespace fs = std::filesystem;
 using namespace korvane;

@@ -10,8 +10,8 @@
 #include <iostream>
 #include <string>
 
-#include "lib/commands.hpp"
-#include "lib/startup.hpp"
+#include "app/commands.hpp"
+#include "app/startup.hpp"
 
 using namespace korvane;
 

@@ -4,8 +4,8 @@
 // committed. Built on the state's reading connection, so that a rebuild does not wait for a sale.
 #include <memory>
 
+#include "app/app_state.hpp"
 #include "lib/answer_cache.hpp"
-#include "lib/app_state.hpp"
 
 namespace korvane::lan {
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.hpp"
 #include "backend/lan/http_server.hpp"
 #include "backend/lan/http_types.hpp"
 #include "backend/lan/lan_router.hpp"
 #include "backend/lan/pin_throttle.hpp"
-#include "lib/app_state.hpp"
 #include "lib/assets.hpp"
 
 namespace korvane::lan {
