@@ -7,6 +7,7 @@ import { Copy } from "lucide-react";
 import { errorText } from "../api/bridge";
 import * as api from "../api/commands";
 import type { KioskDisplayConfig, LanApiStatus } from "../api/types";
+import { useGuardedMutation } from "../shared/mutation";
 import { cn } from "../shared/ui/cn";
 import { Badge, Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input, Label } from "../shared/ui/primitives";
 import { PageHeader } from "../shared/ui/table";
@@ -79,8 +80,6 @@ export function KioskSettingsScreen() {
   const [showOnLogin, setShowOnLogin] = useState(false);
   const [display, setDisplay] = useState<KioskDisplayConfig>(DEFAULT_DISPLAY_CONFIG);
   const [status, setStatus] = useState<LanStatusView>(CHECKING);
-  const [saving, setSaving] = useState(false);
-  const savingRef = useRef(false);
 
   useEffect(() => {
     let live = true;
@@ -133,23 +132,19 @@ export function KioskSettingsScreen() {
   const set = <K extends keyof KioskDisplayConfig>(key: K, value: KioskDisplayConfig[K]) =>
     setDisplay((d) => ({ ...d, [key]: value }));
 
-  const save = async () => {
-    if (savingRef.current) return;
-    savingRef.current = true;
-    setSaving(true);
-    try {
+  const saving = useGuardedMutation({
+    mutationFn: async (look: KioskDisplayConfig) => {
       await api.updateKioskSettings(enabled, showOnLogin, null);
-      const stored = await api.updateKioskDisplaySettings(display);
+      return api.updateKioskDisplaySettings(look);
+    },
+    onSuccess: (stored) => {
       // The form shows what every kiosk will show: the stored, normalised look.
       if (stored) setDisplay(displayConfigFrom(stored));
       toast.success("Kiosk settings saved.");
-    } catch (error) {
-      toast.error(`Save failed: ${errorText(error)}`);
-    } finally {
-      savingRef.current = false;
-      setSaving(false);
-    }
-  };
+    },
+    onError: (error) => toast.error(`Save failed: ${errorText(error)}`),
+  });
+  const save = () => saving.run(display);
 
   return (
     <div className="space-y-4">
@@ -294,8 +289,8 @@ export function KioskSettingsScreen() {
         <p className="text-sm text-muted-foreground">
           Main app theme is managed in Settings &gt; Appearance &amp; Theme. This page only changes kiosk visuals.
         </p>
-        <Button onClick={() => void save()} disabled={saving}>
-          {saving ? "Saving..." : "Save Kiosk Settings"}
+        <Button onClick={() => void save()} disabled={saving.busy}>
+          {saving.busy ? "Saving..." : "Save Kiosk Settings"}
         </Button>
       </div>
     </div>

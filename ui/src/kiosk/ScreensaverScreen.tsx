@@ -1,11 +1,15 @@
 // The owner's screensaver page: whether the ads play, when, how long each stays, and the ads themselves.
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useState } from "react";
+import { useQuery } from "@tanstack/react-query";
 import { toast } from "sonner";
-import { errorText } from "../api/bridge";
 import * as api from "../api/commands";
-import type { KioskScreensaverAsset } from "../api/types";
+import type { KioskScreensaverAsset, KioskScreensaverConfig } from "../api/types";
+import { useGuardedMutation } from "../shared/mutation";
+import { commandKey, useFailureToast } from "../shared/query";
+import { useDraft } from "../shared/useDraft";
 import { FileDropZone, readFileAsDataUrl } from "../shared/ui/files";
-import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input, Label } from "../shared/ui/primitives";
+import { Button, Input, Label } from "../shared/ui/primitives";
+import { TitledCard } from "../shared/ui/sections";
 import { PageHeader } from "../shared/ui/table";
 import { DEFAULT_SCREENSAVER_CONFIG, screensaverConfigFrom } from "./model";
 import { assetKindOfType, newAssetId, savedSeconds, textAsset } from "./ownerRules";
@@ -53,35 +57,33 @@ function SecondsField({
   );
 }
 
+const SETTINGS_KEY = commandKey("get_kiosk_screensaver_settings");
+
+interface ScreensaverForm {
+  enabled: boolean;
+  idleText: string;
+  rotationText: string;
+  assets: KioskScreensaverAsset[];
+}
+
+function formFrom(config: KioskScreensaverConfig): ScreensaverForm {
+  return { enabled: config.enabled, idleText: String(config.idle_seconds), rotationText: String(config.rotation_seconds), assets: config.assets };
+}
+
 export function ScreensaverScreen() {
-  const [enabled, setEnabled] = useState(DEFAULT_SCREENSAVER_CONFIG.enabled);
-  const [idleText, setIdleText] = useState(String(DEFAULT_SCREENSAVER_CONFIG.idle_seconds));
-  const [rotationText, setRotationText] = useState(String(DEFAULT_SCREENSAVER_CONFIG.rotation_seconds));
-  const [assets, setAssets] = useState<KioskScreensaverAsset[]>([]);
+  const stored = useQuery({ queryKey: SETTINGS_KEY, queryFn: async () => screensaverConfigFrom(await api.getKioskScreensaverSettings()) });
+  useFailureToast(stored, "Failed to load screensaver settings.", "Failed to load screensaver settings");
+  const [form, setForm] = useDraft(stored, formFrom, formFrom(DEFAULT_SCREENSAVER_CONFIG));
+  const { enabled, idleText, rotationText, assets } = form;
+  const setField = <K extends keyof ScreensaverForm>(key: K) => (value: ScreensaverForm[K]) => setForm((f) => ({ ...f, [key]: value }));
+  const setAssets = (change: (list: KioskScreensaverAsset[]) => KioskScreensaverAsset[]) => setForm((f) => ({ ...f, assets: change(f.assets) }));
   const [adText, setAdText] = useState("");
-  const [loading, setLoading] = useState(true);
-  const [saving, setSaving] = useState(false);
-  const savingRef = useRef(false);
-
-  const load = useCallback(async () => {
-    setLoading(true);
-    try {
-      const config = screensaverConfigFrom(await api.getKioskScreensaverSettings());
-      setEnabled(config.enabled);
-      setIdleText(String(config.idle_seconds));
-      setRotationText(String(config.rotation_seconds));
-      setAssets(config.assets);
-    } catch (error) {
-      console.error("Failed to load screensaver settings", error);
-      toast.error("Failed to load screensaver settings.");
-    } finally {
-      setLoading(false);
-    }
-  }, []);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
+  const loading = stored.isFetching;
+  const saving = useGuardedMutation({
+    mutationFn: (config: KioskScreensaverConfig) => api.updateKioskScreensaverSettings(config),
+    invalidates: [SETTINGS_KEY],
+    successText: "Screensaver settings saved.",
+  });
 
   const addFiles = async (files: File[]) => {
     try {
@@ -102,26 +104,15 @@ export function ScreensaverScreen() {
     setAdText("");
   };
 
-  const save = async () => {
-    if (savingRef.current) return;
+  const save = () => {
+    if (saving.busy) return;
     const idle = savedSeconds(idleText, 30, 5);
     const rotation = savedSeconds(rotationText, 8, 3);
     if (idle === undefined || rotation === undefined) {
       toast.error(NOT_SECONDS);
       return;
     }
-    savingRef.current = true;
-    setSaving(true);
-    try {
-      await api.updateKioskScreensaverSettings({ enabled, idle_seconds: idle, rotation_seconds: rotation, assets });
-      toast.success("Screensaver settings saved.");
-      await load();
-    } catch (error) {
-      toast.error(errorText(error));
-    } finally {
-      savingRef.current = false;
-      setSaving(false);
-    }
+    void saving.run({ enabled, idle_seconds: idle, rotation_seconds: rotation, assets });
   };
 
   return (
@@ -131,71 +122,67 @@ export function ScreensaverScreen() {
         description="Configure static and animated kiosk ads, idle timing, and the media rotation behavior."
       />
       <div className="grid gap-4 lg:grid-cols-2">
-        <Card>
-          <CardHeader>
-            <CardTitle>Screensaver Settings</CardTitle>
-            <CardDescription>Configure text, images, GIFs, videos, music, and the idle interval before playback starts.</CardDescription>
-          </CardHeader>
-          <CardContent className="space-y-4">
-            <label className="flex items-center gap-2 text-sm font-medium">
-              <input type="checkbox" checked={enabled} onChange={(e) => setEnabled(e.target.checked)} className="size-4" />
-              Enable screensaver ads
-            </label>
-            <div className="grid gap-3 sm:grid-cols-2">
-              <SecondsField id="idle-seconds" label="Idle Start (seconds)" text={idleText} fallback={30} minimum={5} onText={setIdleText} />
-              <SecondsField id="rotation-seconds" label="Asset Rotation (seconds)" text={rotationText} fallback={8} minimum={3} onText={setRotationText} />
+        <TitledCard
+          title="Screensaver Settings"
+          description="Configure text, images, GIFs, videos, music, and the idle interval before playback starts."
+          contentClassName="space-y-4"
+        >
+          <label className="flex items-center gap-2 text-sm font-medium">
+            <input type="checkbox" checked={enabled} onChange={(e) => setField("enabled")(e.target.checked)} className="size-4" />
+            Enable screensaver ads
+          </label>
+          <div className="grid gap-3 sm:grid-cols-2">
+            <SecondsField id="idle-seconds" label="Idle Start (seconds)" text={idleText} fallback={30} minimum={5} onText={setField("idleText")} />
+            <SecondsField id="rotation-seconds" label="Asset Rotation (seconds)" text={rotationText} fallback={8} minimum={3} onText={setField("rotationText")} />
+          </div>
+          <div className="space-y-1">
+            <p className="text-sm font-medium">Upload Ad Media (image/gif/video/music)</p>
+            <FileDropZone
+              label="Upload Ad Media (image/gif/video/music)"
+              description="Drop ad assets here or choose them from the device."
+              accept="image/*,video/*,audio/*"
+              multiple
+              buttonLabel="Choose Media"
+              onFiles={(files) => void addFiles(files)}
+            />
+          </div>
+          <div className="space-y-1">
+            <Label htmlFor="ad-text">Add Text Asset</Label>
+            <div className="flex gap-2">
+              <Input id="ad-text" value={adText} placeholder="Promo text" onChange={(e) => setAdText(e.target.value)} />
+              <Button variant="outline" onClick={addText}>
+                Add Text
+              </Button>
             </div>
-            <div className="space-y-1">
-              <p className="text-sm font-medium">Upload Ad Media (image/gif/video/music)</p>
-              <FileDropZone
-                label="Upload Ad Media (image/gif/video/music)"
-                description="Drop ad assets here or choose them from the device."
-                accept="image/*,video/*,audio/*"
-                multiple
-                buttonLabel="Choose Media"
-                onFiles={(files) => void addFiles(files)}
-              />
-            </div>
-            <div className="space-y-1">
-              <Label htmlFor="ad-text">Add Text Asset</Label>
-              <div className="flex gap-2">
-                <Input id="ad-text" value={adText} placeholder="Promo text" onChange={(e) => setAdText(e.target.value)} />
-                <Button variant="outline" onClick={addText}>
-                  Add Text
+          </div>
+          <Button className="w-full" disabled={saving.busy || loading} onClick={save}>
+            {saving.busy ? "Saving..." : "Save Screensaver Settings"}
+          </Button>
+        </TitledCard>
+        <TitledCard
+          title="Configured Assets"
+          description="Review the uploaded assets and remove anything you no longer want in rotation."
+          contentClassName="space-y-3"
+        >
+          {assets.length === 0 ? <p className="text-sm text-muted-foreground">No screensaver assets added yet.</p> : null}
+          {assets.map((asset) => (
+            <div key={asset.id} className="space-y-2 rounded-lg border p-3" data-testid="screensaver-asset">
+              <div className="flex items-center justify-between gap-2">
+                <div className="min-w-0">
+                  <p className="truncate font-medium">{asset.name}</p>
+                  <p className="text-xs text-muted-foreground">{asset.kind}</p>
+                </div>
+                <Button variant="outline" size="sm" aria-label={`Remove ${asset.name}`} onClick={() => setAssets((list) => list.filter((a) => a.id !== asset.id))}>
+                  Remove
                 </Button>
               </div>
+              {asset.kind === "text" ? <p className="text-sm">{asset.payload}</p> : null}
+              {asset.kind === "image" || asset.kind === "gif" ? <img src={asset.payload} alt={asset.name} className="max-h-36 rounded object-contain" /> : null}
+              {asset.kind === "video" ? <video src={asset.payload} controls className="max-h-48 w-full rounded" /> : null}
+              {asset.kind === "audio" ? <audio src={asset.payload} controls className="w-full" /> : null}
             </div>
-            <Button className="w-full" disabled={saving || loading} onClick={() => void save()}>
-              {saving ? "Saving..." : "Save Screensaver Settings"}
-            </Button>
-          </CardContent>
-        </Card>
-        <Card>
-          <CardHeader>
-            <CardTitle>Configured Assets</CardTitle>
-            <CardDescription>Review the uploaded assets and remove anything you no longer want in rotation.</CardDescription>
-          </CardHeader>
-          <CardContent className="space-y-3">
-            {assets.length === 0 ? <p className="text-sm text-muted-foreground">No screensaver assets added yet.</p> : null}
-            {assets.map((asset) => (
-              <div key={asset.id} className="space-y-2 rounded-lg border p-3" data-testid="screensaver-asset">
-                <div className="flex items-center justify-between gap-2">
-                  <div className="min-w-0">
-                    <p className="truncate font-medium">{asset.name}</p>
-                    <p className="text-xs text-muted-foreground">{asset.kind}</p>
-                  </div>
-                  <Button variant="outline" size="sm" aria-label={`Remove ${asset.name}`} onClick={() => setAssets((list) => list.filter((a) => a.id !== asset.id))}>
-                    Remove
-                  </Button>
-                </div>
-                {asset.kind === "text" ? <p className="text-sm">{asset.payload}</p> : null}
-                {asset.kind === "image" || asset.kind === "gif" ? <img src={asset.payload} alt={asset.name} className="max-h-36 rounded object-contain" /> : null}
-                {asset.kind === "video" ? <video src={asset.payload} controls className="max-h-48 w-full rounded" /> : null}
-                {asset.kind === "audio" ? <audio src={asset.payload} controls className="w-full" /> : null}
-              </div>
-            ))}
-          </CardContent>
-        </Card>
+          ))}
+        </TitledCard>
       </div>
     </div>
   );

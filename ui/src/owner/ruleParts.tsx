@@ -2,13 +2,21 @@
 // right; the scope tabs, the select box and the form buttons they use; the rules with the active items they name.
 import { useState, type ReactNode } from "react";
 import { useQuery } from "@tanstack/react-query";
-import type { DefaultValues, FieldValues } from "react-hook-form";
+import type { DefaultValues, FieldValues, Path, PathValue } from "react-hook-form";
 import type { z } from "zod";
 import { listInventoryItems, type InventoryItem } from "../api";
 import { FormField, useZodForm } from "../shared/form";
 import { useGuardedMutation } from "../shared/mutation";
-import { useRecordActions, type RecordActionsOptions } from "../shared/records";
+import {
+  DeleteRecordDialog,
+  recordActionsColumn,
+  RecordListTable,
+  useRecordActions,
+  type RecordActionsOptions,
+} from "../shared/records";
+import type { ListScreen } from "../shared/useListScreen";
 import { CheckField } from "../shared/ui/CheckField";
+import type { ListColumn } from "../shared/ui/ListTable";
 import { SearchableSelect } from "../shared/ui/SearchableSelect";
 import { commandKey, useFailureToast } from "../shared/query";
 import { swallowEnter } from "../shared/keys";
@@ -303,5 +311,94 @@ export function RuleSaveRow({
       <CheckField label="Active" accessibleName={activeName} checked={active} onChange={onActive} />
       <FormButtons busy={busy} label={isNew ? "Create Rule" : "Save Rule"} onSave={onSave} onClear={onClear} />
     </>
+  );
+}
+
+/**
+ * A whole rule screen with scope tabs: the form card (tabs, the screen's own fields, "Active", the buttons),
+ * the rules of the current tab and the delete dialog.
+ */
+export function ScopedRuleScreen<R extends Rule, Form extends ScopedForm & { is_active: boolean }, Scope extends string>({
+  editor,
+  title,
+  description,
+  formTitles,
+  formText,
+  tabs,
+  fields,
+  activeName,
+  listTitles,
+  listText,
+  list,
+  noun,
+  emptyText,
+  columns,
+  editAs,
+  deleteTitle,
+  deleteText,
+}: {
+  editor: ReturnType<typeof useRuleEditor<R, Form, Scope>>;
+  title: string;
+  description: string;
+  /** The form's title for a new rule and for a rule being edited. */
+  formTitles: [string, string];
+  formText: string;
+  tabs: Array<[Scope, string]>;
+  fields: ReactNode;
+  activeName: string;
+  listTitles: Record<Scope, string>;
+  listText: string;
+  list: ListScreen<R>;
+  noun: string;
+  emptyText: string;
+  columns: ListColumn<R>[];
+  /** "Edit": the form filled from the rule, and the tab it opens on. */
+  editAs: (rule: R) => [Form, Scope];
+  deleteTitle: string;
+  deleteText: string;
+}) {
+  const { form, tab, switchTab, edit, clear, save, submit, records, query } = editor;
+  const values = form.watch();
+  return (
+    <RuleLayout
+      title={title}
+      description={description}
+      formTitle={values.id === null ? formTitles[0] : formTitles[1]}
+      formText={formText}
+      form={
+        <>
+          <ScopeTabs tabs={tabs} current={tab} onChange={(value) => switchTab(value as Scope)} />
+          {fields}
+          <RuleSaveRow
+            activeName={activeName}
+            active={values.is_active}
+            onActive={(checked) => form.setValue("is_active" as Path<Form>, checked as PathValue<Form, Path<Form>>)}
+            busy={save.busy}
+            isNew={values.id === null}
+            onSave={submit}
+            onClear={clear}
+          />
+        </>
+      }
+      listTitle={listTitles[tab]}
+      listText={listText}
+      list={
+        <RecordListTable
+          query={query}
+          noun={noun}
+          list={list}
+          emptyText={emptyText}
+          columns={[...columns, recordActionsColumn(records, (rule) => edit(...editAs(rule)))]}
+        />
+      }
+      confirm={
+        <DeleteRecordDialog
+          actions={records}
+          title={deleteTitle}
+          describe={(name) => `Delete '${name}' permanently? ${deleteText}`}
+          confirmLabel="Delete Rule"
+        />
+      }
+    />
   );
 }

@@ -2,9 +2,9 @@
 import { deleteCatalogCharge, listCatalogCharges, saveCatalogCharge, type CatalogCharge } from "../../api";
 import { FormField, NumberField, TextField } from "../../shared/form";
 import { formatMoney } from "../../shared/format";
-import { DeleteRecordDialog, nameColumn, recordActionsColumn, RecordListTable } from "../../shared/records";
+import { nameColumn } from "../../shared/records";
 import { useListScreen } from "../../shared/useListScreen";
-import { RuleLayout, RuleSaveRow, ScopeTabs, SelectBox, TargetItemField, useRuleEditor } from "../ruleParts";
+import { ScopedRuleScreen, SelectBox, TargetItemField, useRuleEditor } from "../ruleParts";
 import { targetNames } from "../targetItems";
 import {
   chargeArchivePayload,
@@ -20,7 +20,7 @@ import {
 const NO_TARGET = { shown: "Overall", searched: "overall" };
 
 export function TaxesFeesScreen() {
-  const { query, items, tab, form, switchTab, clear, edit, tabRules, save, submit, records } = useRuleEditor({
+  const editor = useRuleEditor({
     command: "list_catalog_charges",
     loadRules: () => listCatalogCharges(true),
     failureText: "Failed to load taxes and fees.",
@@ -39,6 +39,7 @@ export function TaxesFeesScreen() {
       removedText: "Tax/Fee deleted.",
     },
   });
+  const { items, tab, form, tabRules } = editor;
   const values = form.watch();
   const target = (rule: CatalogCharge) => targetNames(items, rule.target_item_id, NO_TARGET);
   const list = useListScreen(tabRules, {
@@ -52,21 +53,18 @@ export function TaxesFeesScreen() {
   });
 
   return (
-    <RuleLayout
+    <ScopedRuleScreen
+      editor={editor}
       title="Taxes & Fees"
       description="Manage item-level taxes and overall charges using the same layout pattern as the rest of the system."
-      formTitle={values.id === null ? "Create Tax / Fee Rule" : "Edit Tax / Fee Rule"}
+      formTitles={["Create Tax / Fee Rule", "Edit Tax / Fee Rule"]}
       formText="Configure fixed fees or percentage-based taxes by scope."
-      form={
+      tabs={[
+        ["item", "Item Level"],
+        ["overall", "Overall"],
+      ]}
+      fields={
         <>
-          <ScopeTabs
-            tabs={[
-              ["item", "Item Level"],
-              ["overall", "Overall"],
-            ]}
-            current={tab}
-            onChange={(value) => switchTab(value as ChargeScope)}
-          />
           <TextField form={form} name="name" label="Name" placeholder={tab === "item" ? "VAT for selected item" : "Service Charge"} />
           <div className="grid gap-3 sm:grid-cols-2">
             <FormField label="Type">
@@ -93,42 +91,23 @@ export function TaxesFeesScreen() {
             <NumberField form={form} name="fixed_amount" label="Fixed Amount (PHP)" />
           </div>
           <TextField form={form} name="notes" label="Notes" placeholder="Optional ordinance or reason" />
-          <RuleSaveRow
-            activeName="Charge active state"
-            active={values.is_active}
-            onActive={(checked) => form.setValue("is_active", checked)}
-            busy={save.busy}
-            isNew={values.id === null}
-            onSave={submit}
-            onClear={clear}
-          />
         </>
       }
-      listTitle={tab === "item" ? "Item-Level Taxes/Fees" : "Overall Taxes/Fees"}
+      activeName="Charge active state"
+      listTitles={{ item: "Item-Level Taxes/Fees", overall: "Overall Taxes/Fees" }}
       listText="Search and sort the saved charge rules before making changes."
-      list={
-        <RecordListTable
-          query={query}
-          noun="tax and fee rules"
-          list={list}
-          emptyText="No tax/fee rules yet."
-          columns={[
-            nameColumn("Name", (rule: CatalogCharge) => target(rule).shown),
-            { key: "charge_type", label: "Type", sortable: true, className: "whitespace-nowrap", cell: (rule) => rule.charge_type.toUpperCase() },
-            { key: "rate_percent", label: "Rate", sortable: true, className: "whitespace-nowrap", cell: (rule) => rateText(rule.rate_percent) },
-            { key: "fixed_amount", label: "Fixed", sortable: true, className: "whitespace-nowrap", cell: (rule) => formatMoney(rule.fixed_amount) },
-            recordActionsColumn(records, (rule) => edit(chargeFormFrom(rule), rule.scope === "item" ? "item" : "overall")),
-          ]}
-        />
-      }
-      confirm={
-        <DeleteRecordDialog
-          actions={records}
-          title="Delete Tax / Fee Rule"
-          describe={(name) => `Delete '${name}' permanently? Past transactions will keep their saved totals.`}
-          confirmLabel="Delete Rule"
-        />
-      }
+      list={list}
+      noun="tax and fee rules"
+      emptyText="No tax/fee rules yet."
+      columns={[
+        nameColumn("Name", (rule: CatalogCharge) => target(rule).shown),
+        { key: "charge_type", label: "Type", sortable: true, className: "whitespace-nowrap", cell: (rule) => rule.charge_type.toUpperCase() },
+        { key: "rate_percent", label: "Rate", sortable: true, className: "whitespace-nowrap", cell: (rule) => rateText(rule.rate_percent) },
+        { key: "fixed_amount", label: "Fixed", sortable: true, className: "whitespace-nowrap", cell: (rule) => formatMoney(rule.fixed_amount) },
+      ]}
+      editAs={(rule) => [chargeFormFrom(rule), rule.scope === "item" ? "item" : "overall"]}
+      deleteTitle="Delete Tax / Fee Rule"
+      deleteText="Past transactions will keep their saved totals."
     />
   );
 }

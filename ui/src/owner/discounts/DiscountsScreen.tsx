@@ -2,9 +2,9 @@
 import { deleteCatalogDiscount, listCatalogDiscounts, saveCatalogDiscount, type CatalogDiscount } from "../../api";
 import { FormField, NumberField, TextField } from "../../shared/form";
 import { formatMoney } from "../../shared/format";
-import { DeleteRecordDialog, nameColumn, recordActionsColumn, RecordListTable } from "../../shared/records";
+import { nameColumn } from "../../shared/records";
 import { useListScreen } from "../../shared/useListScreen";
-import { RuleLayout, RuleSaveRow, ScopeTabs, SelectBox, TargetItemField, useRuleEditor } from "../ruleParts";
+import { ScopedRuleScreen, SelectBox, TargetItemField, useRuleEditor } from "../ruleParts";
 import { targetNames } from "../targetItems";
 import {
   discountArchivePayload,
@@ -20,7 +20,7 @@ import {
 const NO_TARGET = { shown: "Whole Cart", searched: "whole cart" };
 
 export function DiscountsScreen() {
-  const { query, items, tab, form, switchTab, clear, edit, tabRules, save, submit, records } = useRuleEditor({
+  const editor = useRuleEditor({
     command: "list_catalog_discounts",
     loadRules: () => listCatalogDiscounts(true),
     failureText: "Failed to load discounts.",
@@ -39,6 +39,7 @@ export function DiscountsScreen() {
       removedText: "Discount deleted.",
     },
   });
+  const { items, tab, form, tabRules } = editor;
   const values = form.watch();
   const target = (rule: CatalogDiscount) => targetNames(items, rule.target_item_id, NO_TARGET);
   const list = useListScreen(tabRules, {
@@ -53,21 +54,18 @@ export function DiscountsScreen() {
 
   const isItem = values.scope === "item";
   return (
-    <RuleLayout
+    <ScopedRuleScreen
+      editor={editor}
       title="Discounts & Promos"
       description="Create item discounts and cart promos while keeping the page structure consistent with the rest of the catalog."
-      formTitle={values.id === null ? "Create Discount Rule" : "Edit Discount Rule"}
+      formTitles={["Create Discount Rule", "Edit Discount Rule"]}
       formText="Configure either item-level discounts or whole-cart promotions."
-      form={
+      tabs={[
+        ["item", "Item Discounts"],
+        ["cart", "Cart Promos"],
+      ]}
+      fields={
         <>
-          <ScopeTabs
-            tabs={[
-              ["item", "Item Discounts"],
-              ["cart", "Cart Promos"],
-            ]}
-            current={tab}
-            onChange={(value) => switchTab(value as DiscountScope)}
-          />
           <TextField form={form} name="name" label="Name" placeholder={tab === "item" ? "Item Sale" : "Whole Purchase Promo"} />
           {isItem ? (
             <TargetItemField items={items} value={values.target_item_id} onChange={(id) => form.setValue("target_item_id", id)} />
@@ -96,45 +94,27 @@ export function DiscountsScreen() {
             label="Minimum Purchase (PHP)"
             readOnly={isItem}
             aria-disabled={isItem || undefined}
-            className={isItem ? "cursor-not-allowed opacity-50" : undefined}
+            // Only the box fades; the label stays as it is.
+            className={isItem ? "[&_input]:cursor-not-allowed [&_input]:opacity-50" : undefined}
           />
           <TextField form={form} name="notes" label="Notes" placeholder="Optional note" />
-          <RuleSaveRow
-            activeName="Discount active state"
-            active={values.is_active}
-            onActive={(checked) => form.setValue("is_active", checked)}
-            busy={save.busy}
-            isNew={values.id === null}
-            onSave={submit}
-            onClear={clear}
-          />
         </>
       }
-      listTitle={tab === "item" ? "Item Discount Rules" : "Cart Promo Rules"}
+      activeName="Discount active state"
+      listTitles={{ item: "Item Discount Rules", cart: "Cart Promo Rules" }}
       listText="Search and sort the saved rules before editing or archiving them."
-      list={
-        <RecordListTable
-          query={query}
-          noun="discount rules"
-          list={list}
-          emptyText="No rules yet."
-          columns={[
-            nameColumn("Name", (rule: CatalogDiscount) => rule.is_active ? "Active" : "Archived"),
-            { key: "target", label: "Target", sortable: true, className: "whitespace-nowrap", cell: (rule) => target(rule).shown },
-            { key: "value", label: "Value", sortable: true, className: "whitespace-nowrap", cell: discountValueText },
-            { key: "min_purchase", label: "Min Purchase", sortable: true, className: "whitespace-nowrap", cell: (rule) => formatMoney(rule.min_purchase) },
-            recordActionsColumn(records, (rule) => edit(discountFormFrom(rule), rule.scope === "cart" ? "cart" : "item")),
-          ]}
-        />
-      }
-      confirm={
-        <DeleteRecordDialog
-          actions={records}
-          title="Delete Discount Rule"
-          describe={(name) => `Delete '${name}' permanently? Past transactions will keep their saved totals.`}
-          confirmLabel="Delete Rule"
-        />
-      }
+      list={list}
+      noun="discount rules"
+      emptyText="No rules yet."
+      columns={[
+        nameColumn("Name", (rule: CatalogDiscount) => (rule.is_active ? "Active" : "Archived")),
+        { key: "target", label: "Target", sortable: true, className: "whitespace-nowrap", cell: (rule) => target(rule).shown },
+        { key: "value", label: "Value", sortable: true, className: "whitespace-nowrap", cell: discountValueText },
+        { key: "min_purchase", label: "Min Purchase", sortable: true, className: "whitespace-nowrap", cell: (rule) => formatMoney(rule.min_purchase) },
+      ]}
+      editAs={(rule) => [discountFormFrom(rule), rule.scope === "cart" ? "cart" : "item"]}
+      deleteTitle="Delete Discount Rule"
+      deleteText="Past transactions will keep their saved totals."
     />
   );
 }

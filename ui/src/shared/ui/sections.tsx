@@ -3,6 +3,7 @@
 import type { ReactNode } from "react";
 import { cn } from "./cn";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle, Label } from "./primitives";
+import { SectionHeading } from "./SectionHeading";
 
 /** A heading and its line above what the section holds (usually a ListTable). */
 export function ListSection({
@@ -11,17 +12,14 @@ export function ListSection({
   className,
   children,
 }: {
-  title: ReactNode;
-  description: ReactNode;
+  title: string;
+  description: string;
   className?: string;
   children: ReactNode;
 }) {
   return (
     <section className={cn("flex min-w-0 flex-col gap-3", className)}>
-      <div>
-        <h2 className="text-lg font-semibold">{title}</h2>
-        <p className="text-sm text-muted-foreground">{description}</p>
-      </div>
+      <SectionHeading size="lg" title={title} text={description} className="space-y-0" />
       {children}
     </section>
   );
