@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "app/startup.hpp"
 #include "bench_support.hpp"
-#include "lib/startup.hpp"
 
 namespace fs = std::filesystem;
 using namespace korvane;

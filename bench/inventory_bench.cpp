@@ -11,9 +11,9 @@
 #include <random>
 #include <stdexcept>
 
+#include "app/startup.hpp"
 #include "backend/repositories/inventory.hpp"
 #include "bench_support.hpp"
-#include "lib/startup.hpp"
 
 namespace fs = std::filesystem;
 using namespace korvane;

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "lib/startup.hpp"
+#include "app/startup.hpp"
 
 namespace fs = std::filesystem;
 

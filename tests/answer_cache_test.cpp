@@ -187,3 +187,49 @@ TEST_F(AnswerCacheTest, KioskBodiesDoNotWaitForAWriteInProgress) {
   EXPECT_NE(lan::kiosk_availability_body(*ctx_.state)->text, before);
   EXPECT_NE(lan::kiosk_availability_body(*ctx_.state)->text.find("\"in_stock\":false"), std::string::npos);
 }
+
+TEST_F(AnswerCacheTest, KeptKioskBodiesAreOnlyTheCurrentOnes) {
+  using lan::KioskBody;
+  auto kept = [&](KioskBody which) {
+    // From another thread: the reading connection's mutex may be held by this one.
+    return std::async(std::launch::async, [&, which] { return lan::kept_kiosk_body(*ctx_.state, which); }).get();
+  };
+  EXPECT_EQ(kept(KioskBody::availability), nullptr);  // nothing built yet
+  auto availability = lan::kiosk_availability_body(*ctx_.state);
+  auto catalog = lan::kiosk_catalog_body(*ctx_.state);
+  EXPECT_EQ(kept(KioskBody::availability), availability);
+  EXPECT_EQ(kept(KioskBody::catalog), catalog);
+
+  // A write in progress changes nothing yet, and the kept body is found without waiting for it.
+  db([&](db::Connection& c) {
+    db::Transaction tx(c);
+    c.execute("UPDATE inventory_items SET stock_qty = 0 WHERE id = 1");
+    EXPECT_EQ(kept(KioskBody::availability), availability);
+    tx.commit();
+  });
+  EXPECT_EQ(kept(KioskBody::availability), nullptr);
+  EXPECT_EQ(kept(KioskBody::catalog), nullptr);
+  availability = lan::kiosk_availability_body(*ctx_.state);
+  EXPECT_EQ(kept(KioskBody::availability), availability);
+
+  // A write by another connection (another program) is seen at once too.
+  db::Connection::open(other_path()).execute("UPDATE inventory_items SET name = 'Other' WHERE id = 1");
+  EXPECT_EQ(kept(KioskBody::availability), nullptr);
+  availability = lan::kiosk_availability_body(*ctx_.state);
+  EXPECT_NE(availability->text.find("\"name\":\"Other\""), std::string::npos);
+
+  // While the reading connection is in use (a body being built), nothing is found rather than waited for.
+  ctx_.state->with_reader([&](db::Connection&) { EXPECT_EQ(kept(KioskBody::availability), nullptr); });
+  EXPECT_EQ(kept(KioskBody::availability), availability);
+}
+
+TEST_F(AnswerCacheTest, ManyRequestsAfterAWriteBuildTheBodyOnce) {
+  const auto before = lan::kiosk_availability_body(*ctx_.state);
+  ok("set_inventory_stock", {{"itemId", 1}, {"newStockQty", 3}});
+  std::vector<std::future<std::shared_ptr<const CachedAnswer>>> requests;
+  for (int i = 0; i < 16; ++i)
+    requests.push_back(std::async(std::launch::async, [&] { return lan::kiosk_availability_body(*ctx_.state); }));
+  const auto first = requests.front().get();
+  EXPECT_NE(first->version, before->version);
+  for (std::size_t i = 1; i < requests.size(); ++i) EXPECT_EQ(requests[i].get(), first);
+}

@@ -1,5 +1,5 @@
 // The argument and record readers with their refusal texts, and the JSON writers.
-#include "lib/args.hpp"
+#include "app/args.hpp"
 #include "lib/json.hpp"
 #include "support/test_support.hpp"
 

@@ -513,3 +513,60 @@ TEST(LanPageServer, AnswersFilesWithTheirEmbeddedCompressedCopy) {
   // Decompressed once: the same body object every time.
   EXPECT_EQ(lookup("/a")->body, lookup("/b")->body);
 }
+
+// Answers the service can give at once are written by the I/O thread; the rest, and an answer whose
+// compressed copy is not made yet, go to the handlers.
+TEST(LanHttpServer, AnswersGivenAtOnceSkipTheHandlers) {
+  const auto body = std::make_shared<const std::string>("[" + std::string(4000, '7') + "]");
+  std::atomic<int> handled{0}, immediate{0};
+  lan::HttpService service;
+  service.handle = [&](lan::Request& req) {
+    ++handled;
+    lan::Response res;
+    if (req.path == "/kept") res.set_shared_content(body, "application/json");
+    else res.set_content("other", "text/plain");
+    return res;
+  };
+  service.answer_now = [&](const lan::Request& req, lan::Response& res) {
+    if (req.path != "/kept") return false;
+    ++immediate;
+    res.set_shared_content(body, "application/json");
+    return true;
+  };
+  service.refuse = [](const lan::Request&, int status) {
+    lan::Response res;
+    res.status = status;
+    return res;
+  };
+  lan::HttpServer server(std::move(service));
+  ASSERT_FALSE(server.bind("127.0.0.1", 0));
+  std::thread serving([&] { server.serve(); });
+  {
+    Raw c(server.port());
+    // Not compressed yet: the handler answers (and compresses).
+    auto first = c.exchange(get("/kept", "Accept-Encoding: br\r\n"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(brotli_decode(first->body, 1 << 16), *body);
+    EXPECT_EQ(handled.load(), 1);
+    // From now on the I/O thread answers, with the same bytes, tag and 304s.
+    auto again = c.exchange(get("/kept", "Accept-Encoding: br\r\n"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->body, first->body);
+    EXPECT_EQ(again->header("etag"), first->header("etag"));
+    auto plain = c.exchange(get("/kept"));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->body, *body);
+    auto polled = c.exchange(get("/kept", "Accept-Encoding: br\r\nIf-None-Match: " + first->header("etag") + "\r\n"));
+    ASSERT_TRUE(polled);
+    EXPECT_EQ(polled->status, 304);
+    EXPECT_EQ(handled.load(), 1);
+    EXPECT_EQ(immediate.load(), 4);
+    // Others still go to the handlers, on the same kept-alive connection.
+    auto other = c.exchange(get("/other"));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->body, "other");
+    EXPECT_EQ(handled.load(), 2);
+  }
+  server.stop();
+  serving.join();
+}

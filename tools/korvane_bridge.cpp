@@ -7,8 +7,8 @@
 #include <iostream>
 #include <string>
 
-#include "lib/commands.hpp"
-#include "lib/startup.hpp"
+#include "app/commands.hpp"
+#include "app/startup.hpp"
 
 using namespace korvane;
 

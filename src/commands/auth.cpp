@@ -1,6 +1,6 @@
 // Store registration, the store-exists check and the owner PIN check.
+#include "app/commands.hpp"
 #include "backend/repositories/settings.hpp"
-#include "lib/commands.hpp"
 #include "lib/secrets.hpp"
 
 namespace korvane {

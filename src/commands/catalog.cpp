@@ -1,8 +1,8 @@
 // The catalog commands: categories, discounts, charges (taxes and fees) and modifier groups.
 // Each save normalises and tests its whole input before the first write and answers the row read back.
+#include "app/commands.hpp"
 #include "backend/repositories/catalog.hpp"
 #include "backend/repositories/inventory_item.hpp"
-#include "lib/commands.hpp"
 #include "lib/image_list.hpp"
 #include "lib/text.hpp"
 

@@ -1,5 +1,5 @@
+#include "app/commands.hpp"
 #include "backend/services/checkout_service.hpp"
-#include "lib/commands.hpp"
 
 namespace korvane {
 

@@ -1,8 +1,8 @@
 // The inventory family: items, stock, suppliers, received purchase orders and the checkout and kiosk
 // item listings. Each handler reads all its arguments first, then runs its body under the state's locks.
+#include "app/commands.hpp"
 #include "backend/repositories/inventory.hpp"
 #include "backend/services/inventory_service.hpp"
-#include "lib/commands.hpp"
 
 namespace korvane {
 

@@ -1,11 +1,11 @@
 // The kiosk family: settings, look and screensaver, the kiosk PIN and its log, session receipts,
 // the order queue, and the LAN status and connected devices.
+#include "app/commands.hpp"
 #include "backend/repositories/kiosk_config.hpp"
 #include "backend/repositories/kiosk_orders.hpp"
 #include "backend/repositories/kiosk_sessions.hpp"
 #include "backend/repositories/kiosk_settings.hpp"
 #include "backend/services/kiosk_service.hpp"
-#include "lib/commands.hpp"
 #include "lib/secrets.hpp"
 #include "lib/text.hpp"
 

@@ -1,6 +1,6 @@
 // The owner's store profile and the local cache of owner notifications.
+#include "app/commands.hpp"
 #include "backend/repositories/settings.hpp"
-#include "lib/commands.hpp"
 #include "lib/secrets.hpp"
 #include "lib/text.hpp"
 

@@ -1,5 +1,5 @@
+#include "app/commands.hpp"
 #include "backend/repositories/payments.hpp"
-#include "lib/commands.hpp"
 
 namespace korvane {
 

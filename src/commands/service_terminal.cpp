@@ -1,6 +1,6 @@
 // The service terminal's commands: held orders, pickups, refunds, exchanges and the cash drawer.
+#include "app/commands.hpp"
 #include "backend/repositories/service_terminal.hpp"
-#include "lib/commands.hpp"
 
 namespace korvane {
 

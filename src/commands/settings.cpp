@@ -1,6 +1,6 @@
+#include "app/commands.hpp"
 #include "backend/repositories/payments.hpp"
 #include "backend/repositories/receipt_settings.hpp"
-#include "lib/commands.hpp"
 
 namespace korvane {
 

@@ -1,6 +1,6 @@
 // The two synchronous commands: get_local_ip and list_system_backups.
+#include "app/commands.hpp"
 #include "backend/repositories/backup_files.hpp"
-#include "lib/commands.hpp"
 #include "platform/paths.hpp"
 
 namespace korvane {

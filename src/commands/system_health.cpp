@@ -1,7 +1,7 @@
 // Backups: create_system_backup and import_system_backup (the listing is a synchronous command of
 // the system family).
+#include "app/commands.hpp"
 #include "backend/services/system_service.hpp"
-#include "lib/commands.hpp"
 
 namespace korvane {
 

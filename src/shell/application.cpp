@@ -16,9 +16,9 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/commands.hpp"
+#include "app/startup.hpp"
 #include "backend/lan/lan_server.hpp"
-#include "lib/commands.hpp"
-#include "lib/startup.hpp"
 #include "platform/paths.hpp"
 #include "shell/app_context.hpp"
 #include "shell/downloads.hpp"

@@ -1,6 +1,6 @@
 #include "shell/page_messages.hpp"
 
-#include "lib/commands.hpp"
+#include "app/commands.hpp"
 #include "lib/text.hpp"
 
 namespace korvane::shell {

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "lib/commands.hpp"
-#include "lib/startup.hpp"
+#include "app/commands.hpp"
+#include "app/startup.hpp"
 
 namespace korvane::fuzzing {
 

@@ -1,7 +1,7 @@
 // What the page posts to the window: bridge calls, shell commands and links to open.
 #include <gtest/gtest.h>
 
-#include "lib/commands.hpp"
+#include "app/commands.hpp"
 #include "shell/page_messages.hpp"
 
 using namespace korvane;

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "lib/commands.hpp"
-#include "lib/startup.hpp"
+#include "app/commands.hpp"
+#include "app/startup.hpp"
 
 namespace korvane::testing {
 

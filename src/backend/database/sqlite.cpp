@@ -90,6 +90,7 @@ Connection Connection::open(const std::string& path, int busy_timeout_ms, bool r
   }
   sqlite3_extended_result_codes(conn.db_, 1);
   sqlite3_busy_timeout(conn.db_, busy_timeout_ms);
+  conn.busy_timeout_ms_ = busy_timeout_ms;
   conn.cache_ = std::make_unique<StatementCache>();
   sqlite3_commit_hook(conn.db_, count_commit, conn.cache_.get());
   return conn;
@@ -106,13 +107,14 @@ Connection::Connection() = default;
 Connection::~Connection() { close(); }
 
 Connection::Connection(Connection&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), cache_(std::move(other.cache_)) {}
+    : db_(std::exchange(other.db_, nullptr)), cache_(std::move(other.cache_)), busy_timeout_ms_(other.busy_timeout_ms_) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
     close();
     db_ = std::exchange(other.db_, nullptr);
     cache_ = std::move(other.cache_);
+    busy_timeout_ms_ = other.busy_timeout_ms_;
   }
   return *this;
 }
@@ -139,6 +141,8 @@ std::int64_t Connection::data_version() {
   if (!stmt.step()) throw DbError(kNoRows);
   return stmt.get_int(0);
 }
+
+void Connection::fail_when_busy(bool fail) { sqlite3_busy_timeout(db_, fail ? 0 : busy_timeout_ms_); }
 
 // ---- Statement ----
 

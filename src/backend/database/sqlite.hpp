@@ -130,12 +130,16 @@ class Connection {
   std::uint64_t commit_count() const;
   // PRAGMA data_version: changes when another connection commits to the file.
   std::int64_t data_version();
+  // With true, a statement that finds the file locked fails at once with SQLITE_BUSY instead of
+  // waiting up to the busy timeout given at open; false restores that wait.
+  void fail_when_busy(bool fail);
 
  private:
   friend class Statement;
   void close();
   sqlite3* db_ = nullptr;
   std::unique_ptr<StatementCache> cache_;
+  int busy_timeout_ms_ = 0;
 };
 
 // BEGIN IMMEDIATE on construction; ROLLBACK on destruction unless commit() succeeded.

@@ -142,16 +142,19 @@ std::string brotli_compress(std::string_view data) {
   return out;
 }
 
-std::shared_ptr<AnswerCopies::Entry> AnswerCopies::entry_for(const std::shared_ptr<const std::string>& body) {
-  {
-    std::lock_guard lock(mutex_);
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-      if ((*it)->body == body) {
-        entries_.splice(entries_.begin(), entries_, it);
-        return entries_.front();
-      }
+std::shared_ptr<AnswerCopies::Entry> AnswerCopies::known_entry(const std::shared_ptr<const std::string>& body) {
+  std::lock_guard lock(mutex_);
+  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    if ((*it)->body == body) {
+      entries_.splice(entries_.begin(), entries_, it);
+      return entries_.front();
     }
   }
+  return nullptr;
+}
+
+std::shared_ptr<AnswerCopies::Entry> AnswerCopies::entry_for(const std::shared_ptr<const std::string>& body) {
+  if (auto known = known_entry(body)) return known;
   // Not this object: the same bytes may be known under another one.
   std::string tag = body_tag(*body);
   std::lock_guard lock(mutex_);
@@ -190,6 +193,20 @@ AnswerCopies::Found AnswerCopies::find(const std::shared_ptr<const std::string>&
     if (std::find(entries_.begin(), entries_.end(), e) != entries_.end()) bytes_ += copy->size();
   }
   found.encoded = copy;
+  return found;
+}
+
+std::optional<AnswerCopies::Found> AnswerCopies::find_ready(const std::shared_ptr<const std::string>& body,
+                                                            std::string_view encoding) {
+  if (body->size() < kCompressMinimum) return Found{body_tag(*body), nullptr};
+  auto e = known_entry(body);
+  if (!e) return std::nullopt;
+  Found found{e->tag, nullptr};
+  if (encoding.empty()) return found;
+  std::unique_lock lock(e->mutex, std::try_to_lock);
+  if (!lock.owns_lock()) return std::nullopt;
+  found.encoded = encoding == "br" ? e->br : e->gzip;
+  if (!found.encoded) return std::nullopt;
   return found;
 }
 

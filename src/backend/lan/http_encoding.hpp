@@ -6,6 +6,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,9 @@ class AnswerCopies {
   };
   // `encoding` is "", "br" or "gzip". Bodies under kCompressMinimum are tagged but neither kept nor compressed.
   Found find(const std::shared_ptr<const std::string>& body, std::string_view encoding);
+  // As find, but only what is ready: null when the body object is not known yet, its copy in that
+  // encoding not made yet, or another thread is making it. Never hashes a big body or compresses.
+  std::optional<Found> find_ready(const std::shared_ptr<const std::string>& body, std::string_view encoding);
 
  private:
   struct Entry {
@@ -50,6 +54,7 @@ class AnswerCopies {
     std::size_t bytes = 0;
   };
   std::shared_ptr<Entry> entry_for(const std::shared_ptr<const std::string>& body);
+  std::shared_ptr<Entry> known_entry(const std::shared_ptr<const std::string>& body);
   std::mutex mutex_;
   std::list<std::shared_ptr<Entry>> entries_;  // most recently used first
   std::size_t bytes_ = 0;

@@ -118,7 +118,10 @@ struct HttpServer::Impl {
   std::optional<std::string> fatal_error;  // written on the I/O threads, read after they end
 
   void accept();
-  Outgoing prepare(const Request& req, unsigned version, bool keep_alive, Response res);
+  // The answer as it goes out: its entity tag, 304 for a matching If-None-Match, the compressed copy
+  // the client takes. Without `wait` (on an I/O thread), null when that copy is not ready.
+  std::optional<Outgoing> prepare(const Request& req, unsigned version, bool keep_alive, Response res,
+                                  bool wait = true);
 };
 
 namespace {
@@ -223,8 +226,25 @@ class Connection : public std::enable_shared_from_this<Connection> {
     keep_alive_ = parser_->get().keep_alive();
     req_.body = std::move(parser_->get().body());
     parser_.reset();
+    if (srv_.service.answer_now && answer_now()) return;
     // Handlers may wait for the database: they run off the I/O threads.
     net::post(loop_.workers, [self = shared_from_this()] { self->run_handler(); });
+  }
+
+  // Answers at once when the service can without waiting (and the answer's copies are ready).
+  bool answer_now() {
+    std::optional<Outgoing> out;
+    try {
+      Response res;
+      if (!srv_.service.answer_now(req_, res)) return false;
+      out = srv_.prepare(req_, version_, keep_alive_, std::move(res), false);
+    } catch (...) {
+      return false;
+    }
+    if (!out) return false;
+    release_body();
+    write(std::move(*out));
+    return true;
   }
 
   void run_handler() {
@@ -239,11 +259,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
     release_body();
     Outgoing out;
     try {
-      out = srv_.prepare(req_, version_, keep_alive_, std::move(res));
+      out = *srv_.prepare(req_, version_, keep_alive_, std::move(res));
     } catch (...) {
       Response failed;
       failed.status = 500;
-      out = srv_.prepare(req_, version_, false, std::move(failed));
+      out = *srv_.prepare(req_, version_, false, std::move(failed));
     }
     net::post(stream_.get_executor(),
               [self = shared_from_this(), out = std::make_shared<Outgoing>(std::move(out))]() mutable {
@@ -269,7 +289,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
     parser_.reset();
     lingering_ = true;
-    write(srv_.prepare(req_, version_, false, std::move(res)));
+    write(*srv_.prepare(req_, version_, false, std::move(res)));
   }
 
   void write(Outgoing&& out) {
@@ -331,8 +351,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
 }  // namespace
 
-Outgoing HttpServer::Impl::prepare(const Request& req, unsigned version, bool keep_alive, Response res) {
-  Outgoing out;
+std::optional<Outgoing> HttpServer::Impl::prepare(const Request& req, unsigned version, bool keep_alive,
+                                                  Response res, bool wait) {
+  std::optional<Outgoing> prepared(std::in_place);
+  Outgoing& out = *prepared;
   auto& msg = out.msg;
   msg.version(version);
   msg.result(static_cast<unsigned>(res.status));
@@ -355,7 +377,14 @@ Outgoing HttpServer::Impl::prepare(const Request& req, unsigned version, bool ke
   if (ok && get) {
     const std::string wanted = negotiable ? choose_encoding(req.get_header_value("Accept-Encoding")) : "";
     const bool provided = !wanted.empty() && res.encoded_copy() && res.encoding() == wanted;
-    auto found = copies.find(body, provided ? "" : wanted);
+    AnswerCopies::Found found;
+    if (wait) {
+      found = copies.find(body, provided ? "" : wanted);
+    } else {
+      auto ready = copies.find_ready(body, provided ? "" : wanted);
+      if (!ready) return std::nullopt;
+      found = std::move(*ready);
+    }
     if (provided) found.encoded = res.encoded_copy();
     if (found.encoded) {
       bytes = found.encoded;
@@ -365,7 +394,7 @@ Outgoing HttpServer::Impl::prepare(const Request& req, unsigned version, bool ke
     msg.set("ETag", etag);
     if (req.has_header("If-None-Match") && etag_matches(req.get_header_value("If-None-Match"), found.tag)) {
       msg.result(http::status::not_modified);
-      return out;
+      return prepared;
     }
   }
 
@@ -377,7 +406,7 @@ Outgoing HttpServer::Impl::prepare(const Request& req, unsigned version, bool ke
     msg.body() = {bytes->data(), bytes->size()};
     out.bytes = std::move(bytes);
   }
-  return out;
+  return prepared;
 }
 
 void HttpServer::Impl::accept() {

@@ -35,6 +35,10 @@ struct HttpLimits {
 struct HttpService {
   // Answers a whole request; runs on a handler thread.
   std::function<Response(Request& req)> handle;
+  // Optional: answers a whole request on the I/O thread that read it, when that can be done without
+  // waiting for anything (an answer kept in memory); false sends the request to `handle` instead.
+  // It must not block. An answer whose compressed copy is not made yet also goes to `handle`.
+  std::function<bool(const Request& req, Response& res)> answer_now;
   // The answer to a request refused before it was whole: 413 (body over the limit), 431 (headers over
   // their limits), 503 (too many bodies at once) or 400 (not HTTP). `head` holds what was read of the request (possibly nothing).
   // Runs on an I/O thread: it must not block. The connection is closed after it.

@@ -96,6 +96,9 @@ void write_items_body(db::Connection& c, std::string& out, Entry entry) {
   out += "]}";
 }
 
+constexpr const char* kCatalogKey = "/api/kiosk/catalog";
+constexpr const char* kAvailabilityKey = "/api/kiosk/availability";
+
 // The body kept under `key`, or a fresh one. A text that cannot be written (not UTF-8) falls back to
 // the value form dumped as before, not kept.
 template <typename Write, typename Build>
@@ -120,7 +123,7 @@ std::shared_ptr<const CachedAnswer> cached_body(AppState& state, const char* key
 
 std::shared_ptr<const CachedAnswer> kiosk_catalog_body(AppState& state) {
   return cached_body(
-      state, "/api/kiosk/catalog",
+      state, kCatalogKey,
       [](db::Connection& c, std::string& out) { write_items_body(c, out, append_item_value); },
       [](db::Connection& c) {
         json out = json::array();
@@ -135,7 +138,7 @@ std::shared_ptr<const CachedAnswer> kiosk_catalog_body(AppState& state) {
 
 std::shared_ptr<const CachedAnswer> kiosk_availability_body(AppState& state) {
   return cached_body(
-      state, "/api/kiosk/availability",
+      state, kAvailabilityKey,
       [](db::Connection& c, std::string& out) { write_items_body(c, out, append_availability); },
       [](db::Connection& c) {
         json out = json::array();
@@ -152,6 +155,26 @@ std::shared_ptr<const CachedAnswer> kiosk_availability_body(AppState& state) {
         }
         return json{{"items", out}};
       });
+}
+
+std::shared_ptr<const CachedAnswer> kept_kiosk_body(AppState& state, KioskBody which) {
+  const char* key = which == KioskBody::catalog ? kCatalogKey : kAvailabilityKey;
+  std::shared_ptr<const CachedAnswer> kept;
+  state.try_with_reader([&](db::Connection& c) {
+    // The same test as a build's (the mark read now), but never waiting for a lock on the file.
+    struct NoWait {
+      db::Connection& c;
+      explicit NoWait(db::Connection& conn) : c(conn) { c.fail_when_busy(true); }
+      ~NoWait() { c.fail_when_busy(false); }
+    } no_wait(c);
+    try {
+      const DataMark mark{c.commit_count(), c.data_version()};
+      kept = state.lan_answers().find(key, mark);
+    } catch (const db::DbError&) {
+      kept = nullptr;
+    }
+  });
+  return kept;
 }
 
 }  // namespace korvane::lan

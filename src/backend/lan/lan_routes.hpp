@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.hpp"
 #include "backend/lan/lan_server.hpp"
-#include "lib/app_state.hpp"
 
 namespace korvane::lan {
 

@@ -8,6 +8,7 @@
 #include <regex>
 #include <thread>
 
+#include "backend/lan/kiosk_bodies.hpp"
 #include "backend/lan/lan_routes.hpp"
 
 namespace korvane::lan {
@@ -60,6 +61,7 @@ LanApiServer::LanApiServer(std::shared_ptr<AppState> state, std::uint16_t port, 
   register_lan_routes(routes_, state_, throttle_);
   HttpService service;
   service.handle = [this](Request& req) { return handle(req); };
+  service.answer_now = [this](const Request& req, Response& res) { return answer_now(req, res); };
   service.refuse = [this](const Request& head, int status) { return refuse(head, status); };
   http_ = std::make_unique<HttpServer>(std::move(service), limits);
 }
@@ -103,6 +105,20 @@ Response LanApiServer::handle(Request& req) const {
   }
   finish(req, res);
   return res;
+}
+
+bool LanApiServer::answer_now(const Request& req, Response& res) const {
+  if (req.method != "GET" && req.method != "HEAD") return false;
+  KioskBody which;
+  if (req.path == "/api/kiosk/availability") which = KioskBody::availability;
+  else if (req.path == "/api/kiosk/catalog") which = KioskBody::catalog;
+  else return false;
+  auto body = kept_kiosk_body(*state_, which);
+  if (!body) return false;
+  res.status = 200;
+  res.set_shared_content(std::shared_ptr<const std::string>(body, &body->text), "application/json");
+  finish(req, res);
+  return true;
 }
 
 Response LanApiServer::refuse(const Request& head, int status) const {

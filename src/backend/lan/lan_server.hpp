@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.hpp"
 #include "backend/lan/http_server.hpp"
 #include "backend/lan/http_types.hpp"
 #include "backend/lan/lan_router.hpp"
 #include "backend/lan/pin_throttle.hpp"
-#include "lib/app_state.hpp"
 #include "lib/assets.hpp"
 
 namespace korvane::lan {
@@ -60,6 +60,9 @@ class LanApiServer {
 
   // One request as the server answers it: the cross-origin layer around the routes.
   Response handle(Request& req) const;
+  // The same answer, when it can be given without waiting: the kiosk's polled bodies while they are
+  // kept for the database as it stands. False when the request must go to handle().
+  bool answer_now(const Request& req, Response& res) const;
   // The answer to a request that the connection refused before it was whole (413, 431, 400).
   Response refuse(const Request& head, int status) const;
 

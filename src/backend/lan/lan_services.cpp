@@ -1,6 +1,5 @@
-// LAN services started by the set-up hook.
+// The kiosk page server's lookup of the embedded web UI.
 #include "backend/lan/lan_server.hpp"
-#include "lib/startup.hpp"
 
 #include <cstdio>
 #include <map>
@@ -32,14 +31,6 @@ lan::PageAssetLookup lan::page_asset_lookup(std::span<const EmbeddedAsset> asset
     }
     return std::nullopt;
   };
-}
-
-void start_lan_services(CommandContext& ctx, asio::thread_pool& /*pool*/, const LanOptions& lan) {
-  if (lan.api_port) lan::supervise_lan_api(ctx.state, *lan.api_port);
-  if (lan.kiosk_page_port) {
-    lan::start_kiosk_page_server(*lan.kiosk_page_port,
-                                 lan.page_assets ? lan.page_assets : lan::page_asset_lookup(embedded_ui_assets()));
-  }
 }
 
 }  // namespace korvane

@@ -2,12 +2,15 @@
 // LAN API's reachability, the active viewers, and the kiosk's look with a live preview.
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { Tabs } from "radix-ui";
+import { useQuery } from "@tanstack/react-query";
 import { toast } from "sonner";
 import { Copy } from "lucide-react";
 import { errorText } from "../api/bridge";
 import * as api from "../api/commands";
 import type { KioskDisplayConfig, LanApiStatus } from "../api/types";
 import { useGuardedMutation } from "../shared/mutation";
+import { commandKey } from "../shared/query";
+import { useDraft } from "../shared/useDraft";
 import { cn } from "../shared/ui/cn";
 import { Badge, Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input, Label } from "../shared/ui/primitives";
 import { PageHeader } from "../shared/ui/table";
@@ -72,44 +75,38 @@ function AddressBox({ title, address }: { title: string; address: string }) {
   );
 }
 
+/** The answer, with a failure written to the console before the query reports it. */
+function logged<T>(answer: Promise<T>, failure: string): Promise<T> {
+  return answer.catch((error: unknown) => {
+    console.error(failure, error);
+    throw error;
+  });
+}
+
 export function KioskSettingsScreen() {
   const [tab, setTab] = useState("lan");
-  const [lanAddress, setLanAddress] = useState("Loading...");
-  const [viewers, setViewers] = useState<string[]>([]);
-  const [enabled, setEnabled] = useState(false);
-  const [showOnLogin, setShowOnLogin] = useState(false);
-  const [display, setDisplay] = useState<KioskDisplayConfig>(DEFAULT_DISPLAY_CONFIG);
+  const lanAddress = useQuery({ queryKey: commandKey("get_local_ip"), queryFn: () => logged(api.getLocalIp(), "Failed to read the LAN address") }).data ?? "Loading...";
+  const viewers =
+    useQuery({
+      queryKey: commandKey("get_connected_kiosks"),
+      queryFn: () => logged(api.getConnectedKiosks(), "Failed to load kiosk viewers"),
+      refetchInterval: 3000,
+    }).data ?? [];
+  const stored = useQuery({ queryKey: commandKey("get_kiosk_settings"), queryFn: () => logged(api.getKioskSettings(), "Failed to load kiosk settings") });
+  const [switches, setSwitches] = useDraft(stored, (settings) => ({ enabled: settings.enabled, showOnLogin: settings.show_on_login }), {
+    enabled: false,
+    showOnLogin: false,
+  });
+  const { enabled, showOnLogin } = switches;
+  const setEnabled = (value: boolean) => setSwitches((s) => ({ ...s, enabled: value }));
+  const setShowOnLogin = (value: boolean) => setSwitches((s) => ({ ...s, showOnLogin: value }));
+  // A look that cannot be read starts from the defaults.
+  const storedLook = useQuery({
+    queryKey: commandKey("get_kiosk_display_settings"),
+    queryFn: () => api.getKioskDisplaySettings().then(displayConfigFrom, () => DEFAULT_DISPLAY_CONFIG),
+  });
+  const [display, setDisplay] = useDraft(storedLook, (look) => look, DEFAULT_DISPLAY_CONFIG);
   const [status, setStatus] = useState<LanStatusView>(CHECKING);
-
-  useEffect(() => {
-    let live = true;
-    api.getLocalIp().then(
-      (ip) => live && setLanAddress(ip),
-      (error) => console.error("Failed to read the LAN address", error),
-    );
-    api.getKioskSettings().then(
-      (settings) => {
-        if (!live) return;
-        setEnabled(settings.enabled);
-        setShowOnLogin(settings.show_on_login);
-      },
-      (error) => console.error("Failed to load kiosk settings", error),
-    );
-    api.getKioskDisplaySettings().then(
-      (config) => live && setDisplay(displayConfigFrom(config)),
-      () => live && setDisplay(DEFAULT_DISPLAY_CONFIG),
-    );
-    const timer = window.setInterval(() => {
-      api.getConnectedKiosks().then(
-        (list) => live && setViewers(list),
-        (error) => console.error("Failed to load kiosk viewers", error),
-      );
-    }, 3000);
-    return () => {
-      live = false;
-      window.clearInterval(timer);
-    };
-  }, []);
 
   // The status check runs at once and every 5 seconds, for the current host only.
   useEffect(() => {

@@ -5,7 +5,7 @@ import { useQuery } from "@tanstack/react-query";
 import type { DefaultValues, FieldValues, Path, PathValue } from "react-hook-form";
 import type { z } from "zod";
 import { listInventoryItems, type InventoryItem } from "../api";
-import { FormField, useZodForm } from "../shared/form";
+import { useZodForm } from "../shared/form";
 import { useGuardedMutation } from "../shared/mutation";
 import {
   DeleteRecordDialog,
@@ -17,7 +17,7 @@ import {
 import type { ListScreen } from "../shared/useListScreen";
 import { CheckField } from "../shared/ui/CheckField";
 import type { ListColumn } from "../shared/ui/ListTable";
-import { SearchableSelect } from "../shared/ui/SearchableSelect";
+import { SelectField } from "../shared/ui/SelectField";
 import { commandKey, useFailureToast } from "../shared/query";
 import { swallowEnter } from "../shared/keys";
 import { cn } from "../shared/ui/cn";
@@ -272,18 +272,14 @@ export function TargetItemField({
   onChange: (id: number | null) => void;
 }) {
   return (
-    <FormField label="Target Item">
-      {(ids) => (
-        <SearchableSelect
-          id={ids.id}
-          value={targetValue(value)}
-          onChange={(picked) => onChange(targetFromValue(picked))}
-          options={targetOptions(items)}
-          placeholder="Select an item"
-          searchPlaceholder="Type item name..."
-        />
-      )}
-    </FormField>
+    <SelectField
+      label="Target Item"
+      value={targetValue(value)}
+      onChange={(picked) => onChange(targetFromValue(picked))}
+      options={targetOptions(items)}
+      placeholder="Select an item"
+      searchPlaceholder="Type item name..."
+    />
   );
 }
 

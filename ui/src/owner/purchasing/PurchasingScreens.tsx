@@ -16,7 +16,7 @@ import {
   type Supplier,
   type SupplierInput,
 } from "../../api";
-import { FormField, NumberInput, useZodForm } from "../../shared/form";
+import { NumberInput, useZodForm } from "../../shared/form";
 import { formatDateTime, formatMoney } from "../../shared/format";
 import { swallowEnter } from "../../shared/keys";
 import { useGuardedMutation } from "../../shared/mutation";
@@ -27,7 +27,7 @@ import { CheckField } from "../../shared/ui/CheckField";
 import { ListTable } from "../../shared/ui/ListTable";
 import { Modal } from "../../shared/ui/Modal";
 import { Button, Input } from "../../shared/ui/primitives";
-import { SearchableSelect } from "../../shared/ui/SearchableSelect";
+import { SelectField } from "../../shared/ui/SelectField";
 import { SectionHeading } from "../../shared/ui/SectionHeading";
 import { PageHeader } from "../../shared/ui/table";
 import { trimmedOrNull } from "../pictures";
@@ -148,30 +148,22 @@ export function PurchaseOrdersScreen() {
       <section className="space-y-4 rounded-xl border bg-card p-5 shadow-sm">
         <SectionHeading title="Receive Stock" text="Build a draft receiving list, then post it to inventory in one step." />
         <div className="grid gap-3 lg:grid-cols-[1fr_1fr_auto]" onKeyDown={swallowEnter}>
-          <FormField label="Supplier">
-            {(ids) => (
-              <SearchableSelect
-                id={ids.id}
-                value={supplierId}
-                onChange={setSupplierId}
-                options={supplierOptions}
-                placeholder="No supplier"
-                searchPlaceholder="Type supplier name..."
-              />
-            )}
-          </FormField>
-          <FormField label="Item">
-            {(ids) => (
-              <SearchableSelect
-                id={ids.id}
-                value={itemId}
-                onChange={chooseItem}
-                options={itemOptions}
-                placeholder="Select item"
-                searchPlaceholder="Type item name..."
-              />
-            )}
-          </FormField>
+          <SelectField
+            label="Supplier"
+            value={supplierId}
+            onChange={setSupplierId}
+            options={supplierOptions}
+            placeholder="No supplier"
+            searchPlaceholder="Type supplier name..."
+          />
+          <SelectField
+            label="Item"
+            value={itemId}
+            onChange={chooseItem}
+            options={itemOptions}
+            placeholder="Select item"
+            searchPlaceholder="Type item name..."
+          />
           <div className="flex items-end gap-2">
             <div className="w-20 shrink-0">
               <NumberInput aria-label="Purchase quantity" placeholder="Qty" value={quantity} onValueChange={setQuantity} />

@@ -1,5 +1,5 @@
 // The drawer arithmetic of the cash screens, in whole centavos so that a balanced drawer is exactly 0.
-import type { CashCountBreakdownEntry, CashMovement, SalesTransaction } from "../../api/types";
+import type { CashCount, CashCountBreakdownEntry, CashMovement, SalesTransaction } from "../../api/types";
 import { fromCentavos, readAmountText, toCentavos } from "../../shared/centavos";
 import { inDayRange } from "../../shared/format";
 import type { DayRange } from "../../shared/dateRange";
@@ -127,15 +127,8 @@ export function cashCountFigures(
   return { expected, actual, variance: fromCentavos(toCentavos(actual) - toCentavos(expected)) };
 }
 
-export type CashCountInputRecord = {
-  expected_amount: number;
-  actual_amount: number;
-  variance_amount: number;
-  notes: string | null;
-  date_range_start: string | null;
-  date_range_end: string | null;
-  breakdown: CashCountBreakdownEntry[];
-}
+/** A count as it is sent: the stored record without its id and time stamp. */
+export type CashCountInputRecord = Omit<CashCount, "id" | "created_at">;
 
 export function cashCountInput(figures: CashCountFigures, range: DayRange, counts: BillCounts, notes: string): CashCountInputRecord {
   const trimmed = notes.trim();

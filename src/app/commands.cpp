@@ -1,4 +1,4 @@
-#include "lib/commands.hpp"
+#include "app/commands.hpp"
 
 #include <asio/post.hpp>
 #include <asio/thread_pool.hpp>

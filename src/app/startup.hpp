@@ -6,8 +6,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/commands.hpp"
 #include "backend/lan/lan_server.hpp"
-#include "lib/commands.hpp"
 
 namespace asio {
 class thread_pool;

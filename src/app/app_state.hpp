@@ -48,6 +48,16 @@ class AppState {
     std::lock_guard lock(reader_mutex_);
     return std::forward<F>(f)(reader_);
   }
+  // As with_reader, but only when the reading connection is free at once: true when f ran. For callers
+  // that must not wait (the LAN server's I/O threads); false without a reading connection.
+  template <typename F>
+  bool try_with_reader(F&& f) {
+    if (!reader_.is_open()) return false;
+    std::unique_lock lock(reader_mutex_, std::try_to_lock);
+    if (!lock.owns_lock()) return false;
+    std::forward<F>(f)(reader_);
+    return true;
+  }
   // Answers built from the reading connection: the LAN API's kiosk bodies.
   AnswerCache& lan_answers() { return lan_answers_; }
 

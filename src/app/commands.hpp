@@ -9,8 +9,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "lib/app_state.hpp"
-#include "lib/args.hpp"
+#include "app/app_state.hpp"
+#include "app/args.hpp"
 #include "lib/json.hpp"
 
 namespace asio {

@@ -1,4 +1,4 @@
-#include "lib/startup.hpp"
+#include "app/startup.hpp"
 
 #include <system_error>
 
@@ -34,6 +34,14 @@ void setup_application(CommandContext& ctx, asio::thread_pool& pool, const LanOp
     throw FatalError(std::string("DB failed: ") + e.what());
   }
   start_lan_services(ctx, pool, lan);
+}
+
+void start_lan_services(CommandContext& ctx, asio::thread_pool& /*pool*/, const LanOptions& lan) {
+  if (lan.api_port) lan::supervise_lan_api(ctx.state, *lan.api_port);
+  if (lan.kiosk_page_port) {
+    lan::start_kiosk_page_server(*lan.kiosk_page_port,
+                                 lan.page_assets ? lan.page_assets : lan::page_asset_lookup(embedded_ui_assets()));
+  }
 }
 
 }  // namespace korvane
