@@ -1,6 +1,6 @@
 // The argument and record readers with their refusal texts, and the JSON writers.
 #include "app/args.hpp"
-#include "lib/json.hpp"
+#include "lib/records.hpp"
 #include "support/test_support.hpp"
 
 using namespace korvane;

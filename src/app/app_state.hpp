@@ -3,6 +3,7 @@
 // LAN API status, each behind its own mutex, all behind one outer lock.
 // Lock order: the outer lock first, then at most one inner mutex; released in reverse order.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -11,19 +12,15 @@
 #include <utility>
 
 #include "backend/database/sqlite.hpp"
+#include "backend/lan/shared_state.hpp"
 #include "lib/answer_cache.hpp"
 #include "lib/json.hpp"
 
 namespace korvane {
 
-struct LanApiStatus {
-  bool online = false;
-  std::uint16_t port = 1422;
-  std::optional<std::string> error = std::string("LAN API has not started yet.");
-};
 ojson lan_status_to_json(const LanApiStatus& s);
 
-class AppState {
+class AppState : public lan::SharedState {
  public:
   explicit AppState(db::Connection conn) : conn_(std::move(conn)) {}
   // With a second, read-only connection to the same file (WAL): see with_reader.
@@ -59,7 +56,7 @@ class AppState {
     return true;
   }
   // Answers built from the reading connection: the LAN API's kiosk bodies.
-  AnswerCache& lan_answers() { return lan_answers_; }
+  AnswerCache& lan_answers() override { return lan_answers_; }
 
   // Runs f(set of addresses) holding the outer lock and the kiosk set's mutex.
   template <typename F>
@@ -75,6 +72,14 @@ class AppState {
     std::lock_guard inner(lan_mutex_);
     return std::forward<F>(f)(lan_status_);
   }
+
+ protected:
+  // The LAN servers' way in (lan::SharedState): the same locked sections as above.
+  void visit_db(const std::function<void(db::Connection&)>& f) override { with_db(f); }
+  void visit_reader(const std::function<void(db::Connection&)>& f) override { with_reader(f); }
+  bool try_visit_reader(const std::function<void(db::Connection&)>& f) override { return try_with_reader(f); }
+  void visit_kiosks(const std::function<void(std::set<std::string>&)>& f) override { with_kiosks(f); }
+  void visit_lan_status(const std::function<void(LanApiStatus&)>& f) override { with_lan_status(f); }
 
  private:
   std::mutex outer_;

@@ -1,7 +1,8 @@
 #pragma once
-// Reads records from stored JSON text (the `_json` columns) in one pass over the text.
+// The reader of stored JSON text (the `_json` columns): one pass over the text. Records are read from
+// it by read_json_text (lib/records.hpp).
 //
-// The rules are those of the value readers in lib/json.hpp (object and array forms, the same
+// The rules are those of the value readers in lib/records.hpp (object and array forms, the same
 // "invalid type" / "invalid value" / "invalid length" / "missing field" texts), with what reading
 // text adds: an object's members are met in the order of the text, a key repeated in one object is
 // "duplicate field `x`", an array form with values left over fails on the reader's own "trailing
@@ -104,89 +105,5 @@ class JsonTextReader {
   int remaining_depth_ = 128;
   std::vector<bool> first_;  // per open container: no element or member read yet
 };
-
-template <typename T>
-T read_text_record(JsonTextReader& r);
-
-template <typename T>
-T read_text_value(JsonTextReader& r) {
-  if constexpr (std::is_same_v<T, std::int64_t>) {
-    return r.read_i64();
-  } else if constexpr (std::is_same_v<T, double>) {
-    return r.read_f64();
-  } else if constexpr (std::is_same_v<T, bool>) {
-    return r.read_bool();
-  } else if constexpr (std::is_same_v<T, std::string>) {
-    return r.read_string();
-  } else if constexpr (std::is_same_v<T, json>) {
-    return r.read_any();
-  } else if constexpr (is_optional<T>::value) {
-    if (r.read_null()) return std::nullopt;
-    return read_text_value<typename T::value_type>(r);
-  } else if constexpr (is_vector<T>::value) {
-    T out;
-    r.read_seq("a sequence", [&] {
-      while (r.next_element()) out.push_back(read_text_value<typename T::value_type>(r));
-    });
-    return out;
-  } else {
-    return read_text_record<T>(r);
-  }
-}
-
-template <typename T>
-T read_text_record(JsonTextReader& r) {
-  const RecordSpec<T>& spec = record_spec<T>();
-  const std::string type_text = "struct " + spec.name;
-  T out{};
-  r.read_struct(
-      type_text,
-      [&] {
-        std::vector<bool> seen(spec.fields.size(), false);
-        while (auto key = r.next_key()) {
-          std::size_t i = 0;
-          while (i < spec.fields.size() && !(spec.fields[i].read_text && *key == spec.fields[i].key)) ++i;
-          if (i == spec.fields.size()) {
-            r.object_colon();
-            r.skip_value();
-            continue;
-          }
-          if (seen[i]) throw DecodeError("duplicate field `" + *key + "`");
-          r.object_colon();
-          spec.fields[i].read_text(out, r);
-          seen[i] = true;
-        }
-        for (std::size_t i = 0; i < spec.fields.size(); ++i) {
-          if (!seen[i] && spec.fields[i].required && spec.fields[i].read_text) {
-            throw DecodeError(std::string("missing field `") + spec.fields[i].key + "`");
-          }
-        }
-      },
-      [&] {
-        const std::size_t n = spec.fields.size();
-        for (std::size_t i = 0; i < n; ++i) {
-          if (!r.next_element()) {
-            bool rest_defaulted = true;
-            for (std::size_t j = i; j < n; ++j) rest_defaulted = rest_defaulted && spec.fields[j].defaulted;
-            if (rest_defaulted) break;
-            throw DecodeError("invalid length " + std::to_string(i) + ", expected " + type_text + " with " +
-                              std::to_string(n) + " elements");
-          }
-          if (spec.fields[i].read_text) spec.fields[i].read_text(out, r);
-          else r.skip_value();
-        }
-      });
-  return out;
-}
-
-// Reads one value of type T (a record, a list of records, ...) from the whole text; white space may
-// follow it, nothing else. Throws JsonTextError.
-template <typename T>
-T read_json_text(std::string_view text) {
-  JsonTextReader r(text);
-  T value = read_text_value<T>(r);
-  r.end();
-  return value;
-}
 
 }  // namespace korvane

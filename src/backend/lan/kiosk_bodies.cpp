@@ -102,7 +102,7 @@ constexpr const char* kAvailabilityKey = "/api/kiosk/availability";
 // The body kept under `key`, or a fresh one. A text that cannot be written (not UTF-8) falls back to
 // the value form dumped as before, not kept.
 template <typename Write, typename Build>
-std::shared_ptr<const CachedAnswer> cached_body(AppState& state, const char* key, Write write, Build build) {
+std::shared_ptr<const CachedAnswer> cached_body(SharedState& state, const char* key, Write write, Build build) {
   return state.with_reader([&](db::Connection& c) -> std::shared_ptr<const CachedAnswer> {
     const DataMark mark{c.commit_count(), c.data_version()};
     AnswerCache& cache = state.lan_answers();
@@ -121,7 +121,7 @@ std::shared_ptr<const CachedAnswer> cached_body(AppState& state, const char* key
 
 }  // namespace
 
-std::shared_ptr<const CachedAnswer> kiosk_catalog_body(AppState& state) {
+std::shared_ptr<const CachedAnswer> kiosk_catalog_body(SharedState& state) {
   return cached_body(
       state, kCatalogKey,
       [](db::Connection& c, std::string& out) { write_items_body(c, out, append_item_value); },
@@ -136,7 +136,7 @@ std::shared_ptr<const CachedAnswer> kiosk_catalog_body(AppState& state) {
       });
 }
 
-std::shared_ptr<const CachedAnswer> kiosk_availability_body(AppState& state) {
+std::shared_ptr<const CachedAnswer> kiosk_availability_body(SharedState& state) {
   return cached_body(
       state, kAvailabilityKey,
       [](db::Connection& c, std::string& out) { write_items_body(c, out, append_availability); },
@@ -157,7 +157,7 @@ std::shared_ptr<const CachedAnswer> kiosk_availability_body(AppState& state) {
       });
 }
 
-std::shared_ptr<const CachedAnswer> kept_kiosk_body(AppState& state, KioskBody which) {
+std::shared_ptr<const CachedAnswer> kept_kiosk_body(SharedState& state, KioskBody which) {
   const char* key = which == KioskBody::catalog ? kCatalogKey : kAvailabilityKey;
   std::shared_ptr<const CachedAnswer> kept;
   state.try_with_reader([&](db::Connection& c) {

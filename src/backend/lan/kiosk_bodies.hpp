@@ -4,21 +4,21 @@
 // committed. Built on the state's reading connection, so that a rebuild does not wait for a sale.
 #include <memory>
 
-#include "app/app_state.hpp"
+#include "backend/lan/shared_state.hpp"
 #include "lib/answer_cache.hpp"
 
 namespace korvane::lan {
 
 // {"items":[...]}: the kiosk's items in their value form (keys in byte order), behind the kiosk switch;
 // an empty list when the items cannot be read.
-std::shared_ptr<const CachedAnswer> kiosk_catalog_body(AppState& state);
+std::shared_ptr<const CachedAnswer> kiosk_catalog_body(SharedState& state);
 // {"items":[{"id","in_stock","name","stock_qty","unit"}, ...]} of the same items.
-std::shared_ptr<const CachedAnswer> kiosk_availability_body(AppState& state);
+std::shared_ptr<const CachedAnswer> kiosk_availability_body(SharedState& state);
 
 enum class KioskBody { catalog, availability };
 // The body kept for the database as it stands now, found without waiting for anything: null when it
 // would have to be built, or when that cannot be told at once (the reading connection is in use, the
 // file is locked). Never an answer older than the last committed write.
-std::shared_ptr<const CachedAnswer> kept_kiosk_body(AppState& state, KioskBody which);
+std::shared_ptr<const CachedAnswer> kept_kiosk_body(SharedState& state, KioskBody which);
 
 }  // namespace korvane::lan

@@ -99,7 +99,7 @@ std::optional<std::int64_t> parse_i64(const std::string& text) {
   return v;
 }
 
-void register_lan_routes(Routes& svr, std::shared_ptr<AppState> state, PinThrottle& throttle) {
+void register_lan_routes(Routes& svr, std::shared_ptr<SharedState> state, PinThrottle& throttle) {
   (void)throttle;
   // 1. The store's name.
   svr.Get("/api/store-info", [state](const Request&, Response& res) {
@@ -259,7 +259,7 @@ LanAnswer json_answer(const json& body) {
   return LanAnswer{200, body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json"};
 }
 
-LanAnswer lan_create_kiosk_order(AppState& state, std::string_view content_type, std::string_view body) {
+LanAnswer lan_create_kiosk_order(SharedState& state, std::string_view content_type, std::string_view body) {
   const std::string type(content_type);
   const std::string mime = text::to_lower_ascii(text::trim_ascii(type.substr(0, type.find(';'))));
   const bool is_json = mime == "application/json" ||
@@ -301,7 +301,7 @@ LanAnswer lan_create_kiosk_order(AppState& state, std::string_view content_type,
   return json_answer(out);
 }
 
-LanAnswer lan_verify_security_pin(AppState& state, PinThrottle& throttle, const std::string& client,
+LanAnswer lan_verify_security_pin(SharedState& state, PinThrottle& throttle, const std::string& client,
                                   const std::string& query) {
   std::vector<std::optional<std::string>> q;
   try {

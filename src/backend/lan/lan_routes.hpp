@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.hpp"
 #include "backend/lan/lan_server.hpp"
+#include "backend/lan/shared_state.hpp"
+#include "lib/json.hpp"
 
 namespace korvane::lan {
 
-void register_lan_routes(Routes& svr, std::shared_ptr<AppState> state, PinThrottle& throttle);
+void register_lan_routes(Routes& svr, std::shared_ptr<SharedState> state, PinThrottle& throttle);
 
 // One answer of a route, apart from the transport: status, body and content type.
 struct LanAnswer {
@@ -24,11 +25,11 @@ LanAnswer json_answer(const json& body);
 
 // The kiosk order route: the body decoded once, before any lock is taken; bodies that are no request
 // or carry more than a kiosk order may hold are refused (415, 400, 422).
-LanAnswer lan_create_kiosk_order(AppState& state, std::string_view content_type, std::string_view body);
+LanAnswer lan_create_kiosk_order(SharedState& state, std::string_view content_type, std::string_view body);
 
 // The kiosk PIN route: the query read, the check admitted by the throttle, the stored PIN read under
 // the lock, verified outside it, and the attempt logged under it.
-LanAnswer lan_verify_security_pin(AppState& state, PinThrottle& throttle, const std::string& client,
+LanAnswer lan_verify_security_pin(SharedState& state, PinThrottle& throttle, const std::string& client,
                                   const std::string& query);
 
 // Reads the named keys of a query string ("+" is a space, percent escapes decoded, a pair without

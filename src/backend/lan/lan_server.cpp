@@ -56,7 +56,7 @@ HttpLimits lan_api_limits() {
   return limits;
 }
 
-LanApiServer::LanApiServer(std::shared_ptr<AppState> state, std::uint16_t port, HttpLimits limits)
+LanApiServer::LanApiServer(std::shared_ptr<SharedState> state, std::uint16_t port, HttpLimits limits)
     : state_(std::move(state)), port_(port), own_addresses_(own_addresses()) {
   register_lan_routes(routes_, state_, throttle_);
   HttpService service;
@@ -157,7 +157,7 @@ void LanApiServer::serve() {
 
 void LanApiServer::stop() { http_->stop(); }
 
-void supervise_lan_api(std::shared_ptr<AppState> state, std::uint16_t port) {
+void supervise_lan_api(std::shared_ptr<SharedState> state, std::uint16_t port) {
   std::thread([state, port] {
     try {
       LanApiServer server(state, port);

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.hpp"
 #include "backend/lan/http_server.hpp"
 #include "backend/lan/http_types.hpp"
 #include "backend/lan/lan_router.hpp"
 #include "backend/lan/pin_throttle.hpp"
+#include "backend/lan/shared_state.hpp"
 #include "lib/assets.hpp"
 
 namespace korvane::lan {
@@ -41,7 +41,7 @@ HttpLimits lan_api_limits();
 
 class LanApiServer {
  public:
-  LanApiServer(std::shared_ptr<AppState> state, std::uint16_t port, HttpLimits limits = lan_api_limits());
+  LanApiServer(std::shared_ptr<SharedState> state, std::uint16_t port, HttpLimits limits = lan_api_limits());
   ~LanApiServer();
   LanApiServer(const LanApiServer&) = delete;
   LanApiServer& operator=(const LanApiServer&) = delete;
@@ -70,7 +70,7 @@ class LanApiServer {
   void set_status(bool online, std::optional<std::string> error);
   // The cross-origin headers that every answer carries.
   void finish(const Request& req, Response& res) const;
-  std::shared_ptr<AppState> state_;
+  std::shared_ptr<SharedState> state_;
   std::uint16_t port_;
   std::vector<std::string> own_addresses_;
   PinThrottle throttle_;
@@ -80,7 +80,7 @@ class LanApiServer {
 
 // Starts the LAN API server on its own thread and watches it: a server that dies abnormally leaves
 // "LAN API task crashed: {}" in the status and on standard error. Never restarts it.
-void supervise_lan_api(std::shared_ptr<AppState> state, std::uint16_t port);
+void supervise_lan_api(std::shared_ptr<SharedState> state, std::uint16_t port);
 
 // Serves the embedded web UI (GET and HEAD only; unknown paths answer index.html) on 0.0.0.0:port so
 // the kiosk page addresses handed to the owner work. A bind failure is written to standard error.

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "backend/database/sqlite.hpp"
-#include "lib/json.hpp"
+#include "lib/records.hpp"
 
 namespace korvane {
 

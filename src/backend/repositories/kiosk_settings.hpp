@@ -9,7 +9,7 @@
 
 #include "backend/database/sqlite.hpp"
 #include "backend/repositories/kiosk_config.hpp"
-#include "lib/json.hpp"
+#include "lib/records.hpp"
 
 namespace korvane {
 

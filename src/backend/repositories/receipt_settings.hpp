@@ -4,7 +4,7 @@
 #include <string>
 
 #include "backend/database/sqlite.hpp"
-#include "lib/json.hpp"
+#include "lib/records.hpp"
 
 namespace korvane {
 

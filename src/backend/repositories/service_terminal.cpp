@@ -1,6 +1,6 @@
 #include "backend/repositories/service_terminal.hpp"
 
-#include "lib/json_text.hpp"
+#include "lib/records.hpp"
 #include "lib/text.hpp"
 
 namespace korvane {

@@ -10,7 +10,7 @@
 
 #include "backend/database/sqlite.hpp"
 #include "backend/repositories/inventory_item.hpp"
-#include "lib/json.hpp"
+#include "lib/records.hpp"
 
 namespace korvane {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "backend/database/sqlite.hpp"
-#include "lib/json.hpp"
+#include "lib/records.hpp"
 
 namespace korvane {
 

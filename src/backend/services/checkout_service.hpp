@@ -15,7 +15,7 @@
 #include "backend/repositories/catalog.hpp"
 #include "backend/repositories/inventory_item.hpp"
 #include "backend/repositories/sales.hpp"
-#include "lib/json.hpp"
+#include "lib/records.hpp"
 
 namespace korvane {
 

@@ -9,7 +9,7 @@
 #include "backend/database/sqlite.hpp"
 #include "backend/repositories/kiosk_orders.hpp"
 #include "backend/services/checkout_service.hpp"
-#include "lib/json.hpp"
+#include "lib/records.hpp"
 
 namespace korvane {
 

@@ -1,9 +1,12 @@
 // The owner's menu visibility: which inventory items the kiosk shows, saved per switch, beside a working preview.
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useMemo, useRef, useState } from "react";
+import { useQuery } from "@tanstack/react-query";
 import { toast } from "sonner";
 import { Search } from "lucide-react";
 import * as api from "../api/commands";
-import type { InventoryItem, KioskDisplayConfig, KioskScreensaverConfig } from "../api/types";
+import type { InventoryItem } from "../api/types";
+import { commandKey, useFailureToast } from "../shared/query";
+import { useDraft } from "../shared/useDraft";
 import { Badge, Card, CardContent, Input } from "../shared/ui/primitives";
 import { PageHeader } from "../shared/ui/table";
 import { KioskShell } from "./KioskShell";
@@ -16,46 +19,36 @@ const noop = () => undefined;
 type Flags = Pick<InventoryItem, "show_on_kiosk" | "hide_when_out_of_stock">;
 
 export function MenuVisibilityScreen() {
-  const [storeName, setStoreName] = useState("Your Store");
   const [search, setSearch] = useState("");
-  const [items, setItems] = useState<InventoryItem[]>([]);
-  const [display, setDisplay] = useState<KioskDisplayConfig>(DEFAULT_DISPLAY_CONFIG);
-  const [screensaver, setScreensaver] = useState<KioskScreensaverConfig>(DEFAULT_SCREENSAVER_CONFIG);
-  const [loading, setLoading] = useState(true);
+  const storeName =
+    useQuery({
+      queryKey: commandKey("check_has_store"),
+      queryFn: () =>
+        api.checkHasStore().catch((error: unknown) => {
+          console.error("Failed to load the store name", error);
+          throw error;
+        }),
+    }).data?.store_name || "Your Store";
+  // The preview falls back to the default look and screensaver when they cannot be read.
+  const display =
+    useQuery({
+      queryKey: ["kiosk-preview", "display"],
+      queryFn: () => api.getKioskDisplaySettings().then(displayConfigFrom, () => DEFAULT_DISPLAY_CONFIG),
+    }).data ?? DEFAULT_DISPLAY_CONFIG;
+  const screensaver =
+    useQuery({
+      queryKey: ["kiosk-preview", "screensaver"],
+      queryFn: () => api.getKioskScreensaverSettings().then(screensaverConfigFrom, () => DEFAULT_SCREENSAVER_CONFIG),
+    }).data ?? DEFAULT_SCREENSAVER_CONFIG;
+  const inventory = useQuery({ queryKey: commandKey("list_inventory_items", { search: "", includeInactive: true }), queryFn: () => api.listInventoryItems("", true) });
+  useFailureToast(inventory, "Failed to load inventory for kiosk menu.", "Failed to load inventory for kiosk menu");
+  const [items, setItems] = useDraft(inventory, (list) => list, [] as InventoryItem[]);
+  const loading = inventory.isPending;
   // Each item's save is tracked on its own, so saves of several items never undo one another.
   const [saving, setSaving] = useState<ReadonlySet<number>>(new Set());
   const savingRef = useRef(new Set<number>());
   const itemsRef = useRef<InventoryItem[]>([]);
   itemsRef.current = items;
-
-  useEffect(() => {
-    let live = true;
-    api.checkHasStore().then(
-      (store) => live && store?.store_name && setStoreName(store.store_name),
-      (error) => console.error("Failed to load the store name", error),
-    );
-    api.getKioskDisplaySettings().then(
-      (config) => live && setDisplay(displayConfigFrom(config)),
-      () => undefined,
-    );
-    api.getKioskScreensaverSettings().then(
-      (config) => live && setScreensaver(screensaverConfigFrom(config)),
-      () => undefined,
-    );
-    api
-      .listInventoryItems("", true)
-      .then(
-        (list) => live && setItems(list),
-        (error) => {
-          console.error("Failed to load inventory for kiosk menu", error);
-          if (live) toast.error("Failed to load inventory for kiosk menu.");
-        },
-      )
-      .finally(() => live && setLoading(false));
-    return () => {
-      live = false;
-    };
-  }, []);
 
   const toggle = async (item: InventoryItem, change: Partial<Flags>) => {
     if (savingRef.current.has(item.id)) return;
