@@ -1,7 +1,7 @@
 // A 10-line cash sale with add-ons rung up through korvane-bridge against a shop of 5,000 items,
-// next to its floor: the same rows (the sale, 10 lines, 20 stock changes with their movements) written
-// by the fewest plain SQL statements in one transaction, on the same file with the same settings (WAL,
-// SQLite's default synchronous). The two sides alternate within the run; the counters give the medians
+// next to its floor: the same rows (the sale with its breakdown, 10 lines with their add-on snapshots, 20
+// stock changes with their movements) written by the fewest plain SQL statements in one transaction, on the
+// same file with the same settings (WAL, SQLite's default synchronous). The two sides alternate within the run; the counters give the medians
 // and their ratio. KORVANE_BRIDGE names another korvane-bridge to measure (an older build, say).
 #include <benchmark/benchmark.h>
 
@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "app/startup.hpp"
+#include "backend/database/schema.hpp"
 #include "bench_support.hpp"
 
 namespace fs = std::filesystem;
@@ -89,20 +90,27 @@ std::string cart_request_line() {
   return json{{"cmd", "process_checkout"}, {"args", args}}.dump();
 }
 
-// The floor: the same rows in four statements and a commit, on a connection of its own.
+// The floor: the rows the bridge's sale writes (the sale with its breakdown, 10 lines with their add-on
+// snapshots, 20 movements, 11 stock changes), with the texts and amounts taken from the bridge's own answer
+// to the warm-up sale, written by four statements and a commit on a connection of its own.
 class FloorSale {
  public:
-  explicit FloorSale(const fs::path& db_file) : conn_(db::Connection::open(db_file.string())) {
-    conn_.prepare("PRAGMA journal_mode = WAL").run();
+  // Opened as the program opens its file, so that both sides run with the same connection settings.
+  FloorSale(const fs::path& db_file, const std::string& sale_answer) : conn_(db::open_database_file(db_file.string())) {
+    const json answer = json::parse(sale_answer).at("value");
+    const json& sale = answer.at("transaction");
+    const json& lines = answer.at("lines");
+    if (lines.size() != static_cast<std::size_t>(kCartLines)) throw std::runtime_error("unexpected sale answer");
     std::string items = "1";
     for (int i = 2; i <= kCartLines; ++i) items += ", " + std::to_string(i);
-    std::string movements, lines;
+    // The sale writes the lines' movements first, then the add-ons' ones.
+    std::string movements;
     for (int i = 1; i <= kCartLines; ++i) {
       movements += std::string(i > 1 ? ", " : "") + "(" + std::to_string(i) +
-                   ", 'sale', -2, NULL, 'sale via Cash', CURRENT_TIMESTAMP), (5000, 'sale-addon', -2, NULL, "
-                   "'sale via Cash (Item 5000)', CURRENT_TIMESTAMP)";
-      lines += std::string(i > 1 ? ", " : "") + "(?1, " + std::to_string(i) +
-               ", 'Item', 'pcs', 2, 85, 170, 8.5, 19.38, 0, '{\"notes\":\"less ice\"}', 180.88)";
+                   ", 'sale', -2.0, NULL, 'sale via Cash', CURRENT_TIMESTAMP)";
+    }
+    for (int i = 1; i <= kCartLines; ++i) {
+      movements += ", (5000, 'sale-addon', -2.0, NULL, 'sale via Cash (Item 5000)', CURRENT_TIMESTAMP)";
     }
     update_stock_ =
         "UPDATE inventory_items SET stock_qty = stock_qty - CASE WHEN id = 5000 THEN 20 ELSE 2 END, "
@@ -112,7 +120,24 @@ class FloorSale {
         "VALUES " + movements;
     insert_lines_ =
         "INSERT INTO sales_transaction_lines (transaction_id, item_id, item_name, unit, quantity, unit_price, "
-        "line_subtotal, discount_total, tax_total, fee_total, modifiers_json, line_total) VALUES " + lines;
+        "line_subtotal, discount_total, tax_total, fee_total, modifiers_json, line_total) VALUES ";
+    for (int i = 0; i < kCartLines; ++i) {
+      const int p = 2 + i * 11;
+      insert_lines_ += std::string(i ? ", " : "") + "(?1";
+      for (int k = 0; k < 11; ++k) insert_lines_ += ", ?" + std::to_string(p + k);
+      insert_lines_ += ")";
+      const json& l = lines[static_cast<std::size_t>(i)];
+      lines_.push_back(Line{l.at("item_id").get<std::int64_t>(), l.at("item_name").get<std::string>(),
+                            l.at("unit").get<std::string>(), l.at("quantity").get<double>(),
+                            l.at("unit_price").get<double>(), l.at("line_subtotal").get<double>(),
+                            l.at("discount_total").get<double>(), l.at("tax_total").get<double>(),
+                            l.at("fee_total").get<double>(), l.at("modifiers_json").get<std::string>(),
+                            l.at("line_total").get<double>()});
+    }
+    sale_ = Sale{sale.at("subtotal").get<double>(), sale.at("discount_total").get<double>(),
+                 sale.at("tax_total").get<double>(), sale.at("fee_total").get<double>(),
+                 sale.at("total").get<double>(), sale.at("amount_paid").get<double>(),
+                 sale.at("change_amount").get<double>(), sale.at("breakdown_json").get<std::string>()};
   }
 
   void run() {
@@ -122,25 +147,56 @@ class FloorSale {
     conn_.prepare(
              "INSERT INTO sales_transactions (reference, subtotal, discount_total, tax_total, fee_total, total, "
              "payment_method_code, amount_paid, change_amount, breakdown_json, created_at) "
-             "VALUES (?1, 1700, 85, 193.8, 0, 1808.8, 'cash', 100000, 98191.2, '{}', CURRENT_TIMESTAMP)")
-        .bind_all("PLAIN-" + std::to_string(++counter))
+             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'cash', ?7, ?8, ?9, CURRENT_TIMESTAMP)")
+        .bind_all("PLAIN-" + std::to_string(++counter), sale_.subtotal, sale_.discount_total, sale_.tax_total,
+                  sale_.fee_total, sale_.total, sale_.amount_paid, sale_.change_amount, sale_.breakdown_json)
         .run();
-    conn_.prepare(insert_lines_).bind_all(conn_.last_insert_rowid()).run();
+    auto insert = conn_.prepare(insert_lines_);
+    insert.bind(1, conn_.last_insert_rowid());
+    int p = 2;
+    for (const Line& l : lines_) {
+      insert.bind(p, l.item_id);
+      insert.bind(p + 1, l.item_name);
+      insert.bind(p + 2, l.unit);
+      insert.bind(p + 3, l.quantity);
+      insert.bind(p + 4, l.unit_price);
+      insert.bind(p + 5, l.line_subtotal);
+      insert.bind(p + 6, l.discount_total);
+      insert.bind(p + 7, l.tax_total);
+      insert.bind(p + 8, l.fee_total);
+      insert.bind(p + 9, l.modifiers_json);
+      insert.bind(p + 10, l.line_total);
+      p += 11;
+    }
+    insert.run();
     tx.commit();
   }
 
  private:
+  struct Line {
+    std::int64_t item_id;
+    std::string item_name, unit;
+    double quantity, unit_price, line_subtotal, discount_total, tax_total, fee_total;
+    std::string modifiers_json;
+    double line_total;
+  };
+  struct Sale {
+    double subtotal, discount_total, tax_total, fee_total, total, amount_paid, change_amount;
+    std::string breakdown_json;
+  };
   db::Connection conn_;
   std::string update_stock_, insert_movements_, insert_lines_;
+  std::vector<Line> lines_;
+  Sale sale_{};
   static inline std::int64_t counter = 0;  // across the runs of the benchmark on the one shop
 };
 
 void BM_ProcessCheckoutThroughBridgeVsFloor(benchmark::State& state) {
   const fs::path home = make_shop();
   bench::BridgeProcess bridge(bridge_path(), home);
-  FloorSale floor(home / "com.korvane.point.of.sale" / "korvane_pos.db");
   const std::string request = cart_request_line();
-  bridge.call_ok(request);  // warm both sides once
+  // Warms both sides once; the floor writes what this sale wrote.
+  FloorSale floor(home / "com.korvane.point.of.sale" / "korvane_pos.db", bridge.call_ok(request));
   floor.run();
   std::vector<double> checkout, plain;
   for (auto _ : state) {

@@ -1,5 +1,7 @@
 // The checkout reads the cart's items and add-on groups with one query each and answers the rows it
 // has just written: the answer is the stored sale, and refusals keep the order of the lines.
+#include "backend/repositories/sales.hpp"
+#include "backend/services/checkout_service.hpp"
 #include "support/test_support.hpp"
 
 using namespace korvane;
@@ -84,4 +86,59 @@ TEST_F(CheckoutAnswerTest, RefusalsFollowTheLineOrder) {
                                    "sales_transactions");
             }),
             before);
+}
+
+// The transports get the sale as text: the same bytes as the dump of the stored sale.
+TEST_F(CheckoutAnswerTest, TheAnswerTextIsTheStoredSaleAsDumped) {
+  const json cart = json::array({line(1, 2, kShotAndSugar), line(2, 3, kLarge), line(4, 0.75)});
+  const CommandResult r = run_command(ctx_, "process_checkout", sale(cart), AnswerForm::kText);
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(r.text);
+  const std::int64_t id = ojson::parse(*r.text)["transaction"]["id"].get<std::int64_t>();
+  EXPECT_EQ(*r.text, db([&](db::Connection& c) { return to_ojson(load_sale_transaction(c, id)).dump(); }));
+}
+
+// Lines are written in batches and answered from what was written: the answer is what a read gives
+// back (-0.0 comes back as 0.0, texts byte for byte), for more lines than one batch holds. A NaN amount
+// is refused as before.
+TEST_F(CheckoutAnswerTest, WrittenLinesAreAnsweredAsStored) {
+  NewSale sale;
+  sale.payment_method_code = "cash";
+  sale.amount_paid = 10;
+  const double amounts[] = {-0.0, 0.1, 1e300, -2.5, 3, 1.0 / 3};
+  for (int i = 0; i < 19; ++i) {
+    NewSaleLine l;
+    if (i % 3) l.item_id = i;
+    l.item_name = i % 4 ? "Line \"" + std::to_string(i) + "\"" : std::string("nul \0 in", 8);
+    l.unit = i % 5 ? "pcs" : "";
+    l.quantity = amounts[i % 6];
+    l.unit_price = amounts[(i + 1) % 6];
+    l.line_subtotal = amounts[(i + 2) % 6];
+    l.discount_total = amounts[(i + 3) % 6];
+    l.tax_total = amounts[(i + 4) % 6];
+    l.fee_total = amounts[(i + 5) % 6];
+    if (i % 2) l.modifiers_json = R"({"notes":"x"})";
+    l.line_total = amounts[i % 6] + 1;
+    sale.lines.push_back(l);
+  }
+  const std::string answered = db([&](db::Connection& c) { return to_ojson(insert_sale(c, sale)).dump(); });
+  const std::int64_t id = ojson::parse(answered)["transaction"]["id"].get<std::int64_t>();
+  EXPECT_EQ(answered, db([&](db::Connection& c) { return to_ojson(get_sale_with_lines(c, id)).dump(); }));
+  EXPECT_NE(answered.find("\"quantity\":0.0,"), std::string::npos);
+
+  sale.tax_total = 1;  // the header keeps its own total
+  sale.lines[7].tax_total = std::nan("");
+  EXPECT_THROW(
+      {
+        try {
+          db([&](db::Connection& c) {
+            db::Transaction tx(c);
+            insert_sale(c, sale);
+          });
+        } catch (const db::DbError& e) {
+          EXPECT_STREQ(e.what(), "NOT NULL constraint failed: sales_transaction_lines.tax_total");
+          throw;
+        }
+      },
+      db::DbError);
 }

@@ -285,3 +285,72 @@ TEST_F(InventoryStockTest, UnreadableRowFailsTheWholeList) {
   EXPECT_EQ(err("list_checkout_catalog"), "Invalid column type Text at index: 9, name: stock_qty");
   EXPECT_EQ(err("list_kiosk_catalog"), "Invalid column type Text at index: 9, name: stock_qty");
 }
+
+// ---- batched stock writes ----
+
+// The batch gives the stock figures and ledger rows that one record_stock_movement per change gives:
+// fractions added one by one (not summed first), runs of one item longer than one update takes, an
+// item coming back after another, and a missing item failing with nothing written.
+TEST_F(InventoryStockTest, BatchedMovementsWriteWhatOneByOneWrites) {
+  const std::vector<StockChange> changes = [] {
+    std::vector<StockChange> v;
+    for (int i = 0; i < 11; ++i) v.push_back({2, "sale-addon", -0.1, std::nullopt, "shot"});
+    v.push_back({1, "sale", -0.7, 1.25, std::nullopt});
+    v.push_back({2, "sale", 0.3, std::nullopt, "back"});
+    v.push_back({3, "sale", -1e16, std::nullopt, ""});
+    v.push_back({3, "sale", 1, std::nullopt, ""});
+    for (int i = 0; i < 4; ++i) v.push_back({1, "sale", -0.2, std::nullopt, "n" + std::to_string(i)});
+    return v;
+  }();
+  const auto state_of = [](db::Connection& c) {
+    return json::array(
+        {query_rows(c, "SELECT id, printf('%!.17g', stock_qty), typeof(stock_qty) FROM inventory_items ORDER BY id"),
+         query_rows(c, "SELECT id, item_id, movement_type, printf('%!.17g', quantity), unit_cost, note, "
+                       "length(created_at) FROM inventory_stock_movements ORDER BY id")});
+  };
+  const auto run = [&](bool batched) {
+    return db([&](db::Connection& c) {
+      c.execute(
+          "INSERT INTO inventory_items (id, name, stock_qty) VALUES (1, 'A', 0.3), (2, 'B', 1.1), (3, 'C', 0); "
+          "INSERT INTO inventory_stock_movements (id, item_id, movement_type, quantity) VALUES (7, 1, 'x', 1)");
+      db::Transaction tx(c);
+      if (batched) {
+        record_stock_movements(c, changes);
+      } else {
+        for (const auto& m : changes) record_stock_movement(c, m.item_id, m.movement_type, m.quantity, m.unit_cost, m.note);
+      }
+      tx.commit();
+      json rows = state_of(c);
+      c.execute("DELETE FROM inventory_items; DELETE FROM inventory_stock_movements; DELETE FROM sqlite_sequence");
+      return rows;
+    });
+  };
+  const json one_by_one = run(false);
+  EXPECT_EQ(run(true), one_by_one);
+  // The data tells the two ways of adding apart: B's stock one by one differs from B's stock plus the sum.
+  double in_turn = 1.1, sum = 0;
+  for (int i = 0; i < 11; ++i) {
+    in_turn += -0.1;
+    sum += -0.1;
+  }
+  ASSERT_NE(in_turn, 1.1 + sum);
+
+  // A missing item: nothing of the batch stays.
+  const json before = db([&](db::Connection& c) {
+    c.execute("INSERT INTO inventory_items (id, name, stock_qty) VALUES (1, 'A', 5)");
+    return state_of(c);
+  });
+  const std::vector<StockChange> with_missing = {{1, "sale", -1, std::nullopt, std::nullopt},
+                                                 {99, "sale", -1, std::nullopt, std::nullopt}};
+  EXPECT_THROW(
+      {
+        try {
+          db([&](db::Connection& c) { record_stock_movements(c, with_missing); });
+        } catch (const db::DbError& e) {
+          EXPECT_STREQ(e.what(), db::kNoRows);
+          throw;
+        }
+      },
+      db::DbError);
+  EXPECT_EQ(db([&](db::Connection& c) { return state_of(c); }), before);
+}

@@ -2,7 +2,10 @@
 // Runs the program's start-up without a window, then reads one JSON request per line on standard
 // input, {"cmd": "<name>", "args": {...}}, and answers one line per request, in order:
 // {"ok": true, "value": <result>} or {"ok": false, "error": "<text>"}.
+#include <unistd.h>
+
 #include <asio/thread_pool.hpp>
+#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -63,6 +66,18 @@ std::string answer_line(CommandContext& ctx, const std::string& line) {
   return s;
 }
 
+// Writes the whole line with as few write() calls as the pipe allows (one, normally): a reader waiting
+// for the line end is woken once. A closed output is left to SIGPIPE, as before.
+void write_line(std::string& line) {
+  line += '\n';
+  for (std::size_t sent = 0; sent < line.size();) {
+    const ssize_t n = ::write(STDOUT_FILENO, line.data() + sent, line.size() - sent);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    sent += static_cast<std::size_t>(n);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,8 +109,7 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
       out = dump_replacing(ojson{{"ok", false}, {"error", e.what()}});
     }
-    std::cout << out << '\n' << std::flush;
+    write_line(out);
   }
-  std::cout.flush();
   std::_Exit(0);
 }

@@ -1,12 +1,23 @@
 #include "app/commands.hpp"
 #include "backend/services/checkout_service.hpp"
+#include "lib/json_writer.hpp"
 
 namespace korvane {
 
 void register_checkout_commands(CommandTable& t) {
   t.add("process_checkout", [](CommandContext& ctx, const Args& a) {
     auto request = a.required<CheckoutRequest>("request");
-    return with_db(ctx, [&](db::Connection& c) { return to_ojson(run_checkout(c, request)); });
+    return with_db(ctx, [&](db::Connection& c) -> CommandAnswer {
+      const SaleDetail sale = run_checkout(c, request);
+      auto text = std::make_shared<std::string>();
+      text->reserve(16384);
+      try {
+        append_sale_detail_json(*text, sale);
+      } catch (const InvalidUtf8&) {
+        return to_ojson(sale);  // the transport's own rule for such texts applies to the tree
+      }
+      return std::shared_ptr<const std::string>(std::move(text));
+    });
   });
   t.add("list_recent_sales", [](CommandContext& ctx, const Args& a) {
     auto limit = a.optional<std::int64_t>("limit");

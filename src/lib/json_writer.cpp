@@ -35,38 +35,47 @@ std::size_t utf8_sequence_length(std::string_view s, std::size_t i) {
 
 void append_json_string(std::string& out, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  std::size_t run = 0;  // start of the bytes not yet copied
+  // Written in place: room for the worst case (every byte a \u00XX escape), cut to size at the end.
+  const std::size_t start = out.size();
+  out.resize(start + 2 + 6 * s.size());
+  char* p = out.data() + start;
+  *p++ = '"';
   for (std::size_t i = 0; i < s.size();) {
     const auto c = static_cast<unsigned char>(s[i]);
     if (c >= 0x80) {
       const std::size_t n = utf8_sequence_length(s, i);
-      if (n == 0) throw InvalidUtf8();
+      if (n == 0) {
+        out.resize(start);
+        throw InvalidUtf8();
+      }
+      for (std::size_t k = 0; k < n; ++k) *p++ = s[i + k];
       i += n;
       continue;
     }
+    ++i;
     if (c >= 0x20 && c != '"' && c != '\\') {
-      ++i;
+      *p++ = static_cast<char>(c);
       continue;
     }
-    out.append(s.data() + run, i - run);
+    *p++ = '\\';
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
-      default: {
-        const char esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-        out.append(esc, 6);
-      }
+      case '"': *p++ = '"'; break;
+      case '\\': *p++ = '\\'; break;
+      case '\b': *p++ = 'b'; break;
+      case '\t': *p++ = 't'; break;
+      case '\n': *p++ = 'n'; break;
+      case '\f': *p++ = 'f'; break;
+      case '\r': *p++ = 'r'; break;
+      default:
+        *p++ = 'u';
+        *p++ = '0';
+        *p++ = '0';
+        *p++ = kHex[c >> 4];
+        *p++ = kHex[c & 0xF];
     }
-    run = ++i;
   }
-  out.append(s.data() + run, s.size() - run);
-  out += '"';
+  *p++ = '"';
+  out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 void append_json_number(std::string& out, double v) {

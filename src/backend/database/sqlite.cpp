@@ -268,6 +268,24 @@ std::optional<std::string> Statement::get_opt_text(int index) const {
   return get_text(index);
 }
 
+// ---- batched writes ----
+
+std::string values_rows(std::size_t rows, std::size_t columns, std::string_view extra) {
+  std::string sql;
+  std::size_t p = 0;
+  for (std::size_t r = 0; r < rows; ++r) {
+    sql += r ? ", (" : "(";
+    for (std::size_t c = 0; c < columns; ++c) {
+      if (c) sql += ", ";
+      sql += '?';
+      sql += std::to_string(++p);
+    }
+    sql += extra;
+    sql += ')';
+  }
+  return sql;
+}
+
 // ---- Transaction ----
 
 Transaction::Transaction(Connection& conn) : conn_(conn) { conn_.prepare("BEGIN IMMEDIATE").run(); }

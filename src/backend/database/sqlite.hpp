@@ -142,6 +142,18 @@ class Connection {
   int busy_timeout_ms_ = 0;
 };
 
+// Rows per statement when n rows are written in batches: the largest of 16, 8, 4, 2 and 1 that is not
+// above n, so that five statement texts of each kind cover every count.
+inline std::size_t batch_rows(std::size_t n) {
+  for (std::size_t k = 16; k > 1; k /= 2)
+    if (k <= n) return k;
+  return n == 0 ? 0 : 1;
+}
+
+// The VALUES list of a batched INSERT: `rows` rows of `columns` numbered parameters each, in order
+// from ?1, with `extra` written after each row's parameters: "(?1, ?2, CURRENT_TIMESTAMP), (?3, ...)".
+std::string values_rows(std::size_t rows, std::size_t columns, std::string_view extra = {});
+
 // BEGIN IMMEDIATE on construction; ROLLBACK on destruction unless commit() succeeded.
 // A failed COMMIT is rolled back too, so the connection never stays inside a transaction.
 class Transaction {

@@ -270,6 +270,71 @@ void record_stock_movement(db::Connection& conn, std::int64_t item_id, const std
   writes.commit();
 }
 
+namespace {
+
+constexpr std::size_t kMostTermsPerUpdate = 8;
+
+// "UPDATE ... stock_qty = COALESCE(stock_qty, 0) + ?2 + ?3 ..." with `terms` quantities after the item id:
+// SQL adds them left to right, each to the sum so far, as that many updates one after another would.
+const std::string& stock_update_sql(std::size_t terms) {
+  static const std::vector<std::string> texts = [] {
+    std::vector<std::string> v(kMostTermsPerUpdate + 1);
+    for (std::size_t k = 1; k <= kMostTermsPerUpdate; ++k) {
+      std::string sql = "UPDATE inventory_items SET stock_qty = COALESCE(stock_qty, 0)";
+      for (std::size_t t = 0; t < k; ++t) sql += " + ?" + std::to_string(t + 2);
+      v[k] = sql + ", updated_at = CURRENT_TIMESTAMP WHERE id = ?1";
+    }
+    return v;
+  }();
+  return texts[terms];
+}
+
+const std::string& movement_insert_sql(std::size_t rows) {
+  static const std::vector<std::string> texts = [] {
+    std::vector<std::string> v(17);
+    for (std::size_t k = 1; k <= 16; k *= 2) {
+      v[k] = "INSERT INTO inventory_stock_movements (item_id, movement_type, quantity, unit_cost, note, created_at) "
+             "VALUES " + db::values_rows(k, 5, ", CURRENT_TIMESTAMP");
+    }
+    return v;
+  }();
+  return texts[rows];
+}
+
+}  // namespace
+
+void record_stock_movements(db::Connection& conn, const std::vector<StockChange>& changes) {
+  AtomicWrites writes(conn);
+  // Stock first: one update per run of changes to the same item (in pieces of at most a few terms).
+  for (std::size_t i = 0; i < changes.size();) {
+    std::size_t end = i + 1;
+    while (end < changes.size() && end - i < kMostTermsPerUpdate && changes[end].item_id == changes[i].item_id) ++end;
+    auto update = conn.prepare(stock_update_sql(end - i));
+    update.bind(1, changes[i].item_id);
+    for (std::size_t k = i; k < end; ++k) update.bind(static_cast<int>(k - i + 2), changes[k].quantity);
+    update.run();
+    if (conn.changes() == 0) throw db::DbError(db::kNoRows);
+    i = end;
+  }
+  // Then the ledger rows, in order, in batches.
+  for (std::size_t i = 0; i < changes.size();) {
+    const std::size_t rows = db::batch_rows(changes.size() - i);
+    auto insert = conn.prepare(movement_insert_sql(rows));
+    int p = 0;
+    for (std::size_t k = i; k < i + rows; ++k) {
+      const StockChange& c = changes[k];
+      insert.bind(++p, c.item_id);
+      insert.bind(++p, c.movement_type);
+      insert.bind(++p, c.quantity);
+      insert.bind(++p, c.unit_cost);
+      insert.bind(++p, c.note);
+    }
+    insert.run();
+    i += rows;
+  }
+  writes.commit();
+}
+
 StockMovement apply_stock_movement(db::Connection& conn, std::int64_t item_id, const std::string& movement_type,
                                    double quantity, std::optional<double> unit_cost,
                                    const std::optional<std::string>& note) {

@@ -135,6 +135,19 @@ StockMovement apply_stock_movement(db::Connection& conn, std::int64_t item_id, c
 // apply_stock_movement without reading the ledger row back (its id is conn.last_insert_rowid()).
 void record_stock_movement(db::Connection& conn, std::int64_t item_id, const std::string& movement_type,
                            double quantity, std::optional<double> unit_cost, const std::optional<std::string>& note);
+// One change of a batch written by record_stock_movements.
+struct StockChange {
+  std::int64_t item_id = 0;
+  std::string movement_type;
+  double quantity = 0;
+  std::optional<double> unit_cost;
+  std::optional<std::string> note;
+};
+// record_stock_movement for each change in turn, in fewer statements: the same stock figures (each
+// item's stock added to by each of its quantities in order), the same ledger rows in the same order,
+// the same failure ("Query returned no rows" for a missing item). Runs in the caller's transaction when
+// there is one, as record_stock_movement does.
+void record_stock_movements(db::Connection& conn, const std::vector<StockChange>& changes);
 // Sets the item's stock to a counted figure through a "stock_count" movement of the difference (written
 // even when it is 0).
 StockMovement set_stock_count(db::Connection& conn, std::int64_t item_id, double new_count,

@@ -1,6 +1,10 @@
 #include "backend/repositories/sales.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+
+#include "lib/json_fields.hpp"
 
 namespace korvane {
 
@@ -76,6 +80,95 @@ std::string next_free_reference(db::Connection& conn) {
   }
 }
 
+// A REAL column keeps what it is given except -0.0, which comes back as 0.0 (SQLite stores a whole
+// real as an integer); a NaN is stored as NULL.
+double as_stored_real(double v) { return v == 0 ? 0.0 : v; }
+
+bool has_nan(const NewSaleLine& l) {
+  for (double v : {l.quantity, l.unit_price, l.line_subtotal, l.discount_total, l.tax_total, l.fee_total,
+                   l.line_total}) {
+    if (std::isnan(v)) return true;
+  }
+  return false;
+}
+
+#define KORVANE_LINE_INSERT                                                                                \
+  "INSERT INTO sales_transaction_lines (transaction_id, item_id, item_name, unit, quantity, unit_price, " \
+  "line_subtotal, discount_total, tax_total, fee_total, modifiers_json, line_total) VALUES "
+
+// Each line answered as read back from its own insert: the stored typed values, whatever they are.
+void insert_lines_one_by_one(db::Connection& conn, std::int64_t sale_id, const std::vector<NewSaleLine>& lines,
+                             std::vector<SalesTransactionLine>& out) {
+  auto stmt = conn.prepare(KORVANE_LINE_INSERT "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12) "
+                           "RETURNING " KORVANE_SALE_LINE_COLUMNS);
+  out.reserve(lines.size());
+  for (const auto& l : lines) {
+    stmt.reset();
+    stmt.bind_all(sale_id, l.item_id, l.item_name, l.unit, l.quantity, l.unit_price, l.line_subtotal,
+                  l.discount_total, l.tax_total, l.fee_total, l.modifiers_json, l.line_total);
+    if (!stmt.step()) throw db::DbError(db::kNoRows);
+    out.push_back(read_sale_line_row(stmt));
+    stmt.run();
+  }
+}
+
+const std::string& line_insert_sql(std::size_t rows) {
+  static const std::vector<std::string> texts = [] {
+    std::vector<std::string> v(17);
+    for (std::size_t k = 1; k <= 16; k *= 2) v[k] = KORVANE_LINE_INSERT + db::values_rows(k, 12);
+    return v;
+  }();
+  return texts[rows];
+}
+
+// Lines with no NaN among their amounts, written in batches and answered from what was written: a
+// batch's rows get consecutive ids (each one above the largest), the last being last_insert_rowid().
+void insert_lines_in_batches(db::Connection& conn, std::int64_t sale_id, const std::vector<NewSaleLine>& lines,
+                             std::vector<SalesTransactionLine>& out) {
+  out.reserve(lines.size());
+  for (std::size_t i = 0; i < lines.size();) {
+    const std::size_t rows = db::batch_rows(lines.size() - i);
+    auto stmt = conn.prepare(line_insert_sql(rows));
+    int p = 0;
+    for (std::size_t k = i; k < i + rows; ++k) {
+      const NewSaleLine& l = lines[k];
+      stmt.bind(++p, sale_id);
+      stmt.bind(++p, l.item_id);
+      stmt.bind(++p, l.item_name);
+      stmt.bind(++p, l.unit);
+      stmt.bind(++p, l.quantity);
+      stmt.bind(++p, l.unit_price);
+      stmt.bind(++p, l.line_subtotal);
+      stmt.bind(++p, l.discount_total);
+      stmt.bind(++p, l.tax_total);
+      stmt.bind(++p, l.fee_total);
+      stmt.bind(++p, l.modifiers_json);
+      stmt.bind(++p, l.line_total);
+    }
+    stmt.run();
+    const std::int64_t first_id = conn.last_insert_rowid() - static_cast<std::int64_t>(rows) + 1;
+    for (std::size_t k = i; k < i + rows; ++k) {
+      const NewSaleLine& l = lines[k];
+      SalesTransactionLine line;
+      line.id = first_id + static_cast<std::int64_t>(k - i);
+      line.transaction_id = sale_id;
+      line.item_id = l.item_id;
+      line.item_name = l.item_name;
+      line.unit = l.unit;
+      line.quantity = as_stored_real(l.quantity);
+      line.unit_price = as_stored_real(l.unit_price);
+      line.line_subtotal = as_stored_real(l.line_subtotal);
+      line.discount_total = as_stored_real(l.discount_total);
+      line.tax_total = as_stored_real(l.tax_total);
+      line.fee_total = as_stored_real(l.fee_total);
+      line.modifiers_json = l.modifiers_json;
+      line.line_total = as_stored_real(l.line_total);
+      out.push_back(std::move(line));
+    }
+    i += rows;
+  }
+}
+
 }  // namespace
 
 SalesTransaction read_sale_row(const db::Statement& s) {
@@ -97,6 +190,51 @@ SalesTransaction read_sale_row(const db::Statement& s) {
   t.last_reprinted_at = s.get_opt_text(14);
   t.created_at = s.get_text(15);
   return t;
+}
+
+void append_sale_detail_json(std::string& out, const SaleDetail& sale) {
+  const SalesTransaction& t = sale.transaction;
+  JsonObjectText detail(out);
+  JsonObjectText head(detail.key("transaction"));
+  head.field("id", t.id)
+      .field("reference", t.reference)
+      .field("subtotal", t.subtotal)
+      .field("discount_total", t.discount_total)
+      .field("tax_total", t.tax_total)
+      .field("fee_total", t.fee_total)
+      .field("total", t.total)
+      .field("payment_method_code", t.payment_method_code)
+      .field("payment_reference", t.payment_reference)
+      .field("amount_paid", t.amount_paid)
+      .field("change_amount", t.change_amount)
+      .field("notes", t.notes)
+      .field("breakdown_json", t.breakdown_json)
+      .field("reprint_count", t.reprint_count)
+      .field("last_reprinted_at", t.last_reprinted_at)
+      .field("created_at", t.created_at);
+  head.close();
+  detail.key("lines") += '[';
+  for (std::size_t i = 0; i < sale.lines.size(); ++i) {
+    const SalesTransactionLine& l = sale.lines[i];
+    if (i) out += ',';
+    JsonObjectText line(out);
+    line.field("id", l.id)
+        .field("transaction_id", l.transaction_id)
+        .field("item_id", l.item_id)
+        .field("item_name", l.item_name)
+        .field("unit", l.unit)
+        .field("quantity", l.quantity)
+        .field("unit_price", l.unit_price)
+        .field("line_subtotal", l.line_subtotal)
+        .field("discount_total", l.discount_total)
+        .field("tax_total", l.tax_total)
+        .field("fee_total", l.fee_total)
+        .field("modifiers_json", l.modifiers_json)
+        .field("line_total", l.line_total);
+    line.close();
+  }
+  out += ']';
+  detail.close();
 }
 
 SalesTransactionLine read_sale_line_row(const db::Statement& s) {
@@ -141,19 +279,10 @@ SaleDetail insert_sale(db::Connection& conn, const NewSale& sale) {
     insert.run();
   }
   const std::int64_t sale_id = detail.transaction.id;
-
-  auto line_stmt = conn.prepare(
-      "INSERT INTO sales_transaction_lines (transaction_id, item_id, item_name, unit, quantity, unit_price, "
-      "line_subtotal, discount_total, tax_total, fee_total, modifiers_json, line_total) "
-      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12) RETURNING " KORVANE_SALE_LINE_COLUMNS);
-  detail.lines.reserve(sale.lines.size());
-  for (const auto& l : sale.lines) {
-    line_stmt.reset();
-    line_stmt.bind_all(sale_id, l.item_id, l.item_name, l.unit, l.quantity, l.unit_price, l.line_subtotal,
-                       l.discount_total, l.tax_total, l.fee_total, l.modifiers_json, l.line_total);
-    if (!line_stmt.step()) throw db::DbError(db::kNoRows);
-    detail.lines.push_back(read_sale_line_row(line_stmt));
-    line_stmt.run();
+  if (std::any_of(sale.lines.begin(), sale.lines.end(), has_nan)) {
+    insert_lines_one_by_one(conn, sale_id, sale.lines, detail.lines);
+  } else {
+    insert_lines_in_batches(conn, sale_id, sale.lines, detail.lines);
   }
   return detail;
 }

@@ -101,4 +101,8 @@ SalesTransaction bump_reprint_count(db::Connection& conn, std::int64_t id);
 SalesTransaction read_sale_row(const db::Statement& stmt);
 SalesTransactionLine read_sale_line_row(const db::Statement& stmt);
 
+// The sale's answer text, byte for byte to_ojson(sale).dump(); throws InvalidUtf8 (lib/json_writer.hpp)
+// for a text that dump() would refuse.
+void append_sale_detail_json(std::string& out, const SaleDetail& sale);
+
 }  // namespace korvane

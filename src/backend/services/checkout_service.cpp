@@ -10,6 +10,7 @@
 #include "backend/repositories/kiosk_orders.hpp"
 #include "backend/repositories/kiosk_sessions.hpp"
 #include "backend/repositories/payments.hpp"
+#include "lib/json_fields.hpp"
 #include "lib/numbers.hpp"
 #include "lib/text.hpp"
 
@@ -170,6 +171,158 @@ Payload read_payload(const json& v) {
   return p;
 }
 
+// ---- the common payload, read without a JSON tree ----
+
+// Reads the payload when its text keeps to the plain form the screens send: an object of "notes" (text
+// or null) and "groups", groups of "modifier_id", "option_ids" and "selections", selections of
+// "option_id" and "quantity" (a whole number or null); texts of printable ASCII without escapes, numbers
+// written as plain integers, JSON white space, no key twice. Anything else answers nothing and the
+// payload goes through the full parser, which gives the same result for the plain form.
+class PlainPayloadReader {
+ public:
+  explicit PlainPayloadReader(std::string_view text) : s_(text) {}
+
+  std::optional<Payload> read() {
+    Payload p;
+    if (!payload(p)) return std::nullopt;
+    skip_space();
+    if (i_ != s_.size()) return std::nullopt;
+    return p;
+  }
+
+ private:
+  void skip_space() {
+    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r')) ++i_;
+  }
+  bool take(char c) {
+    skip_space();
+    if (i_ < s_.size() && s_[i_] == c) {
+      ++i_;
+      return true;
+    }
+    return false;
+  }
+  bool peek(char c) {
+    skip_space();
+    return i_ < s_.size() && s_[i_] == c;
+  }
+  bool take_null() {
+    skip_space();
+    if (s_.substr(i_, 4) != "null") return false;
+    i_ += 4;
+    return true;
+  }
+  bool text(std::string_view& out) {
+    if (!take('"')) return false;
+    const std::size_t start = i_;
+    for (; i_ < s_.size() && s_[i_] != '"'; ++i_) {
+      const auto c = static_cast<unsigned char>(s_[i_]);
+      if (c < 0x20 || c >= 0x7f || c == '\\') return false;
+    }
+    if (i_ == s_.size()) return false;
+    out = s_.substr(start, i_ - start);
+    ++i_;
+    return true;
+  }
+  bool integer(std::int64_t& out) {
+    skip_space();
+    const std::size_t start = i_;
+    if (i_ < s_.size() && s_[i_] == '-') ++i_;
+    const std::size_t digits = i_;
+    while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') ++i_;
+    const std::size_t n = i_ - digits;
+    if (n == 0 || n > 18 || (n > 1 && s_[digits] == '0')) return false;
+    if (i_ < s_.size() && (s_[i_] == '.' || s_[i_] == 'e' || s_[i_] == 'E')) return false;
+    std::int64_t v = 0;
+    for (std::size_t k = digits; k < i_; ++k) v = v * 10 + (s_[k] - '0');
+    out = s_[start] == '-' ? -v : v;
+    return true;
+  }
+  // Calls member(key) for each member of an object; a key seen twice or a failed member fails it.
+  template <typename F>
+  bool object(F&& member) {
+    if (!take('{')) return false;
+    std::vector<std::string_view> seen;
+    if (take('}')) return true;
+    do {
+      std::string_view key;
+      if (!text(key) || !take(':')) return false;
+      for (auto k : seen)
+        if (k == key) return false;
+      seen.push_back(key);
+      if (!member(key)) return false;
+    } while (take(','));
+    return take('}');
+  }
+  template <typename F>
+  bool array(F&& element) {
+    if (!take('[')) return false;
+    if (take(']')) return true;
+    do {
+      if (!element()) return false;
+    } while (take(','));
+    return take(']');
+  }
+  bool selection(OptionSelection& out) {
+    bool has_id = false;
+    const bool ok = object([&](std::string_view key) {
+      if (key == "option_id") return has_id = integer(out.option_id);
+      if (key != "quantity") return false;
+      if (take_null()) {
+        out.quantity.reset();
+        return true;
+      }
+      std::int64_t q = 0;
+      if (!integer(q)) return false;
+      out.quantity = static_cast<double>(q);
+      return true;
+    });
+    return ok && has_id;
+  }
+  bool group(GroupSelection& out) {
+    bool has_id = false;
+    const bool ok = object([&](std::string_view key) {
+      if (key == "modifier_id") return has_id = integer(out.modifier_id);
+      if (key == "option_ids") {
+        return array([&] {
+          std::int64_t id = 0;
+          if (!integer(id)) return false;
+          out.option_ids.push_back(id);
+          return true;
+        });
+      }
+      if (key == "selections") {
+        return array([&] {
+          out.selections.emplace_back();
+          return selection(out.selections.back());
+        });
+      }
+      return false;
+    });
+    return ok && has_id;
+  }
+  bool payload(Payload& out) {
+    if (!peek('{')) return false;
+    return object([&](std::string_view key) {
+      if (key == "notes") {
+        if (take_null()) return true;
+        std::string_view notes;
+        if (!text(notes)) return false;
+        out.notes = std::string(notes);
+        return true;
+      }
+      if (key != "groups") return false;
+      return array([&] {
+        out.groups.emplace_back();
+        return group(out.groups.back());
+      });
+    });
+  }
+
+  std::string_view s_;
+  std::size_t i_ = 0;
+};
+
 // ---- cart-wide stock ----
 
 // What the cart takes of each item so far, lines and linked add-ons together.
@@ -233,12 +386,16 @@ NormalizedModifierSelection parse_modifier_selection(const std::optional<std::st
   if (text.empty()) return out;
   if (text.front() != '{' && text.front() != '[') payload_invalid();
   Payload p;
-  try {
-    p = read_payload(parse_json_strict(text));
-  } catch (const DecodeError&) {
-    payload_invalid();
-  } catch (const json::exception&) {
-    payload_invalid();
+  if (auto plain = PlainPayloadReader(text).read()) {
+    p = std::move(*plain);
+  } else {
+    try {
+      p = read_payload(parse_json_strict(text));
+    } catch (const DecodeError&) {
+      payload_invalid();
+    } catch (const json::exception&) {
+      payload_invalid();
+    }
   }
   out.notes = text::trim_to_option(p.notes);
   for (const auto& g : p.groups) {
@@ -261,7 +418,67 @@ NormalizedModifierSelection parse_modifier_selection(const std::optional<std::st
   return out;
 }
 
+namespace {
+
+void append_option_json(std::string& out, const SelectedOptionSnapshot& o) {
+  JsonObjectText obj(out);
+  obj.field("id", o.id)
+      .field("modifier_id", o.modifier_id)
+      .field("modifier_name", o.modifier_name)
+      .field("modifier_kind", o.modifier_kind)
+      .field("name", o.name)
+      .field("quantity", o.quantity)
+      .field("price_delta", o.price_delta)
+      .field("image_urls_json", o.image_urls_json)
+      .field("inventory_item_id", o.inventory_item_id)
+      .field("inventory_item_name", o.inventory_item_name);
+  obj.close();
+}
+
+void append_options_json(std::string& out, const std::vector<SelectedOptionSnapshot>& options) {
+  out += '[';
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    if (i) out += ',';
+    append_option_json(out, options[i]);
+  }
+  out += ']';
+}
+
+// The snapshot's text as to_ojson(snapshot).dump() writes it; throws InvalidUtf8.
+std::string modifier_snapshot_text(const ModifierSelectionSnapshot& snapshot) {
+  std::string out;
+  out.reserve(1024);
+  JsonObjectText obj(out);
+  obj.field("notes", snapshot.notes);
+  obj.key("groups") += '[';
+  for (std::size_t i = 0; i < snapshot.groups.size(); ++i) {
+    const ModifierGroupSnapshot& g = snapshot.groups[i];
+    if (i) out += ',';
+    JsonObjectText group(out);
+    group.field("modifier_id", g.modifier_id)
+        .field("modifier_name", g.modifier_name)
+        .field("modifier_kind", g.modifier_kind)
+        .field("selection_type", g.selection_type)
+        .field("is_required", g.is_required)
+        .field("selected_option_ids", g.selected_option_ids);
+    append_options_json(group.key("selected_options"), g.selected_options);
+    group.close();
+  }
+  out += ']';
+  append_options_json(obj.key("selected_options"), snapshot.selected_options);
+  obj.field("extra_unit_price", snapshot.extra_unit_price);
+  obj.close();
+  return out;
+}
+
+}  // namespace
+
 std::string serialize_modifier_snapshot(const ModifierSelectionSnapshot& snapshot) {
+  try {
+    return modifier_snapshot_text(snapshot);
+  } catch (const InvalidUtf8&) {
+    // dump() refuses the same texts; its message is the answer.
+  }
   try {
     return to_ojson(snapshot).dump();
   } catch (const ojson::exception& e) {
@@ -579,13 +796,16 @@ SaleDetail run_checkout(db::Connection& conn, const CheckoutRequest& request) {
   }
 
   const std::string note = "sale via " + method->display_name;
-  for (const auto& line : lines) record_stock_movement(conn, line.item_id, "sale", -line.quantity, std::nullopt, note);
+  std::vector<StockChange> stock_changes;
+  stock_changes.reserve(lines.size() * 2);
+  for (const auto& line : lines) stock_changes.push_back({line.item_id, "sale", -line.quantity, std::nullopt, note});
   for (const auto& line : lines) {
     for (const auto& use : line.addon_stock_uses) {
-      record_stock_movement(conn, use.inventory_item_id, "sale-addon", -use.quantity, std::nullopt,
-                            note + " (" + use.name + ")");
+      stock_changes.push_back(
+          {use.inventory_item_id, "sale-addon", -use.quantity, std::nullopt, note + " (" + use.name + ")"});
     }
   }
+  record_stock_movements(conn, stock_changes);
 
   json breakdown = json::object();
   breakdown["applied_charges"] = json::array();
