@@ -126,6 +126,16 @@ return {
         self.wd.click(self.wd.find("header button[aria-label='Toggle Sidebar']"))
         self.assertEqual(self.wd.execute(RECORDED_SIDEBAR_STATE), {"value": "true", "days": 7})
 
+    def test_3b_collapsed_sidebar_names_a_group_on_hover(self):
+        self.open("/owner-dashboard")
+        self.wd.wait_for("return document.querySelector('aside')?.dataset.state === 'expanded';")
+        self.wd.click(self.wd.find("header button[aria-label='Toggle Sidebar']"))
+        self.wd.wait_for("return document.querySelector('aside').dataset.state === 'collapsed';")
+        self.wd.hover(self.wd.find("aside button[aria-label='Inventory']"))
+        self.wd.wait_for("return document.querySelector('[role=tooltip]')?.innerText === 'Inventory';", 10)
+        self.wd.screenshot("sidebar-collapsed-tooltip-light.png")
+        self.wd.click(self.wd.find("header button[aria-label='Toggle Sidebar']"))
+
     def test_4_owner_home_and_appearance(self):
         self.shoot_both_themes("/owner-dashboard", "owner-home", "Recent Sales")
         self.shoot_both_themes("/owner-dashboard/11-settings/08-appearance", "appearance", "Use Theme")

@@ -196,6 +196,13 @@ return label ? (label.control || null) : null;
     def click(self, element):
         self.s("POST", f"/element/{element}/click", {})
 
+    def hover(self, element):
+        """Moves the mouse onto the element's centre (and a pixel on, so the page sees it move there)."""
+        moves = [{"type": "pointerMove", "origin": {ELEMENT_KEY: element}, "x": 0, "y": 0, "duration": 50},
+                 {"type": "pointerMove", "origin": {ELEMENT_KEY: element}, "x": 1, "y": 1, "duration": 50}]
+        self.s("POST", "/actions", {"actions": [
+            {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": moves}]})
+
     def type(self, element, text):
         """Types text into the element as key presses ("\\ue007" is Enter)."""
         self.s("POST", f"/element/{element}/value", {"text": text})

@@ -1,7 +1,6 @@
-// The root of the interface: crash screen, theme, tooltips, then the application and the toast area.
+// The root of the interface: crash screen, query client, theme, then the application and the toast area.
 import { lazy, Suspense, useState } from "react";
 import { QueryClientProvider } from "@tanstack/react-query";
-import { Tooltip } from "radix-ui";
 import { BrowserRouter, Navigate, Route, Routes } from "react-router";
 import { CrashScreen } from "./CrashScreen";
 import { IntroSplash, LoadingCounter, useIntro } from "./intro";
@@ -73,10 +72,8 @@ export function App() {
     <CrashScreen>
       <QueryClientProvider client={queryClient}>
       <ThemeProvider defaultTheme="light" storageKey="korvane-theme">
-        <Tooltip.Provider delayDuration={0}>
-          <Application />
-          <Toaster />
-        </Tooltip.Provider>
+        <Application />
+        <Toaster />
       </ThemeProvider>
       </QueryClientProvider>
     </CrashScreen>

@@ -2,6 +2,7 @@
 import { useCallback, useEffect, useState } from "react";
 import { Outlet, useLocation } from "react-router";
 import { PanelLeft } from "lucide-react";
+import { Tooltip } from "radix-ui";
 import { APP_VERSION, getAppVersion, getStoreProfile, listKioskOrders, type StoreProfile } from "../../api";
 import { Button, Separator } from "../../shared/ui/primitives";
 import { KIOSK_QUEUE_URL, menuFor, pageTitle, type Role } from "../menus";
@@ -117,36 +118,39 @@ export function RoleLayout({ role }: { role: Role }) {
   const userName = role === "OWNER" ? profile?.owner_name || "Store Owner" : "Cashier / Staff";
   const userEmail = role === "OWNER" ? profile?.email || PLACEHOLDER_EMAIL : SERVICE_EMAIL;
 
+  // Tooltips are only shown inside the dashboards, so their provider (and its positioning code) loads with them.
   return (
-    <div className="flex h-full w-full overflow-hidden bg-background">
-      <NavigationSidebar
-        storeName={storeName}
-        version={version}
-        userName={userName}
-        userEmail={userEmail}
-        menu={menuFor(role)}
-        attentionUrls={attentionUrls}
-        role={role}
-        isMobile={isMobile}
-        open={open}
-        openMobile={openMobile}
-        onOpenMobileChange={setOpenMobile}
-        onToggle={toggle}
-      />
-      <div className="flex min-w-0 flex-1 flex-col">
-        <header className="flex h-16 shrink-0 items-center gap-2 border-b px-4">
-          <Button variant="ghost" size="icon" aria-label="Toggle Sidebar" onClick={toggle}>
-            <PanelLeft />
-          </Button>
-          <Separator orientation="vertical" className="mr-2 h-4" />
-          <h2 className="truncate text-base font-semibold" data-testid="page-title">
-            {pageTitle(role, location.pathname)}
-          </h2>
-        </header>
-        <main className="flex-1 overflow-y-auto p-4 md:p-6">
-          <Outlet />
-        </main>
+    <Tooltip.Provider delayDuration={0}>
+      <div className="flex h-full w-full overflow-hidden bg-background">
+        <NavigationSidebar
+          storeName={storeName}
+          version={version}
+          userName={userName}
+          userEmail={userEmail}
+          menu={menuFor(role)}
+          attentionUrls={attentionUrls}
+          role={role}
+          isMobile={isMobile}
+          open={open}
+          openMobile={openMobile}
+          onOpenMobileChange={setOpenMobile}
+          onToggle={toggle}
+        />
+        <div className="flex min-w-0 flex-1 flex-col">
+          <header className="flex h-16 shrink-0 items-center gap-2 border-b px-4">
+            <Button variant="ghost" size="icon" aria-label="Toggle Sidebar" onClick={toggle}>
+              <PanelLeft />
+            </Button>
+            <Separator orientation="vertical" className="mr-2 h-4" />
+            <h2 className="truncate text-base font-semibold" data-testid="page-title">
+              {pageTitle(role, location.pathname)}
+            </h2>
+          </header>
+          <main className="flex-1 overflow-y-auto p-4 md:p-6">
+            <Outlet />
+          </main>
+        </div>
       </div>
-    </div>
+    </Tooltip.Provider>
   );
 }
