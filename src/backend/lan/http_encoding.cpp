@@ -1,4 +1,5 @@
 #include "backend/lan/http_encoding.hpp"
+#include "backend/lan/http_types.hpp"
 
 #include <brotli/encode.h>
 #include <zlib.h>
@@ -17,17 +18,6 @@ std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
-}
-
-bool iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // Calls f(item) for each comma-separated item of a header value, trimmed, empty ones skipped.
@@ -68,8 +58,8 @@ std::string choose_encoding(std::string_view accept_encoding) {
     auto semi = item.find(';');
     std::string_view name = trim(item.substr(0, semi));
     double q = semi == std::string_view::npos ? 1.0 : item_weight(item.substr(semi + 1));
-    if (iequal(name, "br")) br = q;
-    else if (iequal(name, "gzip") || iequal(name, "x-gzip")) gzip = q;
+    if (header_name_equal(name, "br")) br = q;
+    else if (header_name_equal(name, "gzip") || header_name_equal(name, "x-gzip")) gzip = q;
     else if (name == "*") any = q;
   });
   if (br < 0) br = any;
