@@ -13,14 +13,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_driver import UI, WindowTestCase  # noqa: E402
-
-STORE = {
-    "storeName": "Harbor Lane Cafe", "ownerName": "Marisol Reyes", "address": "12 Rizal Street",
-    "barangay": "San Roque", "city": "Marikina", "province": "Metro Manila", "zipCode": "1801",
-    "country": "Philippines", "email": "marisol@harborlane.ph", "password": "harbor-lane-2026",
-    "pin": "4321", "systemToken": "",
-}
+from window_driver import STORE, UI, WindowTestCase  # noqa: E402
 
 # The rectangles of every field and button of the store creation form.
 FORM_BOXES = """
