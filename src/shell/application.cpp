@@ -339,8 +339,6 @@ WebKitWebContext* make_web_context(Program* p) {
   }
   WebKitWebContext* web = data ? webkit_web_context_new_with_website_data_manager(data) : webkit_web_context_new();
   if (data) g_object_unref(data);
-  // One local page and nothing to browse: no memory kept for pages left or resources no longer shown.
-  webkit_web_context_set_cache_model(web, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
   // The scheme is secure and CORS-enabled before any view exists: the page is a secure context.
   webkit_web_context_register_uri_scheme(web, kScheme, serve_app_request, p, nullptr);
