@@ -325,6 +325,13 @@ gboolean on_leave_fullscreen(WebKitWebView*, gpointer data) {
   return FALSE;
 }
 
+// The folder the running program lies in (empty when it cannot be told).
+std::filesystem::path program_folder() {
+  std::error_code error;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path() : self.parent_path();
+}
+
 WebKitWebContext* make_web_context(Program* p) {
   WebKitWebsiteDataManager* data = nullptr;
   try {
@@ -339,6 +346,15 @@ WebKitWebContext* make_web_context(Program* p) {
   }
   WebKitWebContext* web = data ? webkit_web_context_new_with_website_data_manager(data) : webkit_web_context_new();
   if (data) g_object_unref(data);
+
+  // The program's web process extension (web_extension.cpp) lies in web-extensions/ beside the program and
+  // is told whether the window draws in software only; without it the page works all the same.
+  const std::filesystem::path folder = program_folder();
+  std::error_code error;
+  if (!folder.empty() && std::filesystem::is_directory(folder / "web-extensions", error)) {
+    webkit_web_context_set_web_extensions_directory(web, (folder / "web-extensions").c_str());
+    webkit_web_context_set_web_extensions_initialization_user_data(web, g_variant_new_boolean(p->software_rendering));
+  }
 
   // The scheme is secure and CORS-enabled before any view exists: the page is a secure context.
   webkit_web_context_register_uri_scheme(web, kScheme, serve_app_request, p, nullptr);

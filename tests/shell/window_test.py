@@ -238,6 +238,42 @@ return taken;
                     lines = [line for line in run.stderr.splitlines() if line.startswith(message)]
                     self.assertEqual(len(lines), 1, run.stderr)
 
+    def test_10_the_web_process_loads_the_programs_extension(self):
+        self.go_home()
+        extension = os.path.realpath(os.path.join(os.path.dirname(PROGRAM), "web-extensions",
+                                                  "libkorvane-web-extension.so"))
+        web_processes = [pid for pid in descendants(self.driver_process.pid) if process_name(pid) == "WebKitWebProces"]
+        self.assertTrue(web_processes)
+        for pid in web_processes:
+            with open(f"/proc/{pid}/maps") as f:
+                self.assertIn(extension, f.read())
+
+
+def process_name(pid):
+    try:
+        with open(f"/proc/{pid}/comm") as f:
+            return f.read().strip()
+    except OSError:
+        return ""
+
+
+def descendants(pid):
+    """The processes below pid, at any depth."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    children.setdefault(int(f.read().rsplit(")", 1)[1].split()[1]), []).append(int(entry))
+            except (OSError, IndexError, ValueError):
+                pass
+    found, todo = [], list(children.get(pid, []))
+    while todo:
+        child = todo.pop()
+        found.append(child)
+        todo.extend(children.get(child, []))
+    return found
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
