@@ -503,25 +503,30 @@ AddonPricing price_line_addons(const std::optional<std::string>& payload, const 
   AddonPricing out;
   std::set<std::int64_t> taken_groups;
 
+  static const std::map<std::int64_t, double> nothing_chosen;
+  std::vector<const CatalogModifierOption*> active;
   for (const auto& group : groups) {
-    std::map<std::int64_t, double> chosen;
+    const std::map<std::int64_t, double>* chosen_in_group = &nothing_chosen;
     if (auto it = selection.groups.find(group.id); it != selection.groups.end()) {
-      chosen = it->second;
+      chosen_in_group = &it->second;
       taken_groups.insert(group.id);
     }
-    const std::vector<CatalogModifierOption> active = filter_active_options(group.options);
-    const std::string group_name = in_quotes(group.name);
+    const std::map<std::int64_t, double>& chosen = *chosen_in_group;
+    active.clear();
+    for (const auto& o : group.options)
+      if (o.is_active) active.push_back(&o);
+    const auto group_name = [&group] { return in_quotes(group.name); };
     for (const auto& [option_id, quantity] : chosen) {
       bool found = false;
-      for (const auto& o : active) found = found || o.id == option_id;
-      if (!found) throw CommandError("Invalid add-on option selected for " + group_name + ".");
+      for (const auto* o : active) found = found || o->id == option_id;
+      if (!found) throw CommandError("Invalid add-on option selected for " + group_name() + ".");
     }
 
     const bool single = is_word(group.selection_type, "single");
     const bool addon = is_word(group.modifier_kind, "addon");
     if (single) {
       for (const auto& [option_id, quantity] : chosen)
-        if (quantity > 1) throw CommandError("Select only one option for " + group_name + ".");
+        if (quantity > 1) throw CommandError("Select only one option for " + group_name() + ".");
     }
     std::int64_t count = static_cast<std::int64_t>(chosen.size());
     if (!single && addon) {
@@ -533,12 +538,12 @@ AddonPricing price_line_addons(const std::optional<std::string>& payload, const 
     }
     const std::int64_t minimum = std::max<std::int64_t>(group.min_select, group.is_required ? 1 : 0);
     if (count < minimum) {
-      throw CommandError("Select at least " + std::to_string(minimum) + " option(s) for " + group_name + ".");
+      throw CommandError("Select at least " + std::to_string(minimum) + " option(s) for " + group_name() + ".");
     }
-    if (single && chosen.size() > 1) throw CommandError("Select only one option for " + group_name + ".");
+    if (single && chosen.size() > 1) throw CommandError("Select only one option for " + group_name() + ".");
     if (!single && group.max_select >= 1 && count > group.max_select) {
-      throw CommandError("Select no more than " + std::to_string(group.max_select) + " option(s) for " + group_name +
-                         ".");
+      throw CommandError("Select no more than " + std::to_string(group.max_select) + " option(s) for " +
+                         group_name() + ".");
     }
 
     ModifierGroupSnapshot group_snapshot;
@@ -547,7 +552,8 @@ AddonPricing price_line_addons(const std::optional<std::string>& payload, const 
     group_snapshot.modifier_kind = group.modifier_kind;
     group_snapshot.selection_type = single ? "single" : "multiple";
     group_snapshot.is_required = group.is_required;
-    for (const auto& option : active) {
+    for (const auto* active_option : active) {
+      const CatalogModifierOption& option = *active_option;
       auto c = chosen.find(option.id);
       if (c == chosen.end() || !(c->second > 0)) continue;
       const double quantity = c->second;
