@@ -10,15 +10,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_driver import UI, WindowTestCase  # noqa: E402
-
-OWNER_PIN = "4321"
-STORE = {
-    "storeName": "Harbor Lane Cafe", "ownerName": "Marisol Reyes", "address": "12 Rizal Street",
-    "barangay": "San Roque", "city": "Marikina", "province": "Metro Manila", "zipCode": "1801",
-    "country": "Philippines", "email": "marisol@harborlane.ph", "password": "harbor-lane-2026",
-    "pin": OWNER_PIN, "systemToken": "",
-}
+from window_driver import OWNER_PIN, STORE, UI, WindowTestCase  # noqa: E402
 
 
 @unittest.skipIf(UI == "placeholder", "the placeholder page has no chooser")

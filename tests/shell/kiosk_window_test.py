@@ -12,14 +12,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_driver import UI, WindowTestCase, mapped_toplevel_windows  # noqa: E402
+from window_driver import STORE, UI, WindowTestCase, mapped_toplevel_windows  # noqa: E402
 
-STORE = {
-    "storeName": "Harbor Lane Cafe", "ownerName": "Marisol Reyes", "address": "12 Rizal Street",
-    "barangay": "San Roque", "city": "Marikina", "province": "Metro Manila", "zipCode": "1801",
-    "country": "Philippines", "email": "marisol@harborlane.ph", "password": "harbor-lane-2026",
-    "pin": "4321", "systemToken": "",
-}
 KIOSK_PIN = "2468"
 ENTER = "\ue007"
 

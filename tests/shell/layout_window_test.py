@@ -13,14 +13,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_driver import UI, WindowTestCase  # noqa: E402
-
-STORE = {
-    "storeName": "Harbor Lane Cafe", "ownerName": "Marisol Reyes", "address": "12 Rizal Street",
-    "barangay": "San Roque", "city": "Marikina", "province": "Metro Manila", "zipCode": "1801",
-    "country": "Philippines", "email": "marisol@harborlane.ph", "password": "harbor-lane-2026",
-    "pin": "4321", "systemToken": "",
-}
+from window_driver import STORE, UI, WindowTestCase  # noqa: E402
 
 # The rectangles of every field and button of the store creation form.
 FORM_BOXES = """
@@ -28,6 +21,36 @@ return [...document.querySelectorAll("form[aria-label='Create store'] :is(input,
   const r = el.getBoundingClientRect();
   return [el.name || el.innerText, r.top, r.bottom, r.left, r.right];
 });
+"""
+
+ITEM = {
+    "category": "Rice Meals", "item_type": "retail", "sku": None, "barcode": None, "machine_part_id": None,
+    "unit": "pcs", "allows_decimal": False, "stock_qty": 120, "reorder_level": 5, "cost_price": 95.5,
+    "allergens": None, "details_json": None, "image_urls_json": None, "show_on_kiosk": True,
+    "hide_when_out_of_stock": False, "is_active": True,
+}
+# Items whose rows are wide: a long name and four-digit prices.
+ITEMS = [("Chicken Adobo Rice Bowl with Garlic Rice and Egg", 1185.75), ("Iced Tea", 45), ("Turon", 33.33),
+         ("Pandesal (Dozen)", 60), ("Halo-Halo Special", 1250), ("Lumpiang Shanghai Platter", 1499.99)]
+
+# For every table of the screen: whether it scrolls sideways, and the smallest room between a row's last button
+# and the right edge of what the table's box shows.
+TABLE_FIT = """
+return [...document.querySelectorAll('main table')].map((table) => {
+  const box = table.parentElement;
+  const right = box.getBoundingClientRect().left + box.clientWidth;
+  const rooms = [...table.querySelectorAll('tbody tr')].map((row) => {
+    const buttons = row.querySelectorAll('button');
+    return buttons.length ? right - buttons[buttons.length - 1].getBoundingClientRect().right : null;
+  }).filter((room) => room !== null);
+  return {sideways: box.scrollWidth > box.clientWidth, room: rooms.length ? Math.min(...rooms) : null};
+});
+"""
+
+# The overflow of every scrolled box of the screen (the page's root, not the dialogs beside it).
+SCROLLED_BOXES = """
+return [...document.querySelectorAll('#root .overflow-y-auto, #root .lg\\\\:overflow-y-auto')]
+  .map((box) => getComputedStyle(box).overflowY);
 """
 
 RECORDED_SIDEBAR_STATE = """
@@ -148,6 +171,57 @@ return {
         self.assertEqual(json.loads(json.dumps(self.wd.execute(
             "return [...document.querySelectorAll('[aria-pressed=true]')].length;"))), 0)
         self.set_theme("light")
+
+    def test_5_list_tables_fit_the_window(self):
+        for name, price in ITEMS:
+            self.assertTrue(self.bridge("create_inventory_item", {"input": dict(ITEM, name=name, price=price)})["ok"])
+        items = self.bridge("list_inventory_items", {"search": "", "includeInactive": True})["value"]
+        self.assertTrue(self.bridge("save_catalog_discount", {"input": {
+            "id": None, "name": "Merienda Sale", "scope": "item", "target_item_id": items[0]["id"],
+            "discount_type": "percentage", "value": 10, "min_purchase": 0, "is_active": True, "starts_at": None,
+            "ends_at": None, "notes": "Afternoon promo"}})["ok"])
+        self.assertTrue(self.bridge("save_catalog_charge", {"input": {
+            "id": None, "name": "Packaging Fee", "charge_type": "fee", "scope": "item", "target_item_id": items[0]["id"],
+            "rate_percent": 0, "fixed_amount": 5, "is_active": True, "sort_order": 1, "notes": "Takeout box"}})["ok"])
+        # screen, the text it shows once loaded, and the tab that holds the saved rule
+        screens = [
+            ("/owner-dashboard/03-inventory/01-items", "Lumpiang Shanghai Platter", None),
+            ("/owner-dashboard/03-inventory/02-counts", "Lumpiang Shanghai Platter", None),
+            ("/owner-dashboard/04-catalog/01-categories", "Beverages", None),
+            ("/owner-dashboard/04-catalog/03-discounts", "Merienda Sale", None),
+            ("/owner-dashboard/04-catalog/04-taxes", "Packaging Fee", "Item Level"),
+        ]
+        for path, text, tab in screens:
+            with self.subTest(screen=path):
+                self.open(path)
+                if tab:
+                    self.wd.click(self.wd.find_by_text("button", tab))
+                self.wd.wait_for_text(text)
+                self.wd.wait_for("return !document.querySelector('[data-testid=loading-counter]');", 20)
+                for table in self.wd.execute(TABLE_FIT):
+                    self.assertFalse(table["sideways"])
+                    # A row's buttons keep the cell's padding (12 px) to the table's right edge.
+                    self.assertGreaterEqual(table["room"], 11.5)
+        self.shoot_both_themes("/owner-dashboard/03-inventory/01-items", "item-library", "Lumpiang Shanghai Platter")
+
+    def test_6_screen_behind_a_dialog_shows_no_scroll_bars(self):
+        self.open("/service-terminal")
+        for name, _ in ITEMS[:3]:
+            self.wd.click(self.wd.find(f"button[aria-label='Add {name} to cart']"))
+        self.wd.wait_for("return document.querySelectorAll('[aria-label=\"Cart lines\"] li').length === 3;")
+        catalog = "return document.querySelector('#root [aria-label=Items]').scrollTop;"
+        self.wd.execute("document.querySelector('#root [aria-label=Items]').scrollTop = 60;")
+        self.assertEqual(self.wd.execute(catalog), 60)
+        self.assertEqual(set(self.wd.execute(SCROLLED_BOXES)), {"auto"})
+        self.wd.click(self.wd.find_by_text("button", "Complete Checkout"))
+        self.wd.wait_for_text("Sale Receipt")
+        # WebKitGTK would draw their bars across the dialog: the boxes behind it are clipped while it is open.
+        self.assertEqual(set(self.wd.execute(SCROLLED_BOXES)), {"hidden"})
+        self.wd.screenshot("sale-receipt-over-checkout-light.png")
+        self.wd.click(self.wd.find_by_text("button", "Close"))
+        self.wd.wait_for("return !document.body.hasAttribute('data-scroll-locked');", 10)
+        self.assertEqual(set(self.wd.execute(SCROLLED_BOXES)), {"auto"})
+        self.assertEqual(self.wd.execute(catalog), 60)
 
 
 if __name__ == "__main__":

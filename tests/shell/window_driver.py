@@ -38,6 +38,15 @@ UI = os.environ.get("KORVANE_UI", "app")
 ARTIFACTS = os.environ.get("KORVANE_ARTIFACTS", tempfile.gettempdir())
 START_URL = "app://localhost/"
 
+# A shop as the store creation form registers it (the arguments of register_store), with its owner PIN.
+OWNER_PIN = "4321"
+STORE = {
+    "storeName": "Harbor Lane Cafe", "ownerName": "Marisol Reyes", "address": "12 Rizal Street",
+    "barangay": "San Roque", "city": "Marikina", "province": "Metro Manila", "zipCode": "1801",
+    "country": "Philippines", "email": "marisol@harborlane.ph", "password": "harbor-lane-2026",
+    "pin": OWNER_PIN, "systemToken": "",
+}
+
 # The W3C WebDriver key for an element reference in answers and arguments.
 ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecf"
 

@@ -108,7 +108,7 @@ export function DiscountsScreen() {
       emptyText="No rules yet."
       columns={[
         nameColumn("Name", (rule: CatalogDiscount) => (rule.is_active ? "Active" : "Archived")),
-        { key: "target", label: "Target", sortable: true, className: "whitespace-nowrap", cell: (rule) => target(rule).shown },
+        { key: "target", label: "Target", sortable: true, cell: (rule) => target(rule).shown },
         { key: "value", label: "Value", sortable: true, className: "whitespace-nowrap", cell: discountValueText },
         { key: "min_purchase", label: "Min Purchase", sortable: true, className: "whitespace-nowrap", cell: (rule) => formatMoney(rule.min_purchase) },
       ]}

@@ -23,7 +23,8 @@ import { ActiveBadge, DeleteRecordDialog, nameColumn, recordActionsColumn, useRe
 import { useListScreen } from "../../shared/useListScreen";
 import { CheckField } from "../../shared/ui/CheckField";
 import { ImageGalleryField } from "../../shared/ui/files";
-import { ListTable } from "../../shared/ui/ListTable";
+import { cn } from "../../shared/ui/cn";
+import { ListTable, type ListColumn } from "../../shared/ui/ListTable";
 import { Modal } from "../../shared/ui/Modal";
 import { Button, Input } from "../../shared/ui/primitives";
 import { SearchableSelect } from "../../shared/ui/SearchableSelect";
@@ -131,33 +132,35 @@ export function ItemLibraryScreen() {
         loadingText="Loading inventory..."
         emptyText="No items found."
         columns={[
-          nameColumn("Item Name", (item: InventoryItem) => `SKU: ${item.sku ?? "N/A"} | Barcode: ${item.barcode ?? "N/A"}`),
-          { key: "category", label: "Category", sortable: true, cell: (item) => item.category },
-          { key: "unit", label: "Unit", sortable: true, cell: (item) => item.unit },
-          {
-            key: "stock_qty",
-            label: "Stock",
-            sortable: true,
-            className: "tabular-nums",
-            cell: (item) => `${item.stock_qty} ${item.unit}`,
-          },
-          {
-            key: "cost_price",
-            label: "Cost",
-            sortable: true,
-            align: "right",
-            className: "whitespace-nowrap tabular-nums",
-            cell: (item) => formatMoney(item.cost_price),
-          },
-          {
-            key: "price",
-            label: "Price",
-            sortable: true,
-            align: "right",
-            className: "whitespace-nowrap tabular-nums",
-            cell: (item) => <span className="font-semibold">{formatMoney(item.price)}</span>,
-          },
-          { key: "status", label: "Status", sortable: true, align: "right", cell: (item) => <ActiveBadge active={item.is_active} /> },
+          ...narrowColumns([
+            nameColumn("Item Name", (item: InventoryItem) => `SKU: ${item.sku ?? "N/A"} | Barcode: ${item.barcode ?? "N/A"}`),
+            { key: "category", label: "Category", sortable: true, cell: (item) => item.category },
+            { key: "unit", label: "Unit", sortable: true, cell: (item) => item.unit },
+            {
+              key: "stock_qty",
+              label: "Stock",
+              sortable: true,
+              className: "tabular-nums",
+              cell: (item) => `${item.stock_qty} ${item.unit}`,
+            },
+            {
+              key: "cost_price",
+              label: "Cost",
+              sortable: true,
+              align: "right",
+              className: "whitespace-nowrap tabular-nums",
+              cell: (item) => formatMoney(item.cost_price),
+            },
+            {
+              key: "price",
+              label: "Price",
+              sortable: true,
+              align: "right",
+              className: "whitespace-nowrap tabular-nums",
+              cell: (item) => <span className="font-semibold">{formatMoney(item.price)}</span>,
+            },
+            { key: "status", label: "Status", sortable: true, align: "right", cell: (item) => <ActiveBadge active={item.is_active} /> },
+          ]),
           recordActionsColumn(records, openDialog),
         ]}
       />
@@ -315,4 +318,12 @@ function ItemDialog({
       </div>
     </Modal>
   );
+}
+
+/**
+ * The item columns with narrower side padding (the name column keeps its left edge in line with the search box):
+ * with the three row buttons, which keep theirs, the table then fits the list at a window width of 1200.
+ */
+function narrowColumns(columns: ListColumn<InventoryItem>[]): ListColumn<InventoryItem>[] {
+  return columns.map((column, i) => ({ ...column, className: cn(i === 0 ? "pr-2" : "px-2", column.className) }));
 }

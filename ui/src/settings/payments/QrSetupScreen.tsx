@@ -158,7 +158,7 @@ export function QrSetupScreen() {
           </div>
           <div className="rounded-lg border bg-muted/30 p-3" role="group" aria-label="Generated Payload URL">
             <div className="text-xs font-medium text-muted-foreground">Generated Payload URL</div>
-            <div className="mt-1 font-mono text-xs break-all" data-testid="qr-payload">
+            <div className="mt-1 font-mono text-xs wrap-anywhere" data-testid="qr-payload">
               {previewRow && previewRow.qr_payload_url.trim() !== "" ? payload : "No template configured for this method."}
             </div>
             {previewRow?.requires_reference ? (
