@@ -25,6 +25,7 @@
 #include "shell/graphics.hpp"
 #include "shell/page_messages.hpp"
 #include "shell/page_scripts.hpp"
+#include "shell/start_gate.hpp"
 
 namespace korvane::shell {
 
@@ -41,12 +42,16 @@ struct Options {
 struct Program {
   AppContext app;
   Options options;
+  bool software_rendering = false;  // OpenGL is drawn in software only (see graphics.hpp)
   CommandContext commands;
   std::unique_ptr<asio::thread_pool> pool;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   // Paths that running downloads are about to write: a second download never picks one of them.
   std::set<std::string> reserved_downloads;
+  // The set-up hook runs beside the event loop, so the page loads meanwhile; the page's commands wait
+  // for it here.
+  StartGate setup_done;
 };
 
 // ---- the app:// scheme: the embedded UI ----
@@ -132,16 +137,19 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     answer_on_main_thread(pending);
     return TRUE;
   }
-  bool taken = dispatch_command(p->commands, *p->pool, call.cmd, std::move(call.args), [pending](CommandResult r) {
-    pending->ok = r.ok;
-    if (r.ok) pending->json_text = r.text ? *r.text : result_json_text(r.value);
-    else pending->error = std::move(r.error);
-    answer_on_main_thread(pending);
-  });
-  if (!taken) {
-    pending->error = command_not_found_text(call.cmd);
-    answer_on_main_thread(pending);
-  }
+  auto run = [p, pending, cmd = std::move(call.cmd), args = std::move(call.args)]() mutable {
+    bool taken = dispatch_command(p->commands, *p->pool, cmd, std::move(args), [pending](CommandResult r) {
+      pending->ok = r.ok;
+      if (r.ok) pending->json_text = r.text ? *r.text : result_json_text(r.value);
+      else pending->error = std::move(r.error);
+      answer_on_main_thread(pending);
+    });
+    if (!taken) {
+      pending->error = command_not_found_text(cmd);
+      answer_on_main_thread(pending);
+    }
+  };
+  p->setup_done.run_or_hold(std::move(run));
   return TRUE;
 }
 
@@ -327,10 +335,12 @@ WebKitWebContext* make_web_context(Program* p) {
     data = webkit_website_data_manager_new("base-data-directory", data_dir.c_str(), "base-cache-directory",
                                            cache_dir.c_str(), nullptr);
   } catch (const std::exception&) {
-    // No data folder: the set-up hook stops the program with its message right after the window opens.
+    // No data folder: the set-up hook stops the program with its message.
   }
   WebKitWebContext* web = data ? webkit_web_context_new_with_website_data_manager(data) : webkit_web_context_new();
   if (data) g_object_unref(data);
+  // One local page and nothing to browse: no memory kept for pages left or resources no longer shown.
+  webkit_web_context_set_cache_model(web, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
   // The scheme is secure and CORS-enabled before any view exists: the page is a secure context.
   webkit_web_context_register_uri_scheme(web, kScheme, serve_app_request, p, nullptr);
@@ -374,7 +384,7 @@ void create_window(Program* p, WebKitWebContext* web) {
   g_signal_connect(p->view, "leave-fullscreen", G_CALLBACK(on_leave_fullscreen), p);
   // With OpenGL in software only, compositing through it costs the web process about half its memory and
   // gains nothing: draw without hardware acceleration then. A real GPU keeps WebKit's own policy.
-  if (software_rendering_only(read_graphics_environment())) {
+  if (p->software_rendering) {
     webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(p->view),
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
@@ -397,6 +407,44 @@ void create_window(Program* p, WebKitWebContext* web) {
   gtk_widget_grab_focus(GTK_WIDGET(p->view));
 }
 
+// Initialises GTK and opens the display. GDK probes GLX while it opens the display, which loads the whole
+// OpenGL driver (a tenth of a second and some memory with llvmpipe) although the window never draws through
+// GDK's OpenGL; with software rendering WebKit does not either (it draws without acceleration, see
+// create_window), so the probe is turned off then. A GDK_GL of the user's own is kept, and ours is gone again
+// before anything else starts: no helper process or opened link inherits it.
+bool open_display(int* argc, char*** argv, bool software_rendering) {
+  const bool skip_gl = software_rendering && !g_getenv("GDK_GL");
+  if (skip_gl) g_setenv("GDK_GL", "disable", TRUE);
+  const bool opened = gtk_init_check(argc, argv);
+  if (skip_gl) g_unsetenv("GDK_GL");
+  return opened;
+}
+
+// ---- the set-up hook ----
+
+// Runs on the main thread once the set-up hook has finished: the commands that waited for it run now.
+gboolean on_setup_finished(gpointer data) {
+  static_cast<Program*>(data)->setup_done.open();
+  return G_SOURCE_REMOVE;
+}
+
+// Opens the database and starts the LAN services on a thread of its own while the event loop serves the
+// page; a failure stops the program with its message. The commands see the context only after
+// on_setup_finished, which the main loop runs after everything written here.
+void start_setup(Program* p) {
+  std::thread([p] {
+    try {
+      setup_application(p->commands, *p->pool,
+                        LanOptions{lan::kLanApiPort, lan::kKioskPagePort, lan::page_asset_lookup(p->app.assets)});
+    } catch (const FatalError& e) {
+      fatal(e.what());
+    } catch (const std::exception& e) {
+      fatal(std::string("error: ") + e.what());
+    }
+    g_main_context_invoke(nullptr, on_setup_finished, p);
+  }).detach();
+}
+
 }  // namespace
 
 int run_application(int argc, char** argv) {
@@ -405,7 +453,8 @@ int run_application(int argc, char** argv) {
 
   g_set_prgname(p->app.product_name.c_str());
   g_set_application_name(p->app.product_name.c_str());
-  if (!gtk_init_check(&argc, &argv)) {
+  p->software_rendering = software_rendering_only(read_graphics_environment());
+  if (!open_display(&argc, &argv, p->software_rendering)) {
     const char* display = gdk_get_display_arg_name();
     fatal(std::string("error: cannot open display ") + (display ? display : "(DISPLAY is not set)"));
   }
@@ -415,19 +464,8 @@ int run_application(int argc, char** argv) {
   }
 
   p->pool = std::make_unique<asio::thread_pool>(std::max(4u, std::thread::hardware_concurrency()));
+  start_setup(p);
   create_window(p, make_web_context(p));
-
-  // The set-up hook runs once on the main thread after the window exists and before the event loop
-  // serves anything, so no command reaches a half-built database.
-  try {
-    setup_application(p->commands, *p->pool,
-                      LanOptions{lan::kLanApiPort, lan::kKioskPagePort, lan::page_asset_lookup(p->app.assets)});
-  } catch (const FatalError& e) {
-    fatal(e.what());
-  } catch (const std::exception& e) {
-    fatal(std::string("error: ") + e.what());
-  }
-
   gtk_main();
   // Closing the window ends the process without waiting for running commands; SQLite recovers its
   // write-ahead log at the next open.

@@ -1,7 +1,7 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { App } from "./app/App";
-import { preventFileDropNavigation } from "./shared/ui/files";
+import { preventFileDropNavigation } from "./shared/fileDrop";
 import "./index.css";
 
 // A file dropped beside a drop zone must never replace the program in the window.

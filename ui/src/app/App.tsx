@@ -1,65 +1,45 @@
-// The root of the interface: crash screen, query client, theme, then the application and the toast area.
-import { lazy, Suspense, useState } from "react";
-import { QueryClientProvider } from "@tanstack/react-query";
-import { BrowserRouter, Navigate, Route, Routes } from "react-router";
+// The root of the interface: crash screen and theme around the intro, the loading counter and the application.
+// The first frame needs only the intro (or the counter), so the application is a chunk of its own: fetched
+// right after that frame is on screen, and ready long before the intro leaves.
+import { lazy, Suspense, useEffect } from "react";
 import { CrashScreen } from "./CrashScreen";
 import { IntroSplash, LoadingCounter, useIntro } from "./intro";
-import { createQueryClient } from "../shared/query";
 import { ThemeProvider } from "../shared/theme";
-import { Toaster } from "./Toaster";
-import { TerminalChooserScreen } from "./chooser/TerminalChooserScreen";
-import { RouteTargetView, ScreenView } from "./screens";
-import { routesFor } from "./routes";
-import { OWNER_ROOT, SERVICE_ROOT, type Role } from "./menus";
-import { UnderConstructionPage } from "./layout/UnderConstructionPage";
 
-// The dashboards' frame (sidebar, menus, their widgets) loads when a dashboard is first entered, so the first
-// screen, the chooser, loads only what it needs.
-const RoleLayout = lazy(() => import("./layout/RoleLayout").then((m) => ({ default: m.RoleLayout })));
-
-function roleRoutes(role: Role) {
-  return (
-    <>
-      {routesFor(role).map((route) =>
-        route.path === "" ? (
-          <Route key="index" index element={<RouteTargetView target={route.target} />} />
-        ) : (
-          <Route key={route.path} path={route.path} element={<RouteTargetView target={route.target} />} />
-        ),
-      )}
-      <Route path="*" element={<UnderConstructionPage />} />
-    </>
-  );
+let workspaceChunk: Promise<typeof import("./Workspace")> | undefined;
+function loadWorkspace() {
+  workspaceChunk ??= import("./Workspace");
+  return workspaceChunk;
 }
 
-export function AppRoutes() {
-  return (
-    <Routes>
-      <Route path="/" element={<Navigate to="/login" replace />} />
-      <Route path="/login" element={<TerminalChooserScreen />} />
-      <Route path="/kiosk" element={<ScreenView screenRef={{ screen: "Kiosk" }} />} />
-      <Route path={OWNER_ROOT} element={<Suspense fallback={null}><RoleLayout role="OWNER" /></Suspense>}>
-        {roleRoutes("OWNER")}
-      </Route>
-      <Route path={SERVICE_ROOT} element={<Suspense fallback={null}><RoleLayout role="SERVICE" /></Suspense>}>
-        {roleRoutes("SERVICE")}
-      </Route>
-      <Route path="*" element={null} />
-    </Routes>
-  );
+const Workspace = lazy(() => loadWorkspace().then((m) => ({ default: m.Workspace })));
+
+/** Starts fetching the application once the first frame has been drawn. */
+function useWorkspaceAfterFirstFrame() {
+  useEffect(() => {
+    let timer: number | undefined;
+    const frame = window.requestAnimationFrame(() => {
+      timer = window.setTimeout(() => void loadWorkspace(), 0);
+    });
+    return () => {
+      window.cancelAnimationFrame(frame);
+      if (timer !== undefined) window.clearTimeout(timer);
+    };
+  }, []);
 }
 
 function Application() {
   const { phase, left } = useIntro();
+  useWorkspaceAfterFirstFrame();
   return (
     <>
       {phase === "done" ? null : <IntroSplash leaving={phase === "leaving"} onLeft={left} />}
       {phase === "playing" ? null : (
         <>
           <LoadingCounter />
-          <BrowserRouter>
-            <AppRoutes />
-          </BrowserRouter>
+          <Suspense fallback={null}>
+            <Workspace />
+          </Suspense>
         </>
       )}
     </>
@@ -67,15 +47,11 @@ function Application() {
 }
 
 export function App() {
-  const [queryClient] = useState(createQueryClient);
   return (
     <CrashScreen>
-      <QueryClientProvider client={queryClient}>
       <ThemeProvider defaultTheme="light" storageKey="korvane-theme">
         <Application />
-        <Toaster />
       </ThemeProvider>
-      </QueryClientProvider>
     </CrashScreen>
   );
 }

@@ -1,6 +1,5 @@
 // The opening moments of every start: the once-per-window intro and the loading counter.
 import { useEffect, useState } from "react";
-import { cn } from "../shared/ui/cn";
 
 export const INTRO_STORAGE_KEY = "korvane-intro-complete";
 export const INTRO_DURATION_MS = 2500;
@@ -27,7 +26,7 @@ export function markIntroPlayed(): void {
 export function IntroSplash({ leaving = false, onLeft }: { leaving?: boolean; onLeft?: () => void }) {
   return (
     <div
-      className={cn("fixed inset-0 z-[90] flex items-center justify-center bg-background", leaving && "intro-leave")}
+      className={`fixed inset-0 z-[90] flex items-center justify-center bg-background${leaving ? " intro-leave" : ""}`}
       onAnimationEnd={(event) => {
         if (leaving && event.target === event.currentTarget) onLeft?.();
       }}
@@ -83,10 +82,9 @@ export function LoadingCounter() {
   return (
     <div
       data-testid="loading-counter"
-      className={cn(
-        "pointer-events-none fixed inset-0 z-[80] bg-neutral-100 dark:bg-neutral-900",
-        fading && "loading-counter-leave",
-      )}
+      className={`pointer-events-none fixed inset-0 z-[80] bg-neutral-100 dark:bg-neutral-900${
+        fading ? " loading-counter-leave" : ""
+      }`}
       onAnimationEnd={(event) => {
         if (fading && event.target === event.currentTarget) setVisible(false);
       }}

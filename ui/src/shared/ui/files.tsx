@@ -58,22 +58,6 @@ export async function readPictureForStorage(file: File): Promise<string> {
   return canvas.toDataURL(type, type === "image/jpeg" ? SCALED_JPEG_QUALITY : undefined);
 }
 
-/**
- * Keeps a file dropped beside a drop zone from making the webview open it in place of the program.
- * Installed once for the whole window.
- */
-export function preventFileDropNavigation(target: Window = window): () => void {
-  const stop = (event: globalThis.DragEvent) => {
-    if (event.dataTransfer && Array.from(event.dataTransfer.types).includes("Files")) event.preventDefault();
-  };
-  target.addEventListener("dragover", stop);
-  target.addEventListener("drop", stop);
-  return () => {
-    target.removeEventListener("dragover", stop);
-    target.removeEventListener("drop", stop);
-  };
-}
-
 /** Which of the offered files a gallery takes: as many as there are free places, in the order given. */
 export function filesToTake<F>(files: readonly F[], current: number, maximum: number): F[] {
   const free = maximum - current;

@@ -1,0 +1,60 @@
+// The application behind the intro: data layer, routes and the toast area. A chunk of its own, fetched once
+// the intro is on screen (see App.tsx).
+import { lazy, Suspense, useState } from "react";
+import { QueryClientProvider } from "@tanstack/react-query";
+import { BrowserRouter, Navigate, Route, Routes } from "react-router";
+import { createQueryClient } from "../shared/query";
+import { Toaster } from "./Toaster";
+import { TerminalChooserScreen } from "./chooser/TerminalChooserScreen";
+import { RouteTargetView, ScreenView } from "./screens";
+import { routesFor } from "./routes";
+import { OWNER_ROOT, SERVICE_ROOT, type Role } from "./menus";
+import { UnderConstructionPage } from "./layout/UnderConstructionPage";
+
+// The dashboards' frame (sidebar, menus, their widgets) loads when a dashboard is first entered, so the first
+// screen, the chooser, loads only what it needs.
+const RoleLayout = lazy(() => import("./layout/RoleLayout").then((m) => ({ default: m.RoleLayout })));
+
+function roleRoutes(role: Role) {
+  return (
+    <>
+      {routesFor(role).map((route) =>
+        route.path === "" ? (
+          <Route key="index" index element={<RouteTargetView target={route.target} />} />
+        ) : (
+          <Route key={route.path} path={route.path} element={<RouteTargetView target={route.target} />} />
+        ),
+      )}
+      <Route path="*" element={<UnderConstructionPage />} />
+    </>
+  );
+}
+
+export function AppRoutes() {
+  return (
+    <Routes>
+      <Route path="/" element={<Navigate to="/login" replace />} />
+      <Route path="/login" element={<TerminalChooserScreen />} />
+      <Route path="/kiosk" element={<ScreenView screenRef={{ screen: "Kiosk" }} />} />
+      <Route path={OWNER_ROOT} element={<Suspense fallback={null}><RoleLayout role="OWNER" /></Suspense>}>
+        {roleRoutes("OWNER")}
+      </Route>
+      <Route path={SERVICE_ROOT} element={<Suspense fallback={null}><RoleLayout role="SERVICE" /></Suspense>}>
+        {roleRoutes("SERVICE")}
+      </Route>
+      <Route path="*" element={null} />
+    </Routes>
+  );
+}
+
+export function Workspace() {
+  const [queryClient] = useState(createQueryClient);
+  return (
+    <QueryClientProvider client={queryClient}>
+      <BrowserRouter>
+        <AppRoutes />
+      </BrowserRouter>
+      <Toaster />
+    </QueryClientProvider>
+  );
+}
