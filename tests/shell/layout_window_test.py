@@ -222,7 +222,9 @@ return {
         self.assertEqual(set(self.wd.execute(SCROLLED_BOXES)), {"auto"})
         self.wd.click(self.wd.find_by_text("button", "Complete Checkout"))
         self.wd.wait_for_text("Sale Receipt")
-        # WebKitGTK would draw their bars across the dialog: the boxes behind it are clipped while it is open.
+        # WebKitGTK would draw their bars across the dialog: the boxes behind it are clipped while it is open (from
+        # the moment its scroll lock marks the body, an effect that may come a frame after the dialog's text).
+        self.wd.wait_for("return document.body.hasAttribute('data-scroll-locked');", 10)
         self.assertEqual(set(self.wd.execute(SCROLLED_BOXES)), {"hidden"})
         self.wd.screenshot("sale-receipt-over-checkout-light.png")
         self.wd.click(self.wd.find_by_text("button", "Close"))
