@@ -142,3 +142,55 @@ TEST_F(CheckoutAnswerTest, WrittenLinesAreAnsweredAsStored) {
       },
       db::DbError);
 }
+
+// The breakdown written as text is what the tree of the same rows dumps: keys in byte order, absent
+// values as null, numbers in their shortest form, and no breakdown when a text is not UTF-8.
+TEST(SaleBreakdownText, IsTheDumpOfTheBreakdownTree) {
+  const auto tree_dump = [](const std::vector<CatalogCharge>& charges, const std::vector<CatalogDiscount>& discounts,
+                            const CartTotals& totals, const std::optional<std::string>& reference) {
+    json b = json::object();
+    b["applied_charges"] = json::array();
+    for (const auto& c : charges) b["applied_charges"].push_back(charge_to_value(c));
+    b["applied_discounts"] = json::array();
+    for (const auto& d : discounts) b["applied_discounts"].push_back(discount_to_value(d));
+    b["cart_discount_total"] = totals.cart_discount_total;
+    b["discount_total"] = totals.discount_total;
+    b["fee_total"] = totals.fee_total;
+    b["payment_reference"] = reference ? json(*reference) : json(nullptr);
+    b["subtotal"] = totals.subtotal;
+    b["tax_total"] = totals.tax_total;
+    try {
+      return std::optional<std::string>(b.dump());
+    } catch (const json::exception&) {
+      return std::optional<std::string>();
+    }
+  };
+  CatalogCharge vat{1, "VAT \"incl\"", "tax", "overall", std::nullopt, 12, 0, true, 1, std::nullopt, "2024-01-02 03:04:05", ""};
+  CatalogCharge bag{9, "Bäg\t\x01", "fee", "item", 4, 1.0 / 3, 1e21, false, -2, "n\\ote", "", "u"};
+  CatalogDiscount promo{2, "Promo", "cart", std::nullopt, "percentage", 7.5, 0, true, std::nullopt, std::nullopt,
+                        std::nullopt, "c", "u"};
+  CatalogDiscount two{3, "日本 off", "item", 3, "fixed", 2, 1e-7, true, "2024-01-01", "2025-01-01", "x", "", ""};
+  CatalogDiscount broken = two;
+  broken.name = "bad \xff byte";
+  const CartTotals totals{100, 2.5, 11.7, 0, 109.2, -0.0};
+  const CartTotals odd{std::nan(""), 1e300, 0.1, 3, 0, INFINITY};
+  struct Case {
+    std::vector<CatalogCharge> charges;
+    std::vector<CatalogDiscount> discounts;
+    CartTotals totals;
+    std::optional<std::string> reference;
+  };
+  const std::vector<Case> cases = {
+      {{}, {}, CartTotals{}, std::nullopt},
+      {{vat, bag}, {promo, two}, totals, "W-77"},
+      {{bag}, {two, promo}, odd, std::nullopt},
+      {{vat}, {promo, broken}, totals, "W-77"},
+      {{vat}, {}, totals, std::string("ref \xc3")},
+  };
+  for (const auto& c : cases) {
+    const auto expected = tree_dump(c.charges, c.discounts, c.totals, c.reference);
+    EXPECT_EQ(sale_breakdown_text(c.charges, c.discounts, c.totals, c.reference), expected)
+        << expected.value_or("(none)");
+  }
+  EXPECT_FALSE(tree_dump({vat}, {promo, broken}, totals, "W-77"));
+}

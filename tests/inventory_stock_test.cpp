@@ -290,7 +290,8 @@ TEST_F(InventoryStockTest, UnreadableRowFailsTheWholeList) {
 
 // The batch gives the stock figures and ledger rows that one record_stock_movement per change gives:
 // fractions added one by one (not summed first), runs of one item longer than one update takes, an
-// item coming back after another, and a missing item failing with nothing written.
+// item coming back after another, more items than one update takes, and a missing item failing with
+// nothing written.
 TEST_F(InventoryStockTest, BatchedMovementsWriteWhatOneByOneWrites) {
   const std::vector<StockChange> changes = [] {
     std::vector<StockChange> v;
@@ -300,6 +301,8 @@ TEST_F(InventoryStockTest, BatchedMovementsWriteWhatOneByOneWrites) {
     v.push_back({3, "sale", -1e16, std::nullopt, ""});
     v.push_back({3, "sale", 1, std::nullopt, ""});
     for (int i = 0; i < 4; ++i) v.push_back({1, "sale", -0.2, std::nullopt, "n" + std::to_string(i)});
+    for (int i = 0; i < 40; ++i) v.push_back({4 + i % 20, "sale", -0.1 * (i % 3 + 1), std::nullopt, std::nullopt});
+    for (int i = 0; i < 25; ++i) v.push_back({2, "sale-addon", -0.1, std::nullopt, "shot"});
     return v;
   }();
   const auto state_of = [](db::Connection& c) {
@@ -312,6 +315,8 @@ TEST_F(InventoryStockTest, BatchedMovementsWriteWhatOneByOneWrites) {
     return db([&](db::Connection& c) {
       c.execute(
           "INSERT INTO inventory_items (id, name, stock_qty) VALUES (1, 'A', 0.3), (2, 'B', 1.1), (3, 'C', 0); "
+          "WITH RECURSIVE n(id) AS (SELECT 4 UNION ALL SELECT id + 1 FROM n WHERE id < 23) "
+          "INSERT INTO inventory_items (id, name, stock_qty) SELECT id, 'D' || id, id / 7.0 FROM n; "
           "INSERT INTO inventory_stock_movements (id, item_id, movement_type, quantity) VALUES (7, 1, 'x', 1)");
       db::Transaction tx(c);
       if (batched) {

@@ -2,6 +2,8 @@
 #include "lib/text.hpp"
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 using namespace korvane::text;
 
@@ -24,6 +26,25 @@ TEST(Text, TrimAndCase) {
   EXPECT_TRUE(is_blank(" \u2003 "));
   EXPECT_EQ(trim_to_option(std::string("  ")), std::nullopt);
   EXPECT_EQ(trim_to_option(std::string(" a ")), std::optional<std::string>("a"));
+}
+
+// Every ASCII character lowers as the full Unicode mapping lowers it, alone and among others.
+TEST(Text, LowerOfAsciiIsTheUnicodeLower) {
+  const auto unicode_lower = [](const std::string& s) {
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+    u.toLower(icu::Locale::getRoot());
+    std::string out;
+    u.toUTF8String(out);
+    return out;
+  };
+  std::string all;
+  for (int c = 0; c < 0x80; ++c) {
+    const std::string one(1, static_cast<char>(c));
+    EXPECT_EQ(to_lower(one), unicode_lower(one)) << c;
+    all += one;
+  }
+  EXPECT_EQ(to_lower(all), unicode_lower(all));
+  EXPECT_EQ(to_lower("GCash İ"), unicode_lower("GCash İ"));
 }
 
 TEST(Text, CodePoints) {

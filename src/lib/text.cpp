@@ -56,6 +56,10 @@ std::string trim_ascii(std::string_view s) {
 }
 
 std::string to_lower(std::string_view s) {
+  // ASCII text lowers to ASCII, letter by letter: no need to go through UTF-16.
+  if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return to_lower_ascii(s);
+  }
   icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
   u.toLower(icu::Locale::getRoot());
   std::string out;

@@ -155,13 +155,10 @@ class Connection {
   int busy_timeout_ms_ = 0;
 };
 
-// Rows per statement when n rows are written in batches: the largest of 16, 8, 4, 2 and 1 that is not
-// above n, so that five statement texts of each kind cover every count.
-inline std::size_t batch_rows(std::size_t n) {
-  for (std::size_t k = 16; k > 1; k /= 2)
-    if (k <= n) return k;
-  return n == 0 ? 0 : 1;
-}
+// Rows per statement when n rows are written in batches: all of them up to kMostBatchRows, so that a
+// sale's rows of one kind go in one statement (one statement text per count, each prepared once).
+inline constexpr std::size_t kMostBatchRows = 32;
+inline std::size_t batch_rows(std::size_t n) { return n < kMostBatchRows ? n : kMostBatchRows; }
 
 // The VALUES list of a batched INSERT: `rows` rows of `columns` numbered parameters each, in order
 // from ?1, with `extra` written after each row's parameters: "(?1, ?2, CURRENT_TIMESTAMP), (?3, ...)".

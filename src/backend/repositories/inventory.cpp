@@ -1,6 +1,8 @@
 #include "backend/repositories/inventory.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <unordered_map>
 
 #include "backend/repositories/like_search.hpp"
 
@@ -289,27 +291,46 @@ void record_stock_movement(db::Connection& conn, std::int64_t item_id, const std
 
 namespace {
 
-constexpr std::size_t kMostTermsPerUpdate = 8;
+// One UPDATE changes the stock of up to kMostSlots items, each by up to kMostTerms quantities:
+// "stock_qty = CASE id WHEN ?1 THEN COALESCE(stock_qty, 0) + ?2 + ?3 ... WHEN ... END". SQL adds the
+// quantities left to right, each to the sum so far, as that many updates one after another would. The
+// slots and terms of a statement are padded to a power of two (an unused slot has no item id, an unused
+// term adds 0.0, which leaves every sum as it is), so that few statement texts cover every cart.
+constexpr std::size_t kMostSlots = 16;
+constexpr std::size_t kMostTerms = 16;
 
-// "UPDATE ... stock_qty = COALESCE(stock_qty, 0) + ?2 + ?3 ..." with `terms` quantities after the item id:
-// SQL adds them left to right, each to the sum so far, as that many updates one after another would.
-const std::string& stock_update_sql(std::size_t terms) {
-  static const std::vector<std::string> texts = [] {
-    std::vector<std::string> v(kMostTermsPerUpdate + 1);
-    for (std::size_t k = 1; k <= kMostTermsPerUpdate; ++k) {
-      std::string sql = "UPDATE inventory_items SET stock_qty = COALESCE(stock_qty, 0)";
-      for (std::size_t t = 0; t < k; ++t) sql += " + ?" + std::to_string(t + 2);
-      v[k] = sql + ", updated_at = CURRENT_TIMESTAMP WHERE id = ?1";
+std::size_t padded(std::size_t n) {
+  std::size_t k = 1;
+  while (k < n) k *= 2;
+  return k;
+}
+
+const std::string& stock_update_sql(std::size_t slots, std::size_t terms) {
+  static const std::vector<std::vector<std::string>> texts = [] {
+    std::vector<std::vector<std::string>> v(kMostSlots + 1, std::vector<std::string>(kMostTerms + 1));
+    for (std::size_t s = 1; s <= kMostSlots; s *= 2) {
+      for (std::size_t t = 1; t <= kMostTerms; t *= 2) {
+        std::string sql = "UPDATE inventory_items SET stock_qty = CASE id";
+        std::string ids;
+        std::size_t p = 0;
+        for (std::size_t slot = 0; slot < s; ++slot) {
+          const std::string id = "?" + std::to_string(++p);
+          sql += " WHEN " + id + " THEN COALESCE(stock_qty, 0)";
+          for (std::size_t k = 0; k < t; ++k) sql += " + ?" + std::to_string(++p);
+          ids += (slot ? ", " : "") + id;
+        }
+        v[s][t] = sql + " END, updated_at = CURRENT_TIMESTAMP WHERE id IN (" + ids + ")";
+      }
     }
     return v;
   }();
-  return texts[terms];
+  return texts[slots][terms];
 }
 
 const std::string& movement_insert_sql(std::size_t rows) {
   static const std::vector<std::string> texts = [] {
-    std::vector<std::string> v(17);
-    for (std::size_t k = 1; k <= 16; k *= 2) {
+    std::vector<std::string> v(db::kMostBatchRows + 1);
+    for (std::size_t k = 1; k <= db::kMostBatchRows; ++k) {
       v[k] = "INSERT INTO inventory_stock_movements (item_id, movement_type, quantity, unit_cost, note, created_at) "
              "VALUES " + db::values_rows(k, 5, ", CURRENT_TIMESTAMP");
     }
@@ -318,21 +339,60 @@ const std::string& movement_insert_sql(std::size_t rows) {
   return texts[rows];
 }
 
+// Each item's quantities in the order of the changes, the items in the order they first appear.
+struct ItemTerms {
+  std::int64_t item_id;
+  std::vector<double> quantities;
+};
+
+std::vector<ItemTerms> terms_by_item(const std::vector<StockChange>& changes) {
+  std::vector<ItemTerms> items;
+  std::unordered_map<std::int64_t, std::size_t> index;
+  for (const StockChange& c : changes) {
+    auto [it, added] = index.try_emplace(c.item_id, items.size());
+    if (added) items.push_back(ItemTerms{c.item_id, {}});
+    items[it->second].quantities.push_back(c.quantity);
+  }
+  return items;
+}
+
+// Adds the quantities [from, from + kMostTerms) of each item that has any there, in statements of at
+// most kMostSlots items; a missing item fails the update.
+void update_stock_round(db::Connection& conn, const std::vector<ItemTerms>& items, std::size_t from) {
+  std::vector<const ItemTerms*> pending;
+  for (const ItemTerms& item : items)
+    if (item.quantities.size() > from) pending.push_back(&item);
+  for (std::size_t i = 0; i < pending.size(); i += kMostSlots) {
+    const std::size_t count = std::min(kMostSlots, pending.size() - i);
+    std::size_t most_terms = 1;
+    for (std::size_t k = i; k < i + count; ++k)
+      most_terms = std::max(most_terms, std::min(kMostTerms, pending[k]->quantities.size() - from));
+    const std::size_t slots = padded(count), terms = padded(most_terms);
+    auto update = conn.prepare(stock_update_sql(slots, terms));
+    int p = 0;
+    for (std::size_t slot = 0; slot < slots; ++slot) {
+      const ItemTerms* item = slot < count ? pending[i + slot] : nullptr;
+      if (item) update.bind(++p, item->item_id);
+      else update.bind(++p, db::Null{});  // matches no row
+      for (std::size_t k = 0; k < terms; ++k) {
+        const std::size_t q = from + k;
+        update.bind(++p, item && q < item->quantities.size() ? item->quantities[q] : 0.0);
+      }
+    }
+    update.run();
+    if (conn.changes() != static_cast<int>(count)) throw db::DbError(db::kNoRows);
+  }
+}
+
 }  // namespace
 
 void record_stock_movements(db::Connection& conn, const std::vector<StockChange>& changes) {
   AtomicWrites writes(conn);
-  // Stock first: one update per run of changes to the same item (in pieces of at most a few terms).
-  for (std::size_t i = 0; i < changes.size();) {
-    std::size_t end = i + 1;
-    while (end < changes.size() && end - i < kMostTermsPerUpdate && changes[end].item_id == changes[i].item_id) ++end;
-    auto update = conn.prepare(stock_update_sql(end - i));
-    update.bind(1, changes[i].item_id);
-    for (std::size_t k = i; k < end; ++k) update.bind(static_cast<int>(k - i + 2), changes[k].quantity);
-    update.run();
-    if (conn.changes() == 0) throw db::DbError(db::kNoRows);
-    i = end;
-  }
+  // Stock first: every item's changes added in order, as few statements as the slots and terms allow.
+  const std::vector<ItemTerms> items = terms_by_item(changes);
+  std::size_t most = 0;
+  for (const ItemTerms& item : items) most = std::max(most, item.quantities.size());
+  for (std::size_t from = 0; from < most; from += kMostTerms) update_stock_round(conn, items, from);
   // Then the ledger rows, in order, in batches.
   for (std::size_t i = 0; i < changes.size();) {
     const std::size_t rows = db::batch_rows(changes.size() - i);

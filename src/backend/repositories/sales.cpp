@@ -114,8 +114,8 @@ void insert_lines_one_by_one(db::Connection& conn, std::int64_t sale_id, const s
 
 const std::string& line_insert_sql(std::size_t rows) {
   static const std::vector<std::string> texts = [] {
-    std::vector<std::string> v(17);
-    for (std::size_t k = 1; k <= 16; k *= 2) v[k] = KORVANE_LINE_INSERT + db::values_rows(k, 12);
+    std::vector<std::string> v(db::kMostBatchRows + 1);
+    for (std::size_t k = 1; k <= db::kMostBatchRows; ++k) v[k] = KORVANE_LINE_INSERT + db::values_rows(k, 12);
     return v;
   }();
   return texts[rows];

@@ -503,25 +503,30 @@ AddonPricing price_line_addons(const std::optional<std::string>& payload, const 
   AddonPricing out;
   std::set<std::int64_t> taken_groups;
 
+  static const std::map<std::int64_t, double> nothing_chosen;
+  std::vector<const CatalogModifierOption*> active;
   for (const auto& group : groups) {
-    std::map<std::int64_t, double> chosen;
+    const std::map<std::int64_t, double>* chosen_in_group = &nothing_chosen;
     if (auto it = selection.groups.find(group.id); it != selection.groups.end()) {
-      chosen = it->second;
+      chosen_in_group = &it->second;
       taken_groups.insert(group.id);
     }
-    const std::vector<CatalogModifierOption> active = filter_active_options(group.options);
-    const std::string group_name = in_quotes(group.name);
+    const std::map<std::int64_t, double>& chosen = *chosen_in_group;
+    active.clear();
+    for (const auto& o : group.options)
+      if (o.is_active) active.push_back(&o);
+    const auto group_name = [&group] { return in_quotes(group.name); };
     for (const auto& [option_id, quantity] : chosen) {
       bool found = false;
-      for (const auto& o : active) found = found || o.id == option_id;
-      if (!found) throw CommandError("Invalid add-on option selected for " + group_name + ".");
+      for (const auto* o : active) found = found || o->id == option_id;
+      if (!found) throw CommandError("Invalid add-on option selected for " + group_name() + ".");
     }
 
     const bool single = is_word(group.selection_type, "single");
     const bool addon = is_word(group.modifier_kind, "addon");
     if (single) {
       for (const auto& [option_id, quantity] : chosen)
-        if (quantity > 1) throw CommandError("Select only one option for " + group_name + ".");
+        if (quantity > 1) throw CommandError("Select only one option for " + group_name() + ".");
     }
     std::int64_t count = static_cast<std::int64_t>(chosen.size());
     if (!single && addon) {
@@ -533,12 +538,12 @@ AddonPricing price_line_addons(const std::optional<std::string>& payload, const 
     }
     const std::int64_t minimum = std::max<std::int64_t>(group.min_select, group.is_required ? 1 : 0);
     if (count < minimum) {
-      throw CommandError("Select at least " + std::to_string(minimum) + " option(s) for " + group_name + ".");
+      throw CommandError("Select at least " + std::to_string(minimum) + " option(s) for " + group_name() + ".");
     }
-    if (single && chosen.size() > 1) throw CommandError("Select only one option for " + group_name + ".");
+    if (single && chosen.size() > 1) throw CommandError("Select only one option for " + group_name() + ".");
     if (!single && group.max_select >= 1 && count > group.max_select) {
-      throw CommandError("Select no more than " + std::to_string(group.max_select) + " option(s) for " + group_name +
-                         ".");
+      throw CommandError("Select no more than " + std::to_string(group.max_select) + " option(s) for " +
+                         group_name() + ".");
     }
 
     ModifierGroupSnapshot group_snapshot;
@@ -547,7 +552,8 @@ AddonPricing price_line_addons(const std::optional<std::string>& payload, const 
     group_snapshot.modifier_kind = group.modifier_kind;
     group_snapshot.selection_type = single ? "single" : "multiple";
     group_snapshot.is_required = group.is_required;
-    for (const auto& option : active) {
+    for (const auto* active_option : active) {
+      const CatalogModifierOption& option = *active_option;
       auto c = chosen.find(option.id);
       if (c == chosen.end() || !(c->second > 0)) continue;
       const double quantity = c->second;
@@ -739,6 +745,79 @@ CartTotals price_cart(std::vector<PricedCartLine>& lines, const std::vector<Cata
 
 // ---- the checkout ----
 
+namespace {
+
+// The members of each object in the order of their keys' bytes, as the breakdown has always been stored.
+void append_charge_json(std::string& out, const CatalogCharge& c) {
+  JsonObjectText obj(out);
+  obj.field("charge_type", c.charge_type)
+      .field("created_at", c.created_at)
+      .field("fixed_amount", c.fixed_amount)
+      .field("id", c.id)
+      .field("is_active", c.is_active)
+      .field("name", c.name)
+      .field("notes", c.notes)
+      .field("rate_percent", c.rate_percent)
+      .field("scope", c.scope)
+      .field("sort_order", c.sort_order)
+      .field("target_item_id", c.target_item_id)
+      .field("updated_at", c.updated_at);
+  obj.close();
+}
+
+void append_discount_json(std::string& out, const CatalogDiscount& d) {
+  JsonObjectText obj(out);
+  obj.field("created_at", d.created_at)
+      .field("discount_type", d.discount_type)
+      .field("ends_at", d.ends_at)
+      .field("id", d.id)
+      .field("is_active", d.is_active)
+      .field("min_purchase", d.min_purchase)
+      .field("name", d.name)
+      .field("notes", d.notes)
+      .field("scope", d.scope)
+      .field("starts_at", d.starts_at)
+      .field("target_item_id", d.target_item_id)
+      .field("updated_at", d.updated_at)
+      .field("value", d.value);
+  obj.close();
+}
+
+template <typename Row, typename Append>
+void append_rows_json(std::string& out, const std::vector<Row>& rows, Append append) {
+  out += '[';
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i) out += ',';
+    append(out, rows[i]);
+  }
+  out += ']';
+}
+
+}  // namespace
+
+std::optional<std::string> sale_breakdown_text(const std::vector<CatalogCharge>& charges,
+                                               const std::vector<CatalogDiscount>& discounts,
+                                               const CartTotals& totals,
+                                               const std::optional<std::string>& payment_reference) {
+  std::string out;
+  out.reserve(512 * (charges.size() + discounts.size() + 1));
+  try {
+    JsonObjectText obj(out);
+    append_rows_json(obj.key("applied_charges"), charges, append_charge_json);
+    append_rows_json(obj.key("applied_discounts"), discounts, append_discount_json);
+    obj.field("cart_discount_total", totals.cart_discount_total)
+        .field("discount_total", totals.discount_total)
+        .field("fee_total", totals.fee_total)
+        .field("payment_reference", payment_reference)
+        .field("subtotal", totals.subtotal)
+        .field("tax_total", totals.tax_total);
+    obj.close();
+  } catch (const InvalidUtf8&) {
+    return std::nullopt;  // the sale is stored without its breakdown
+  }
+  return out;
+}
+
 SaleDetail run_checkout(db::Connection& conn, const CheckoutRequest& request) {
   if (request.lines.empty()) throw CommandError("Cart is empty.");
   const std::string code = normalize_method_code(request.payment_method_code);
@@ -807,18 +886,6 @@ SaleDetail run_checkout(db::Connection& conn, const CheckoutRequest& request) {
   }
   record_stock_movements(conn, stock_changes);
 
-  json breakdown = json::object();
-  breakdown["applied_charges"] = json::array();
-  for (const auto& c : charges) breakdown["applied_charges"].push_back(charge_to_value(c));
-  breakdown["applied_discounts"] = json::array();
-  for (const auto& d : discounts) breakdown["applied_discounts"].push_back(discount_to_value(d));
-  breakdown["cart_discount_total"] = totals.cart_discount_total;
-  breakdown["discount_total"] = totals.discount_total;
-  breakdown["fee_total"] = totals.fee_total;
-  breakdown["payment_reference"] = payment_reference ? json(*payment_reference) : json(nullptr);
-  breakdown["subtotal"] = totals.subtotal;
-  breakdown["tax_total"] = totals.tax_total;
-
   NewSale sale;
   sale.payment_method_code = code;
   sale.lines.reserve(lines.size());
@@ -828,11 +895,7 @@ SaleDetail run_checkout(db::Connection& conn, const CheckoutRequest& request) {
   }
   sale.payment_reference = payment_reference;
   sale.notes = request.notes;
-  try {
-    sale.breakdown_json = breakdown.dump();
-  } catch (const json::exception&) {
-    sale.breakdown_json.reset();  // the sale is stored without its breakdown
-  }
+  sale.breakdown_json = sale_breakdown_text(charges, discounts, totals, payment_reference);
   sale.amount_paid = request.amount_paid;
   sale.subtotal = totals.subtotal;
   sale.discount_total = totals.discount_total;

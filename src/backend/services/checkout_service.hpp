@@ -164,6 +164,14 @@ std::vector<CatalogCharge> filter_overall_charges(const std::vector<CatalogCharg
 CartTotals price_cart(std::vector<PricedCartLine>& lines, const std::vector<CatalogDiscount>& discounts,
                       const std::vector<CatalogCharge>& charges);
 
+// The breakdown stored with a sale: every active charge and discount as read, the totals and the
+// payment reference, as one JSON object with its members (and theirs) in the order of their keys.
+// None when a text in it is not valid UTF-8 (the sale is then stored without a breakdown).
+std::optional<std::string> sale_breakdown_text(const std::vector<CatalogCharge>& charges,
+                                               const std::vector<CatalogDiscount>& discounts,
+                                               const CartTotals& totals,
+                                               const std::optional<std::string>& payment_reference);
+
 // ---- the checkout and the sales history ----
 
 // Rings up a sale in one immediate transaction and answers it as stored.
