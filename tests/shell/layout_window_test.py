@@ -53,6 +53,13 @@ return [...document.querySelectorAll('#root .overflow-y-auto, #root .lg\\\\:over
   .map((box) => getComputedStyle(box).overflowY);
 """
 
+# The texts of the open dialog that are cut off with an ellipsis.
+CUT_OFF_TEXTS = """
+return [...document.querySelectorAll('[role=dialog] *')]
+  .filter((e) => getComputedStyle(e).textOverflow === 'ellipsis' && e.scrollWidth > e.clientWidth)
+  .map((e) => e.innerText);
+"""
+
 RECORDED_SIDEBAR_STATE = """
 const cookie = document.cookie.split(';').map((c) => c.trim()).find((c) => c.startsWith('sidebar_state='));
 if (cookie) return {value: cookie.split('=')[1], days: 7};
@@ -215,13 +222,42 @@ return {
         self.assertEqual(set(self.wd.execute(SCROLLED_BOXES)), {"auto"})
         self.wd.click(self.wd.find_by_text("button", "Complete Checkout"))
         self.wd.wait_for_text("Sale Receipt")
-        # WebKitGTK would draw their bars across the dialog: the boxes behind it are clipped while it is open.
+        # WebKitGTK would draw their bars across the dialog: the boxes behind it are clipped while it is open (from
+        # the moment its scroll lock marks the body, an effect that may come a frame after the dialog's text).
+        self.wd.wait_for("return document.body.hasAttribute('data-scroll-locked');", 10)
         self.assertEqual(set(self.wd.execute(SCROLLED_BOXES)), {"hidden"})
         self.wd.screenshot("sale-receipt-over-checkout-light.png")
         self.wd.click(self.wd.find_by_text("button", "Close"))
         self.wd.wait_for("return !document.body.hasAttribute('data-scroll-locked');", 10)
         self.assertEqual(set(self.wd.execute(SCROLLED_BOXES)), {"auto"})
         self.assertEqual(self.wd.execute(catalog), 60)
+
+    def test_7_item_choices_show_their_names_and_prices_whole(self):
+        items = self.bridge("list_inventory_items", {"search": "", "includeInactive": True})["value"]
+        turon = next(item for item in items if item["name"] == "Turon")
+        option = {"id": None, "price_delta": 0, "is_default": False, "sort_order": 0, "image_urls_json": None,
+                  "inventory_item_id": None, "is_active": True}
+        saved = self.bridge("save_catalog_modifier", {"input": {
+            "id": None, "name": "Toppings", "description": None, "modifier_kind": "addon",
+            "selection_type": "multiple", "min_select": 0, "max_select": 3, "is_required": False, "is_active": True,
+            "image_urls_json": None, "item_ids": [turon["id"]], "options": [
+                dict(option, name="Langka and Muscovado Caramel Drizzle", price_delta=1215.5, sort_order=0),
+                dict(option, name="Ube Halaya", price_delta=20, sort_order=1)]}})
+        self.assertTrue(saved["ok"], saved)
+        for theme in ("light", "dark"):
+            self.open("/service-terminal")
+            self.set_theme(theme)
+            self.open("/service-terminal")
+            self.wd.click(self.wd.find("button[aria-label='Add Turon to cart']"))
+            self.wd.wait_for_text("Choose up to 3")
+            text = self.wd.execute("return document.querySelector('[role=dialog]').innerText;")
+            for shown in ["Langka and Muscovado Caramel Drizzle", "Add-on • +PHP 1215.50", "Add-on • +PHP 20.00"]:
+                self.assertIn(shown, text)
+            self.assertEqual(self.wd.execute(CUT_OFF_TEXTS), [])
+            time.sleep(0.3)
+            self.wd.screenshot(f"item-choices-{theme}.png")
+            self.wd.click(self.wd.find_by_text("button", "Cancel"))
+        self.set_theme("light")
 
 
 if __name__ == "__main__":

@@ -1,5 +1,5 @@
 // The item detail dialog: pictures, price, quantity, notes and the item's variant and add-on groups.
-import { useState } from "react";
+import { Fragment, useState } from "react";
 import { ChevronLeft, ChevronRight, Minus, Plus } from "lucide-react";
 import type { CatalogModifier, CatalogModifierOption, InventoryItem } from "../api/types";
 import {
@@ -281,9 +281,7 @@ function OptionCard({
     group.modifier_kind === "variant" ? "Variant" : "Add-on",
     option.price_delta > 0 ? `+${formatMoney(option.price_delta)}` : null,
     typeof option.linked_item_stock_qty === "number" ? `${option.linked_item_stock_qty} left` : null,
-  ]
-    .filter(Boolean)
-    .join(" • ");
+  ].filter((part) => part !== null);
   return (
     <div
       className={cn(
@@ -317,8 +315,16 @@ function OptionCard({
         {image ? <img src={image} alt="" className="size-full object-cover" /> : "No image"}
       </div>
       <div className="min-w-0 flex-1">
-        <div className="truncate font-medium">{option.name}</div>
-        <div className="truncate text-xs text-muted-foreground">{meta}</div>
+        {/* Both lines wrap rather than cut off in a narrow card; a part of the second (the price) stays whole. */}
+        <div className="font-medium break-words">{option.name}</div>
+        <div className="text-xs text-muted-foreground">
+          {meta.map((part, i) => (
+            <Fragment key={part}>
+              {i > 0 ? " • " : null}
+              <span className="whitespace-nowrap">{part}</span>
+            </Fragment>
+          ))}
+        </div>
       </div>
       {countable ? (
         <div className="flex items-center gap-1">
