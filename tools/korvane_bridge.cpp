@@ -39,8 +39,8 @@ ojson answer_value(CommandContext& ctx, const std::string& line, std::shared_ptr
   if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
     return ojson{{"ok", false}, {"error", "invalid request: expected {\"cmd\": \"<name>\", \"args\": {...}}"}};
   }
-  json args = request.value("args", json::object());
-  if (args.is_null()) args = json::object();
+  json args = json::object();
+  if (auto it = request.find("args"); it != request.end() && !it->is_null()) args = std::move(*it);
   CommandResult r = run_command(ctx, request["cmd"].get<std::string>(), args, AnswerForm::kText);
   ojson out = ojson::object();
   out["ok"] = r.ok;
