@@ -455,7 +455,9 @@ void start_setup(Program* p) {
     } catch (const std::exception& e) {
       fatal(std::string("error: ") + e.what());
     }
-    g_main_context_invoke(nullptr, on_setup_finished, p);
+    // Always queued for the main loop: g_main_context_invoke would run it on this thread while the main
+    // thread is still building the window and does not yet own the loop.
+    g_idle_add_full(G_PRIORITY_DEFAULT, on_setup_finished, p, nullptr);
   }).detach();
 }
 
