@@ -12,7 +12,7 @@ class DatabaseTest : public AppFixture {};
 TEST_F(DatabaseTest, NewDatabaseHasWholeSchemaAndSeeds) {
   db([](db::Connection& c) {
     EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name != 'sqlite_sequence'"), 27);
-    EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'"), 25);
+    EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'"), 26);
     EXPECT_EQ(query_int(c, "PRAGMA user_version"), 12);
     EXPECT_EQ(query_rows(c, "SELECT id, method_code, display_name, is_enabled, requires_reference, sort_order "
                             "FROM payment_methods ORDER BY id"),
@@ -37,6 +37,17 @@ TEST_F(DatabaseTest, NewDatabaseHasWholeSchemaAndSeeds) {
   });
   EXPECT_TRUE(std::filesystem::exists(data_dir() / "korvane_pos.db"));
   EXPECT_EQ(data_dir().filename(), "com.korvane.point.of.sale");
+}
+
+// A sale is opened (receipt, history, refund) by its id; its lines must not be found by scanning every line.
+TEST_F(DatabaseTest, SaleLinesAreFoundThroughAnIndex) {
+  db([](db::Connection& c) {
+    auto plan = query_rows(c, "EXPLAIN QUERY PLAN SELECT item_name, quantity FROM sales_transaction_lines "
+                              "WHERE transaction_id = 7 ORDER BY id ASC").dump();
+    EXPECT_NE(plan.find("SEARCH sales_transaction_lines USING INDEX idx_sales_transaction_lines_transaction_id"),
+              std::string::npos)
+        << plan;
+  });
 }
 
 TEST_F(DatabaseTest, DefaultPinIsColumnDefault) {

@@ -441,6 +441,9 @@ void create_indexes(Connection& conn) {
       "CREATE INDEX IF NOT EXISTS idx_inventory_stock_movements_item_id ON inventory_stock_movements(item_id)",
       "CREATE UNIQUE INDEX IF NOT EXISTS idx_payment_methods_method_code ON payment_methods(method_code)",
       "CREATE UNIQUE INDEX IF NOT EXISTS idx_sales_transactions_reference ON sales_transactions(reference)",
+      // A sale's lines are read by their sale (receipts, history, refunds): without it every look-up scans
+      // every line the shop has ever sold.
+      "CREATE INDEX IF NOT EXISTS idx_sales_transaction_lines_transaction_id ON sales_transaction_lines(transaction_id)",
       "CREATE UNIQUE INDEX IF NOT EXISTS idx_catalog_categories_name ON catalog_categories(name)",
       "CREATE INDEX IF NOT EXISTS idx_catalog_modifiers_is_active ON catalog_modifiers(is_active)",
       "CREATE INDEX IF NOT EXISTS idx_catalog_modifier_options_modifier_id ON catalog_modifier_options(modifier_id)",
