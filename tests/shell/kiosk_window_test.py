@@ -29,11 +29,6 @@ IN_FULLSCREEN = "return document.fullscreenElement !== null;"
 
 @unittest.skipIf(UI == "placeholder", "the placeholder page has no kiosk")
 class KioskWindowTest(WindowTestCase):
-    def ok(self, cmd, args=None):
-        answer = self.bridge(cmd, args)
-        self.assertTrue(answer["ok"], answer)
-        return answer["value"]
-
     def window_size(self):
         windows = [w for w in mapped_toplevel_windows(self.env["DISPLAY"]) if w[2] > 200]
         self.assertTrue(windows, "no program window is mapped")

@@ -84,11 +84,6 @@ return [...document.querySelectorAll('[data-sonner-toast]')].some((t) => t.inner
 
 @unittest.skipIf(UI == "placeholder", "the placeholder page has no dashboards")
 class PricingRulesWindowTest(WindowTestCase):
-    def ok(self, cmd, args=None):
-        answer = self.bridge(cmd, args)
-        self.assertTrue(answer["ok"], answer)
-        return answer["value"]
-
     def element(self, tag, text, scope=None):
         return self.wd.wait_for(FIND_IN, 10, scope, tag, text)[ELEMENT_KEY]
 

@@ -40,11 +40,6 @@ class ServiceDeskWindowTest(WindowTestCase):
         super().go_home()
         self.wd.wait_for("return document.getElementById('root').children.length > 0;")
 
-    def ok(self, cmd, args=None):
-        answer = self.bridge(cmd, args)
-        self.assertTrue(answer["ok"], answer)
-        return answer["value"]
-
     def sell(self, name, price):
         item = self.ok("create_inventory_item", {"input": dict(ITEM, name=name, price=price)})
         return self.ok("process_checkout", {"request": {

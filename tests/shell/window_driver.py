@@ -341,5 +341,11 @@ class WindowTestCase(unittest.TestCase):
     def call(self, message):
         return json.loads(self.wd.execute_async(BRIDGE_CALL, message))
 
+    def ok(self, cmd, args=None):
+        """A bridge call that must succeed; answers its value."""
+        answer = self.bridge(cmd, args)
+        self.assertTrue(answer["ok"], answer)
+        return answer["value"]
+
     def force_collections(self, rounds=6):
         self.wd.execute_async(FORCE_COLLECTIONS, rounds)
