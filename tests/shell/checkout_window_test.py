@@ -53,7 +53,7 @@ class CheckoutWindowTest(WindowTestCase):
         self.assertTrue(self.bridge("create_inventory_item", {"input": ITEM})["ok"])
         self.assertTrue(self.bridge("save_catalog_charge", {"input": VAT})["ok"])
         self.open("/service-terminal")
-        self.wd.click(self.wd.find('button[aria-label="Add Ube Cake to cart"]'))
+        self.wd.click(self.wd.find('button[aria-label="Add to Cart: Ube Cake"]'))
         # The screen asks for the taxed total, so the sale is accepted as the cashier sees it.
         self.wd.wait_for("return document.querySelector('[data-testid=cart-total]')?.innerText === 'PHP 280.00';")
         self.assertEqual(self.wd.property(self.wd.find_by_label("Cash Received"), "value"), "280.00")
