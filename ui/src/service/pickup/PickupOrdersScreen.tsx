@@ -125,7 +125,8 @@ export function PickupOrdersScreen() {
             <LabeledField id="pickup-customer" label="Customer name">
               <Input id="pickup-customer" value={form.customerName} onChange={(e) => set("customerName")(e.target.value)} />
             </LabeledField>
-            <div className="grid grid-cols-2 gap-3">
+            {/* Side by side; the two boxes stay in line even when a narrow card wraps a label. */}
+            <div className="grid grid-cols-2 items-end gap-3">
               <LabeledField id="pickup-reference" label="Reference no.">
                 <Input id="pickup-reference" value={form.referenceNo} onChange={(e) => set("referenceNo")(e.target.value)} />
               </LabeledField>
