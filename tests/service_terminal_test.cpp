@@ -558,3 +558,31 @@ TEST_F(ServiceTerminal, CashPeriodTotalsSumEveryRowOfTheManilaDays) {
     EXPECT_EQ(err("get_cash_period_totals", {{"start", bad}}), "Dates must be written YYYY-MM-DD.") << bad;
   }
 }
+
+// Money and quantities of a size no shop records are refused before anything is written.
+TEST_F(ServiceTerminal, AmountsOfNoShopSizeAreRefused) {
+  json big_line = with(line(), "unit_price", 1e20);
+  json count_input = {{"expected_amount", 100}, {"actual_amount", 100}, {"variance_amount", 0},
+                      {"breakdown", json::array({{{"value", 1000}, {"count", 2000000}}})}};
+  struct Case {
+    const char* command;
+    json input;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"create_cash_movement", {"pay_in", 1e20, "float", nullptr}, "Amount must be less than 1,000,000,000."},
+      {"create_cash_movement", {"pay_out", -1e9, "float", nullptr}, "Amount must be less than 1,000,000,000."},
+      {"create_refund_request", {7, "S-7", 1e9, "Other", nullptr}, "Refund amount must be less than 1,000,000,000."},
+      {"create_exchange_request", {7, "S-7", 5e15, "Size", nullptr}, "Exchange value must be less than 1,000,000,000."},
+      {"create_held_order_draft", with(draft_input(), "amount_paid", 1e12), "Amount paid must be less than 1,000,000,000."},
+      {"create_held_order_draft", draft_input(json::array({big_line})), "Unit price must be less than 1,000,000,000."},
+      {"create_cash_count", with(count_input, "actual_amount", 1e20), "Actual amount must be less than 1,000,000,000."},
+      {"create_cash_count", count_input, "Denomination total must be less than 1,000,000,000."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(err(c.command, {{"input", c.input}}), c.expected) << c.command;
+  for (const char* table : {"cash_movements", "refund_requests", "exchange_requests", "held_order_drafts", "cash_counts"}) {
+    EXPECT_EQ(count(table), 0) << table;
+  }
+  // The largest amount below the limit is taken.
+  EXPECT_EQ(value("create_cash_movement", {{"input", {"pay_in", 999999999.99, "float", nullptr}}})["amount"], 999999999.99);
+}

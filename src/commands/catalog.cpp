@@ -4,6 +4,7 @@
 #include "backend/repositories/catalog.hpp"
 #include "backend/repositories/inventory_item.hpp"
 #include "lib/image_list.hpp"
+#include "lib/numbers.hpp"
 #include "lib/text.hpp"
 
 namespace korvane {
@@ -14,6 +15,21 @@ namespace {
 std::string normalize_word(const std::string& s) { return text::to_lower(text::trim(s)); }
 
 bool item_exists(db::Connection& conn, std::int64_t id) { return get_inventory_item(conn, id).has_value(); }
+
+// A rule's target item must exist when the target is chosen and whenever the rule is to be active. A rule
+// saved archived with the target it already had is not refused for it: its item may have been deleted since,
+// and archiving the rule must still work.
+template <typename Rule>
+void check_rule_target(db::Connection& conn, const std::optional<Rule>& stored, std::optional<std::int64_t> target,
+                       bool active) {
+  if (!target || item_exists(conn, *target)) return;
+  const bool kept_while_archived = !active && stored && stored->target_item_id == target;
+  if (!kept_while_archived) throw CommandError("Target item does not exist.");
+}
+
+std::string amount_limit_refusal(const std::string& what) {
+  return what + " must be less than " + kAmountLimitText + ".";
+}
 
 CatalogCategory validate_and_save_category(db::Connection& conn, CatalogCategoryInput in) {
   in.name = text::trim(in.name);
@@ -33,11 +49,14 @@ CatalogDiscount validate_and_save_discount(db::Connection& conn, CatalogDiscount
     throw CommandError("Discount type must be 'percentage' or 'fixed'.");
   if (in.value < 0) throw CommandError("Discount value cannot be negative.");
   if (in.min_purchase < 0) in.min_purchase = 0;
+  if (!within_amount_limit(in.value) || !within_amount_limit(in.min_purchase)) {
+    throw CommandError(amount_limit_refusal("Discount value and minimum purchase"));
+  }
   in.notes = text::trim_to_option(in.notes);
   in.starts_at = text::trim_to_option(in.starts_at);
   in.ends_at = text::trim_to_option(in.ends_at);
   if (in.scope == "item" && !in.target_item_id) throw CommandError("Item discounts require a target item.");
-  if (in.target_item_id && !item_exists(conn, *in.target_item_id)) throw CommandError("Target item does not exist.");
+  check_rule_target(conn, in.id ? get_discount(conn, *in.id) : std::nullopt, in.target_item_id, in.is_active);
   return save_discount(conn, in);
 }
 
@@ -49,10 +68,13 @@ CatalogCharge validate_and_save_charge(db::Connection& conn, CatalogChargeInput 
   in.charge_type = normalize_word(in.charge_type);
   if (in.charge_type != "tax" && in.charge_type != "fee") throw CommandError("Charge type must be 'tax' or 'fee'.");
   if (in.rate_percent < 0 || in.fixed_amount < 0) throw CommandError("Rate and fixed amount cannot be negative.");
+  if (!within_amount_limit(in.rate_percent) || !within_amount_limit(in.fixed_amount)) {
+    throw CommandError(amount_limit_refusal("Rate and fixed amount"));
+  }
   if (in.sort_order < 0) in.sort_order = 0;
   in.notes = text::trim_to_option(in.notes);
   if (in.scope == "item" && !in.target_item_id) throw CommandError("Item-level tax/fee requires a target item.");
-  if (in.target_item_id && !item_exists(conn, *in.target_item_id)) throw CommandError("Target item does not exist.");
+  check_rule_target(conn, in.id ? get_charge(conn, *in.id) : std::nullopt, in.target_item_id, in.is_active);
   return save_charge(conn, in);
 }
 
@@ -71,6 +93,9 @@ CatalogModifier validate_and_save_modifier(db::Connection& conn, CatalogModifier
     o.name = text::trim(o.name);
     if (o.name.empty()) throw CommandError("Modifier option name is required.");
     if (o.price_delta < 0) throw CommandError("Modifier option '" + o.name + "' cannot have a negative price.");
+    if (!within_amount_limit(o.price_delta)) {
+      throw CommandError(amount_limit_refusal("Modifier option '" + o.name + "' price"));
+    }
     if (o.sort_order < 0) o.sort_order = 0;
     if (o.inventory_item_id && *o.inventory_item_id <= 0) o.inventory_item_id.reset();
     o.image_urls_json = text::trim_to_option(o.image_urls_json);

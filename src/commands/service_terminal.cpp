@@ -1,6 +1,7 @@
 // The service terminal's commands: held orders, pickups, refunds, exchanges and the cash drawer.
 #include "app/commands.hpp"
 #include "backend/repositories/service_terminal.hpp"
+#include "lib/numbers.hpp"
 
 namespace korvane {
 
@@ -9,6 +10,27 @@ namespace {
 constexpr std::int64_t kDefaultListLimit = 100;
 
 std::int64_t list_limit(const Args& a) { return a.optional<std::int64_t>("limit").value_or(kDefaultListLimit); }
+
+// Refuses an amount or quantity of a size no shop records ("Amount must be less than 1,000,000,000.").
+void check_amount(double value, const char* what) {
+  if (!within_amount_limit(value)) throw CommandError(std::string(what) + " must be less than " + kAmountLimitText + ".");
+}
+
+void check_amounts(const HeldOrderDraftInput& in) {
+  check_amount(in.total, "Total");
+  check_amount(in.amount_paid, "Amount paid");
+  for (const auto& line : in.lines) {
+    check_amount(line.quantity, "Quantity");
+    check_amount(line.unit_price, "Unit price");
+  }
+}
+
+void check_amounts(const CashCountInput& in) {
+  check_amount(in.expected_amount, "Expected amount");
+  check_amount(in.actual_amount, "Actual amount");
+  check_amount(in.variance_amount, "Variance");
+  for (const auto& entry : in.breakdown) check_amount(entry.value * static_cast<double>(entry.count), "Denomination total");
+}
 
 template <typename T>
 ojson answer_optional(const std::optional<T>& value) {
@@ -22,6 +44,7 @@ void register_service_terminal_commands(CommandTable& t) {
   // Arguments are read before the locks are taken; answers are written after they are released.
   t.add("create_held_order_draft", [](CommandContext& ctx, const Args& a) {
     auto input = a.required<HeldOrderDraftInput>("input");
+    check_amounts(input);
     return to_ojson(with_db(ctx, [&](db::Connection& c) { return insert_held_order_draft(c, input); }));
   });
   t.add("list_held_order_drafts", [](CommandContext& ctx, const Args&) {
@@ -42,6 +65,7 @@ void register_service_terminal_commands(CommandTable& t) {
   // ---- refund and exchange requests ----
   t.add("create_refund_request", [](CommandContext& ctx, const Args& a) {
     auto input = a.required<RefundRequestInput>("input");
+    check_amount(input.refund_amount, "Refund amount");
     return to_ojson(with_db(ctx, [&](db::Connection& c) { return insert_refund_request(c, input); }));
   });
   t.add("list_refund_requests", [](CommandContext& ctx, const Args& a) {
@@ -50,6 +74,7 @@ void register_service_terminal_commands(CommandTable& t) {
   });
   t.add("create_exchange_request", [](CommandContext& ctx, const Args& a) {
     auto input = a.required<ExchangeRequestInput>("input");
+    check_amount(input.exchange_value, "Exchange value");
     return to_ojson(with_db(ctx, [&](db::Connection& c) { return insert_exchange_request(c, input); }));
   });
   t.add("list_exchange_requests", [](CommandContext& ctx, const Args& a) {
@@ -60,6 +85,7 @@ void register_service_terminal_commands(CommandTable& t) {
   // ---- cash drawer ----
   t.add("create_cash_count", [](CommandContext& ctx, const Args& a) {
     auto input = a.required<CashCountInput>("input");
+    check_amounts(input);
     return to_ojson(with_db(ctx, [&](db::Connection& c) { return insert_cash_count(c, input); }));
   });
   t.add("list_cash_counts", [](CommandContext& ctx, const Args& a) {
@@ -68,6 +94,7 @@ void register_service_terminal_commands(CommandTable& t) {
   });
   t.add("create_cash_movement", [](CommandContext& ctx, const Args& a) {
     auto input = a.required<CashMovementInput>("input");
+    check_amount(input.amount, "Amount");
     return to_ojson(with_db(ctx, [&](db::Connection& c) { return insert_cash_movement(c, input); }));
   });
   t.add("list_cash_movements", [](CommandContext& ctx, const Args& a) {

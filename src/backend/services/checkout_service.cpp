@@ -869,6 +869,9 @@ SaleDetail run_checkout(db::Connection& conn, const CheckoutRequest& request) {
   }
 
   const CartTotals totals = price_cart(lines, discounts, charges);
+  if (!within_amount_limit(request.amount_paid)) {
+    throw CommandError(std::string("Amount paid must be less than ") + kAmountLimitText + ".");
+  }
   if (totals.total > request.amount_paid) {
     throw CommandError("Amount paid (" + format_number(request.amount_paid) + " ) is less than total due (" +
                        format_number(totals.total) + ").");
