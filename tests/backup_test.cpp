@@ -8,7 +8,7 @@
 
 #include "backend/database/schema.hpp"
 #include "backend/repositories/backup.hpp"
-#include "backend/services/system_service.hpp"
+#include "backend/services/backup_service.hpp"
 #include "support/test_support.hpp"
 
 using namespace korvane;

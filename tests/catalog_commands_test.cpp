@@ -53,15 +53,6 @@ std::string prefix(const std::string& command) { return "invalid args `input` fo
 
 class CatalogCommandsTest : public AppFixture {
  protected:
-  void exec(const std::string& sql) {
-    db([&](db::Connection& c) { c.execute(sql); });
-  }
-  std::int64_t count(const std::string& sql) {
-    return db([&](db::Connection& c) { return query_int(c, sql); });
-  }
-  json rows(const std::string& sql) {
-    return db([&](db::Connection& c) { return query_rows(c, sql); });
-  }
   // Items 1..3 exist; item 3 is inactive.
   void add_items() {
     exec("INSERT INTO inventory_items (id, name, stock_qty, is_active) VALUES (1, 'Burger', 5, 1), "

@@ -48,9 +48,6 @@ class ServiceTerminal : public korvane::testing::AppFixture {
   void sql(const std::string& statement) {
     db([&](db::Connection& c) { c.execute(statement); });
   }
-  json rows(const std::string& q) {
-    return db([&](db::Connection& c) { return query_rows(c, q); });
-  }
   std::int64_t count(const std::string& table) {
     return db([&](db::Connection& c) { return query_int(c, "SELECT COUNT(*) FROM " + table); });
   }
