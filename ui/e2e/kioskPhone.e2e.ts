@@ -22,6 +22,9 @@ function freePort(): Promise<number> {
 
 let bridge: Bridge;
 let browser: Browser;
+let shop: ReturnType<typeof kioskShop> | undefined;
+/** The shop, set up once by whichever test runs first. */
+const shopReady = () => (shop ??= kioskShop(bridge));
 let apiPort = 0;
 let pagePort = 0;
 
@@ -65,7 +68,7 @@ interface Order {
 
 describe("phone kiosk over the LAN API", () => {
   it("orders from the page the program serves and receives the digital receipt", async () => {
-    const { item } = await kioskShop(bridge);
+    const { item } = await shopReady();
     const page = await phone();
     await page.goto(`http://${HOST}:${pagePort}/kiosk?mode=customer`);
     expect(await page.evaluate(() => window.isSecureContext)).toBe(false);
@@ -118,7 +121,8 @@ describe("phone kiosk over the LAN API", () => {
 
 describe("an order for an item the kiosk no longer shows", () => {
   it("names the item, keeps the cart and lets the customer take the line out", async () => {
-    // The shop of the test above, with a second item that the owner hides once the phone has the menu.
+    // The shop, with a second item that the owner hides once the phone has the menu.
+    await shopReady();
     const bread = await bridge.call<{ id: number }>("create_inventory_item", {
       input: {
         name: "Banana Bread", category: "Bakery", item_type: "retail", sku: null, barcode: null, machine_part_id: null,
