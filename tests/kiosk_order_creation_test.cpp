@@ -1,7 +1,12 @@
 // Placing kiosk orders: reading the request, the refusals that store nothing, the priced lines and
 // totals, the day's queue numbers, and the checkout of a kiosk order.
+#include <atomic>
+#include <chrono>
 #include <ctime>
+#include <thread>
 
+#include "backend/database/schema.hpp"
+#include "backend/lan/lan_routes.hpp"
 #include "backend/services/kiosk_service.hpp"
 #include "support/test_support.hpp"
 
@@ -65,6 +70,40 @@ TEST_F(KioskOrderCreationTest, RefusalsStoreNothingAndKeepTheQueueNumber) {
   }
   // No queue number was used up.
   EXPECT_EQ(create(order(json::array({ln(3, 1)})))["queue_number"], today() + "-0001");
+}
+
+TEST_F(KioskOrderCreationTest, OnlyWhatTheKioskMenuShowsCanBeOrdered) {
+  // Each kind of item the kiosk's menu leaves out, next to Coffee, which it shows.
+  exec(
+      "INSERT INTO inventory_items (id, name, unit, stock_qty, price, is_active, show_on_kiosk, item_type, "
+      "hide_when_out_of_stock) VALUES (7, 'Secret', 'pcs', 10, 5, 1, 0, 'retail', 0), "
+      "(8, 'Syrup', 'pcs', 10, 5, 1, 1, 'addon', 0), (9, 'Scone', 'pcs', 0, 5, 1, 1, 'retail', 1), "
+      "(10, 'Muffin', 'pcs', 2, 5, 1, 1, 'retail', 1)");
+  struct Case {
+    std::int64_t item;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {7, "Item 'Secret' is not available on the kiosk."},  // hidden from the kiosk by the owner
+      {8, "Item 'Syrup' is not available on the kiosk."},   // an add-on, never a kiosk item of its own
+      {6, "Item 'Old' is archived and cannot be sold."},
+      {9, "Item 'Scone' is not available on the kiosk."},  // hidden while sold out
+  };
+  lan::SharedState& state = *ctx_.state;
+  for (const auto& c : cases) {
+    const json request = order(json::array({ln(1, 1), ln(c.item, 1)}));
+    EXPECT_EQ(refuse(request), c.text);
+    const lan::LanAnswer lan = lan::lan_create_kiosk_order(state, "application/json", request.dump());
+    EXPECT_EQ(lan.status, 422) << c.item;
+    EXPECT_EQ(lan.content_type, "application/json");
+    EXPECT_EQ(lan.body, json({{"error", c.text}}).dump());
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM kiosk_orders"), json::parse("[[0]]"));
+  }
+  // Hidden only while sold out: in stock, it is ordered like any other item, on both roads.
+  EXPECT_EQ(create(order(json::array({ln(10, 1)})))["subtotal"], 5.0);
+  const auto lan = lan::lan_create_kiosk_order(state, "application/json", order(json::array({ln(10, 1)})).dump());
+  EXPECT_EQ(lan.status, 200);
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM kiosk_orders"), json::parse("[[2]]"));
 }
 
 TEST_F(KioskOrderCreationTest, StoresThePricedOrderAsQueued) {
@@ -267,4 +306,49 @@ TEST_F(KioskOrderCreationTest, CheckoutServesTheOrderAndFilesTheSessionReceipt) 
   EXPECT_EQ(rows("SELECT COUNT(*) FROM sales_transactions"), json::parse("[[1]]"));
   EXPECT_EQ(rows("SELECT COUNT(*) FROM kiosk_session_receipts"), json::parse("[[1]]"));
   EXPECT_EQ(sale["transaction"]["id"], sale_id);
+}
+
+TEST_F(KioskOrderCreationTest, ReadsGoOnWhileOrdersWaitForALockedFile) {
+  create(order(json::array({ln(3, 1)})));
+  // Another program holds the file's write lock.
+  auto other = db::Connection::open((data_dir() / db::kDatabaseFileName).string());
+  other.execute("BEGIN EXCLUSIVE");
+
+  // Two kiosk orders wait for the lock, one through the command and one through the LAN route.
+  std::atomic<int> waiting{2};
+  std::string command_error;
+  lan::LanAnswer lan_answer;
+  const auto started = std::chrono::steady_clock::now();
+  std::thread by_command([&] {
+    command_error = refuse(order(json::array({ln(1, 1)})));
+    --waiting;
+  });
+  std::thread by_lan([&] {
+    lan_answer = lan::lan_create_kiosk_order(*ctx_.state, "application/json", order(json::array({ln(2, 1)})).dump());
+    --waiting;
+  });
+
+  // Meanwhile the counter's reads answer at once, from what was committed.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::chrono::steady_clock::duration slowest{};
+  for (int i = 0; i < 20 && waiting == 2; ++i) {
+    const auto t = std::chrono::steady_clock::now();
+    EXPECT_EQ(ok("list_kiosk_orders", json::object()).size(), 1u);
+    slowest = std::max(slowest, std::chrono::steady_clock::now() - t);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(waiting, 2) << "the orders stopped waiting before the reads were done";
+  std::printf("slowest read while the file was locked: %.1f ms\n",
+              std::chrono::duration<double, std::milli>(slowest).count());
+  by_command.join();
+  by_lan.join();
+
+  // Each write gave up after the busy timeout, with the database's own words, and stored nothing.
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(4900));
+  EXPECT_EQ(command_error, "database is locked");
+  EXPECT_EQ(lan_answer.status, 200);
+  EXPECT_EQ(lan_answer.body, R"({"error":"database is locked"})");
+  other.execute("ROLLBACK");
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM kiosk_orders"), json::parse("[[1]]"));
+  EXPECT_EQ(create(order(json::array({ln(1, 1)})))["status"], "queued");
 }

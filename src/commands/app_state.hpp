@@ -2,6 +2,7 @@
 // The one shared state of the process: the database connection, the connected kiosk devices and the
 // LAN API status, each behind its own mutex, all behind one outer lock.
 // Lock order: the outer lock first, then at most one inner mutex; released in reverse order.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -9,6 +10,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
+#include <type_traits>
 #include <utility>
 
 #include "backend/database/sqlite.hpp"
@@ -32,6 +35,35 @@ class AppState : public lan::SharedState {
     std::lock_guard outer(outer_);
     std::lock_guard inner(db_mutex_);
     return std::forward<F>(f)(conn_);
+  }
+  // Runs f(connection) in a write transaction, committed when f returns and rolled back when it throws.
+  // The file's write lock is taken before f runs; while another program holds it, the wait is spent
+  // with no lock of the state held, so that reads go on meanwhile. When the lock stays taken for the
+  // connection's busy timeout, throws db::DbError "database is locked" without running f.
+  template <typename F>
+  auto with_db_writing(F&& f) -> std::invoke_result_t<F&, db::Connection&> {
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::milliseconds(conn_.busy_timeout_ms());
+    for (;;) {
+      {
+        std::lock_guard outer(outer_);
+        std::lock_guard inner(db_mutex_);
+        if (conn_.try_begin_write()) {
+          db::Transaction tx(conn_, db::Transaction::Begun{});
+          if constexpr (std::is_void_v<std::invoke_result_t<F&, db::Connection&>>) {
+            f(conn_);
+            tx.commit();
+            return;
+          } else {
+            auto out = f(conn_);
+            tx.commit();
+            return out;
+          }
+        }
+      }
+      if (clock::now() >= deadline) throw db::DbError("database is locked", db::kBusy);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
   // Answers of read-only commands built from this connection (the cache has its own mutex).
   AnswerCache& answers() { return answers_; }
@@ -76,6 +108,7 @@ class AppState : public lan::SharedState {
  protected:
   // The LAN servers' way in (lan::SharedState): the same locked sections as above.
   void visit_db(const std::function<void(db::Connection&)>& f) override { with_db(f); }
+  void visit_db_writing(const std::function<void(db::Connection&)>& f) override { with_db_writing(f); }
   void visit_reader(const std::function<void(db::Connection&)>& f) override { with_reader(f); }
   bool try_visit_reader(const std::function<void(db::Connection&)>& f) override { return try_with_reader(f); }
   void visit_kiosks(const std::function<void(std::set<std::string>&)>& f) override { with_kiosks(f); }

@@ -76,5 +76,11 @@ decltype(auto) with_db(CommandContext& ctx, F&& f) {
   if (!ctx.state) throw CommandError("state not managed");
   return ctx.state->with_db(std::forward<F>(f));
 }
+// The same for a body that writes: see AppState::with_db_writing.
+template <typename F>
+decltype(auto) with_db_writing(CommandContext& ctx, F&& f) {
+  if (!ctx.state) throw CommandError("state not managed");
+  return ctx.state->with_db_writing(std::forward<F>(f));
+}
 
 }  // namespace korvane

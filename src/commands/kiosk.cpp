@@ -139,7 +139,7 @@ void register_session_commands(CommandTable& t) {
 void register_order_commands(CommandTable& t) {
   t.add("create_kiosk_order", {required_arg("request")}, [](CommandContext& ctx, const Args& a) {
     const auto request = a.required<CreateKioskOrderRequest>("request");
-    return with_db(ctx, [&](db::Connection& c) { return to_ojson(insert_kiosk_order(c, request)); });
+    return with_db_writing(ctx, [&](db::Connection& c) { return to_ojson(insert_kiosk_order(c, request)); });
   });
   t.add("list_kiosk_orders", {optional_arg("statuses"), optional_arg("limit", 120)},
         [](CommandContext& ctx, const Args& a) {

@@ -123,8 +123,8 @@ describe("desktop kiosk", () => {
     await page.getByRole("button", { name: "View Order" }).click();
     const sheet = page.getByRole("dialog", { name: "Your Queue Order" });
     await sheet.getByRole("button", { name: "Send to Queue" }).click();
-    await page.getByText("Insufficient stock for 'Iced Latte'. Available: 0 cup.").waitFor();
-    expect(await sheet.isVisible()).toBe(true);
+    // The refusal shows in the order sheet, which stays open.
+    await sheet.getByRole("alert").filter({ hasText: "Insufficient stock for 'Iced Latte'. Available: 0 cup." }).waitFor();
     // A line can be taken out of the order.
     await sheet.getByRole("button", { name: "Remove Iced Latte" }).click();
     expect(await sheet.getByTestId("kiosk-estimate").textContent()).toBe("PHP 0.00");

@@ -22,6 +22,9 @@ function freePort(): Promise<number> {
 
 let bridge: Bridge;
 let browser: Browser;
+let shop: ReturnType<typeof kioskShop> | undefined;
+/** The shop, set up once by whichever test runs first. */
+const shopReady = () => (shop ??= kioskShop(bridge));
 let apiPort = 0;
 let pagePort = 0;
 
@@ -65,7 +68,7 @@ interface Order {
 
 describe("phone kiosk over the LAN API", () => {
   it("orders from the page the program serves and receives the digital receipt", async () => {
-    const { item } = await kioskShop(bridge);
+    const { item } = await shopReady();
     const page = await phone();
     await page.goto(`http://${HOST}:${pagePort}/kiosk?mode=customer`);
     expect(await page.evaluate(() => window.isSecureContext)).toBe(false);
@@ -113,5 +116,53 @@ describe("phone kiosk over the LAN API", () => {
     await receipt.getByRole("button", { name: "Close" }).click();
     await page.getByText("New customer session is ready.").waitFor();
     await page.getByText(/^Session: \d{8}-\d{4}/).filter({ hasNotText: firstSession }).waitFor();
+  }, 120_000);
+});
+
+describe("an order for an item the kiosk no longer shows", () => {
+  it("names the item, keeps the cart and lets the customer take the line out", async () => {
+    // The shop, with a second item that the owner hides once the phone has the menu.
+    await shopReady();
+    const bread = await bridge.call<{ id: number }>("create_inventory_item", {
+      input: {
+        name: "Banana Bread", category: "Bakery", item_type: "retail", sku: null, barcode: null, machine_part_id: null,
+        unit: "pcs", allows_decimal: false, stock_qty: 5, reorder_level: 0, cost_price: 20, price: 60, allergens: null,
+        details_json: null, image_urls_json: null, show_on_kiosk: true, hide_when_out_of_stock: false, is_active: true,
+      },
+    });
+    const before = (await bridge.call<Order[]>("list_kiosk_orders", {})).length;
+    const page = await phone();
+    await page.goto(`http://${HOST}:${pagePort}/kiosk?mode=customer`);
+    await page.getByTestId("kiosk-shell").waitFor({ timeout: 20_000 });
+    await page.getByText(/^Session: \d{8}-\d{4}/).waitFor();
+
+    const categories = page.getByRole("navigation", { name: "Kiosk categories" });
+    await categories.getByRole("button", { name: /drinks/i }).click();
+    await page.getByRole("button", { name: /Iced Latte/ }).click();
+    const latte = page.getByRole("dialog", { name: "Iced Latte" });
+    await latte.getByRole("button", { name: "More Espresso Shot" }).click();
+    await latte.getByRole("button", { name: /^Add to Order/ }).click();
+    await categories.getByRole("button", { name: /bakery/i }).click();
+    await page.getByRole("button", { name: /Banana Bread/ }).click();
+    await page.getByRole("dialog", { name: "Banana Bread" }).getByRole("button", { name: /^Add to Order/ }).click();
+    await bridge.call("set_inventory_item_visibility", { itemId: bread.id, showOnKiosk: false, hideWhenOutOfStock: false });
+
+    await page.getByRole("button", { name: "View Order" }).click();
+    const sheet = page.getByRole("dialog", { name: "Your Queue Order" });
+    await sheet.getByRole("button", { name: "Send to Queue" }).click();
+    const alert = sheet.getByRole("alert");
+    await alert.waitFor();
+    expect(await alert.textContent()).toBe("Error: Item 'Banana Bread' is not available on the kiosk.");
+    expect(await bridge.call<Order[]>("list_kiosk_orders", {})).toHaveLength(before);
+
+    // The named line is marked; taking it out clears the message and the rest of the cart goes through.
+    expect(await sheet.locator("[data-refused]").textContent()).toContain("Banana Bread");
+    await sheet.getByRole("button", { name: "Remove Banana Bread" }).click();
+    expect(await sheet.getByRole("alert").count()).toBe(0);
+    await sheet.getByRole("button", { name: "Send to Queue" }).click();
+    await page.getByText(/Queue \d{8}-\d{4} sent to the counter\./).waitFor();
+    const orders = await bridge.call<Array<Order & { order_json: string }>>("list_kiosk_orders", {});
+    expect(orders).toHaveLength(before + 1);
+    expect(JSON.parse(orders[0].order_json).lines.map((l: { item_name: string }) => l.item_name)).toEqual(["Iced Latte"]);
   }, 120_000);
 });

@@ -247,6 +247,17 @@ std::int64_t Connection::data_version() {
 
 void Connection::fail_when_busy(bool fail) { sqlite3_busy_timeout(db_, fail ? 0 : busy_timeout_ms_); }
 
+static_assert(kBusy == SQLITE_BUSY);
+
+bool Connection::try_begin_write() {
+  fail_when_busy(true);
+  const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  fail_when_busy(false);
+  if (rc == SQLITE_OK) return true;
+  if ((rc & 0xff) == SQLITE_BUSY) return false;
+  throw DbError(message_of(db_), rc);
+}
+
 // ---- Statement ----
 
 Statement::Statement(Connection& conn, std::string_view sql) : conn_(&conn), cache_(conn.cache_.get()) {
@@ -391,7 +402,9 @@ std::string values_rows(std::size_t rows, std::size_t columns, std::string_view 
 
 // ---- Transaction ----
 
-Transaction::Transaction(Connection& conn) : conn_(conn) { conn_.prepare("BEGIN IMMEDIATE").run(); }
+Transaction::Transaction(Connection& conn) : conn_(conn), nested_(conn.in_transaction()) {
+  conn_.prepare(nested_ ? "SAVEPOINT korvane_nested" : "BEGIN IMMEDIATE").run();
+}
 
 Transaction::~Transaction() {
   if (open_) rollback_quietly();
@@ -399,14 +412,17 @@ Transaction::~Transaction() {
 
 void Transaction::rollback_quietly() {
   open_ = false;
-  if (conn_.in_transaction()) {
+  if (!conn_.in_transaction()) return;
+  if (nested_) {
+    sqlite3_exec(conn_.handle(), "ROLLBACK TO korvane_nested; RELEASE korvane_nested", nullptr, nullptr, nullptr);
+  } else {
     sqlite3_exec(conn_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
   }
 }
 
 void Transaction::commit() {
   try {
-    conn_.prepare("COMMIT").run();
+    conn_.prepare(nested_ ? "RELEASE korvane_nested" : "COMMIT").run();
     open_ = false;
   } catch (...) {
     rollback_quietly();

@@ -26,6 +26,8 @@ class DbError : public std::runtime_error {
 };
 
 inline constexpr const char* kNoRows = "Query returned no rows";
+// SQLite's primary result code for a file locked by another connection.
+inline constexpr int kBusy = 5;
 
 class Connection;
 class StatementCache;
@@ -145,6 +147,10 @@ class Connection {
   // With true, a statement that finds the file locked fails at once with SQLITE_BUSY instead of
   // waiting up to the busy timeout given at open; false restores that wait.
   void fail_when_busy(bool fail);
+  int busy_timeout_ms() const { return busy_timeout_ms_; }
+  // BEGIN IMMEDIATE without waiting: true when this connection now holds the file's write lock, false
+  // when another connection holds it. Other failures throw DbError.
+  bool try_begin_write();
 
  private:
   friend class Statement;
@@ -166,9 +172,14 @@ std::string values_rows(std::size_t rows, std::size_t columns, std::string_view 
 
 // BEGIN IMMEDIATE on construction; ROLLBACK on destruction unless commit() succeeded.
 // A failed COMMIT is rolled back too, so the connection never stays inside a transaction.
+// Inside a transaction already open (a caller that took the write lock first), it is a savepoint of
+// that transaction instead: commit() releases it and the destructor undoes only its own writes.
 class Transaction {
  public:
   explicit Transaction(Connection& conn);
+  // Takes over the transaction that conn.try_begin_write() opened.
+  struct Begun {};
+  Transaction(Connection& conn, Begun) : conn_(conn) {}
   ~Transaction();
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
@@ -178,6 +189,7 @@ class Transaction {
   void rollback_quietly();
   Connection& conn_;
   bool open_ = true;
+  bool nested_ = false;
 };
 
 }  // namespace korvane::db

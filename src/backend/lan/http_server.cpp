@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "backend/lan/failure_log.hpp"
@@ -63,6 +64,26 @@ bool is_http_parse_error(const error_code& ec) {
 
 std::string decode_path(std::string_view s) { return text::percent_decode(s, false); }
 
+// The origin-form of a request target: an absolute-form target ("http://host/path?q") gives its path
+// and query, as a proxy would have sent them.
+std::string origin_form(beast::string_view target) {
+  const auto scheme_end = target.find("://");
+  if (target.empty() || target.front() == '/' || scheme_end == beast::string_view::npos) return std::string(target);
+  const beast::string_view scheme = target.substr(0, scheme_end);
+  if (!beast::iequals(scheme, "http") && !beast::iequals(scheme, "https")) return std::string(target);
+  const beast::string_view rest = target.substr(scheme_end + 3);
+  const auto path = rest.find_first_of("/?");
+  if (path == beast::string_view::npos) return "/";
+  if (rest[path] == '?') return "/" + std::string(rest.substr(path));
+  return std::string(rest.substr(path));
+}
+
+beast::string_view trim_blanks(beast::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
 const std::shared_ptr<const std::string>& empty_body() {
   static const auto empty = std::make_shared<const std::string>();
   return empty;
@@ -82,11 +103,24 @@ struct Outgoing {
 // ---- the server's loop: I/O threads, handler threads, listener ----
 
 struct Loop {
-  explicit Loop(unsigned handler_threads) : workers(handler_threads) {}
+  Loop(unsigned handler_threads, unsigned writer_threads) : workers(handler_threads), writers(writer_threads) {}
   net::io_context ioc;
   tcp::acceptor acceptor{ioc};
   net::steady_timer accept_retry{ioc};
-  net::thread_pool workers;
+  net::thread_pool workers;  // reads
+  net::thread_pool writers;  // everything else
+  void join() {
+    workers.join();
+    writers.join();
+  }
+};
+
+// What one client address holds and may still open.
+struct Peer {
+  std::size_t connections = 0;
+  std::size_t bodies = 0;
+  double accepts = 0;  // new connections it may open now
+  std::chrono::steady_clock::time_point counted;
 };
 
 struct HttpServer::Impl {
@@ -100,8 +134,17 @@ struct HttpServer::Impl {
   std::atomic<std::size_t> connections{0};
   std::atomic<std::size_t> body_bytes{0};
   std::optional<std::string> fatal_error;  // written on the I/O threads, read after they end
+  std::mutex peers_mutex;
+  std::unordered_map<std::string, Peer> peers;
+  std::size_t peer_connections = 0;  // all addresses together
 
   void accept();
+  // Whether a connection just accepted from `address` may stay; counted when it may (see leave).
+  bool admit(const std::string& address);
+  void leave(const std::string& address);
+  // A slot for one more body from `address`; false when it has its share already.
+  bool take_body_slot(const std::string& address);
+  void free_body_slot(const std::string& address);
   // The answer as it goes out: its entity tag, 304 for a matching If-None-Match, the compressed copy
   // the client takes. Without `wait` (on an I/O thread), null when that copy is not ready.
   std::optional<Outgoing> prepare(const Request& req, unsigned version, bool keep_alive, Response res,
@@ -112,23 +155,20 @@ namespace {
 
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
-  Connection(HttpServer::Impl& srv, Loop& loop, tcp::socket socket)
-      : srv_(srv), loop_(loop), stream_(std::move(socket)) {
+  // `remote` has been admitted (HttpServer::Impl::admit); the connection leaves when it ends.
+  Connection(HttpServer::Impl& srv, Loop& loop, tcp::socket socket, std::string remote)
+      : srv_(srv), loop_(loop), stream_(std::move(socket)), remote_(std::move(remote)) {
     ++srv_.connections;
   }
   ~Connection() {
     release_body();
+    srv_.leave(remote_);
     --srv_.connections;
   }
 
   void start() {
     error_code ec;
     stream_.socket().set_option(tcp::no_delay(true), ec);
-    auto peer = stream_.socket().remote_endpoint(ec);
-    if (!ec) {
-      auto a = peer.address();
-      remote_ = a.is_v6() && a.to_v6().is_v4_mapped() ? a.to_v6().to_v4().to_string() : a.to_string();
-    }
     read_next();
   }
 
@@ -146,7 +186,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     const auto& msg = parser_->get();
     req_ = Request{};
     req_.method = std::string(msg.method_string());
-    req_.target = std::string(msg.target());
+    req_.target = origin_form(msg.target());
     req_.path = decode_path(std::string_view(req_.target).substr(0, req_.target.find('?')));
     req_.remote_addr = remote_;
     for (const auto& f : msg) req_.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
@@ -157,13 +197,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (ec) return on_read_error(ec);
     fill_head();
     if (req_.headers.size() > srv_.limits.max_header_fields) return refuse(431);
+    if (!framing_sound()) return refuse(400);
     if (parser_->is_done()) return on_body({});
-    if (!reserve_body()) return refuse(503);
+    if (!srv_.take_body_slot(remote_)) return refuse(503);
+    body_slot_ = true;
+    body_deadline_ = std::chrono::steady_clock::now() + srv_.limits.body_timeout;
     // The client waits for a go-ahead before sending its body.
     const auto expect = parser_->get()[http::field::expect];
-    stream_.expires_after(srv_.limits.body_timeout);
     if (beast::iequals(expect, "100-continue") && version_ >= 11) {
       static const std::string go_ahead = "HTTP/1.1 100 Continue\r\n\r\n";
+      stream_.expires_after(srv_.limits.write_timeout);
       net::async_write(stream_, net::buffer(go_ahead), [self = shared_from_this()](error_code ec, std::size_t) {
         if (ec) return;
         self->read_body();
@@ -173,26 +216,55 @@ class Connection : public std::enable_shared_from_this<Connection> {
     read_body();
   }
 
-  // Takes the body's share of the budget: its announced length, or the whole limit when chunked.
-  bool reserve_body() {
-    const auto length = parser_->content_length();
-    const std::size_t want = length ? static_cast<std::size_t>(*length) : srv_.limits.body_limit;
-    if (srv_.body_bytes.fetch_add(want) + want > srv_.limits.body_budget) {
-      srv_.body_bytes.fetch_sub(want);
+  // RFC 9112: exactly one Host field (none only before HTTP/1.1), and a Transfer-Encoding, if any,
+  // given once as exactly "chunked"; anything else could be framed differently by another reader.
+  bool framing_sound() const {
+    std::size_t hosts = 0;
+    std::size_t codings = 0;
+    bool chunked = true;
+    for (const auto& f : parser_->get()) {
+      if (f.name() == http::field::host) {
+        ++hosts;
+      } else if (f.name() == http::field::transfer_encoding) {
+        ++codings;
+        chunked = chunked && beast::iequals(trim_blanks(f.value()), "chunked");
+      }
+    }
+    if (hosts > 1 || (hosts == 0 && version_ >= 11)) return false;
+    return codings == 0 || (codings == 1 && chunked);
+  }
+
+  // Books the body bytes the parser has taken since the last call against the budget of all bodies.
+  bool book_body() {
+    const std::size_t size = parser_->get().body().size();
+    if (size <= booked_) return true;
+    const std::size_t more = size - booked_;
+    if (srv_.body_bytes.fetch_add(more) + more > srv_.limits.body_budget) {
+      srv_.body_bytes.fetch_sub(more);
       return false;
     }
-    reserved_ = want;
+    booked_ = size;
     return true;
   }
 
   void release_body() {
-    if (reserved_) srv_.body_bytes.fetch_sub(reserved_);
-    reserved_ = 0;
+    if (booked_) srv_.body_bytes.fetch_sub(booked_);
+    booked_ = 0;
+    if (body_slot_) srv_.free_body_slot(remote_);
+    body_slot_ = false;
   }
 
+  // Reads the body piece by piece: each piece is booked as it arrives, and a body that stops coming
+  // for the stall time (or is not whole by its deadline) ends with its connection.
   void read_body() {
-    http::async_read(stream_, buffer_, *parser_,
-                     [self = shared_from_this()](error_code ec, std::size_t) { self->on_body(ec); });
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(body_deadline_ - std::chrono::steady_clock::now());
+    stream_.expires_after(std::max(std::chrono::milliseconds(1), std::min(left, srv_.limits.body_stall_timeout)));
+    http::async_read_some(stream_, buffer_, *parser_, [self = shared_from_this()](error_code ec, std::size_t) {
+      if (ec) return self->on_read_error(ec);
+      if (!self->book_body()) return self->refuse(503);
+      if (self->parser_->is_done()) return self->on_body({});
+      self->read_body();
+    });
   }
 
   void on_read_error(const error_code& ec) {
@@ -211,8 +283,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     req_.body = std::move(parser_->get().body());
     parser_.reset();
     if (srv_.service.answer_now && answer_now()) return;
-    // Handlers may wait for the database: they run off the I/O threads.
-    net::post(loop_.workers, [self = shared_from_this()] { self->run_handler(); });
+    // Handlers may wait for the database: they run off the I/O threads, reads apart from writes.
+    const bool read = req_.method == "GET" || req_.method == "HEAD" || req_.method == "OPTIONS";
+    net::post(read ? loop_.workers : loop_.writers, [self = shared_from_this()] { self->run_handler(); });
   }
 
   // Answers at once when the service can without waiting (and the answer's copies are ready).
@@ -332,7 +405,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::unique_ptr<Outgoing> out_;
   std::unique_ptr<char[]> discard_;
   std::size_t drained_ = 0;
-  std::size_t reserved_ = 0;  // of the body budget
+  std::size_t booked_ = 0;  // of the body budget
+  bool body_slot_ = false;  // of the address's bodies
+  std::chrono::steady_clock::time_point body_deadline_;
 };
 
 }  // namespace
@@ -412,14 +487,75 @@ void HttpServer::Impl::accept() {
       });
       return;
     }
-    if (connections.load() >= limits.max_connections) {
+    std::string remote;
+    error_code peer_ec;
+    const auto peer = socket.remote_endpoint(peer_ec);
+    if (!peer_ec) {
+      const auto a = peer.address();
+      remote = a.is_v6() && a.to_v6().is_v4_mapped() ? a.to_v6().to_v4().to_string() : a.to_string();
+    }
+    if (peer_ec || !admit(remote)) {
       error_code ignored;
       socket.close(ignored);
     } else {
-      std::make_shared<Connection>(*this, l, std::move(socket))->start();
+      std::make_shared<Connection>(*this, l, std::move(socket), std::move(remote))->start();
     }
     accept();
   });
+}
+
+bool HttpServer::Impl::admit(const std::string& address) {
+  const auto now = std::chrono::steady_clock::now();
+  std::lock_guard lock(peers_mutex);
+  if (peers.size() > 4 * limits.max_connections) {
+    // Forget addresses that hold nothing and have their whole burst back.
+    const double refill = static_cast<double>(limits.address_accept_burst) / std::max<std::size_t>(1, limits.address_accepts_per_second);
+    std::erase_if(peers, [&](const auto& entry) {
+      const Peer& p = entry.second;
+      return p.connections == 0 && p.bodies == 0 && std::chrono::duration<double>(now - p.counted).count() >= refill;
+    });
+  }
+  auto [it, fresh] = peers.try_emplace(address);
+  Peer& p = it->second;
+  const double burst = static_cast<double>(limits.address_accept_burst);
+  if (fresh) {
+    p.accepts = burst;
+  } else {
+    const double elapsed = std::chrono::duration<double>(now - p.counted).count();
+    p.accepts = std::min(burst, p.accepts + elapsed * static_cast<double>(limits.address_accepts_per_second));
+  }
+  p.counted = now;
+  if (p.accepts < 1) return false;
+  p.accepts -= 1;
+  if (peer_connections >= limits.max_connections) return false;
+  // At most half of what the other addresses leave free: no address can take the last connections.
+  const std::size_t others = peer_connections - p.connections;
+  if (2 * (p.connections + 1) > limits.max_connections - others) return false;
+  ++p.connections;
+  ++peer_connections;
+  return true;
+}
+
+void HttpServer::Impl::leave(const std::string& address) {
+  std::lock_guard lock(peers_mutex);
+  auto it = peers.find(address);
+  if (it == peers.end() || it->second.connections == 0) return;
+  --it->second.connections;
+  --peer_connections;
+}
+
+bool HttpServer::Impl::take_body_slot(const std::string& address) {
+  std::lock_guard lock(peers_mutex);
+  Peer& p = peers[address];
+  if (p.bodies >= limits.address_bodies) return false;
+  ++p.bodies;
+  return true;
+}
+
+void HttpServer::Impl::free_body_slot(const std::string& address) {
+  std::lock_guard lock(peers_mutex);
+  auto it = peers.find(address);
+  if (it != peers.end() && it->second.bodies > 0) --it->second.bodies;
 }
 
 HttpServer::HttpServer(HttpService service, HttpLimits limits) : impl_(std::make_unique<Impl>()) {
@@ -427,13 +563,14 @@ HttpServer::HttpServer(HttpService service, HttpLimits limits) : impl_(std::make
   impl_->limits = limits;
   if (impl_->limits.io_threads == 0) impl_->limits.io_threads = 1;
   if (impl_->limits.handler_threads == 0) impl_->limits.handler_threads = 1;
+  if (impl_->limits.writer_threads == 0) impl_->limits.writer_threads = 1;
 }
 
 HttpServer::~HttpServer() {
   stop();
   std::lock_guard lock(impl_->loop_mutex);
   if (impl_->loop) {
-    impl_->loop->workers.join();
+    impl_->loop->join();
     impl_->loop.reset();
   }
 }
@@ -441,7 +578,7 @@ HttpServer::~HttpServer() {
 std::optional<std::string> HttpServer::bind(const std::string& host, std::uint16_t port) {
   raise_open_file_limit();
   std::lock_guard lock(impl_->loop_mutex);
-  auto loop = std::make_unique<Loop>(impl_->limits.handler_threads);
+  auto loop = std::make_unique<Loop>(impl_->limits.handler_threads, impl_->limits.writer_threads);
   error_code ec;
   auto address = net::ip::make_address(host, ec);
   if (ec) return ec.message();
@@ -479,7 +616,7 @@ std::optional<std::string> HttpServer::serve() {
     for (auto& t : threads) t.join();
   }
   // Handlers still running finish; their answers are dropped with the connections.
-  l->workers.join();
+  l->join();
   std::lock_guard lock(impl_->loop_mutex);
   impl_->loop.reset();
   return impl_->fatal_error;

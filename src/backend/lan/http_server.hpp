@@ -23,13 +23,26 @@ struct HttpLimits {
   // until the request's last header byte; idle and slow clients are closed when it runs out.
   std::chrono::milliseconds header_timeout{10'000};
   std::chrono::milliseconds body_timeout{30'000};   // for the body once the header is in
+  // A body that receives no byte for this long is dropped with its connection.
+  std::chrono::milliseconds body_stall_timeout{5'000};
   std::chrono::milliseconds write_timeout{30'000};  // for sending one answer
-  std::size_t max_connections = 4096;               // beyond it new connections are closed at once
-  // Bodies being received or handled, all connections together (a chunked body counts as the
-  // whole limit): a body that would pass it is refused with 503.
+  // Beyond it new connections are closed at once. One client address may hold no more connections
+  // than the others leave free, so that it never takes the last of them.
+  std::size_t max_connections = 4096;
+  // New connections one client address may open in a burst, and then per second; beyond them its
+  // new connections are closed as they are accepted.
+  std::size_t address_accept_burst = 2048;
+  std::size_t address_accepts_per_second = 1000;
+  // Body bytes received and not yet answered, all connections together, booked as they arrive: a body
+  // that would pass it is refused with 503.
   std::size_t body_budget = 64 * 1024 * 1024;
+  // Bodies being received or handled at once from one client address: one more is refused with 503.
+  std::size_t address_bodies = 8;
   unsigned io_threads = 2;
-  unsigned handler_threads = 4;
+  unsigned handler_threads = 4;  // for GET, HEAD and OPTIONS
+  // For the other methods, so that reads never queue behind writes; writes may wait out another
+  // program's lock on the database, so there are enough of them for every kiosk.
+  unsigned writer_threads = 16;
 };
 
 struct HttpService {
@@ -40,7 +53,7 @@ struct HttpService {
   // It must not block. An answer whose compressed copy is not made yet also goes to `handle`.
   std::function<bool(const Request& req, Response& res)> answer_now;
   // The answer to a request refused before it was whole: 413 (body over the limit), 431 (headers over
-  // their limits), 503 (too many bodies at once) or 400 (not HTTP). `head` holds what was read of the request (possibly nothing).
+  // their limits), 503 (too many bodies at once) or 400 (not HTTP/1.1 as RFC 9112 reads it). `head` holds what was read of the request (possibly nothing).
   // Runs on an I/O thread: it must not block. The connection is closed after it.
   std::function<Response(const Request& head, int status)> refuse;
 };

@@ -269,20 +269,29 @@ LanAnswer lan_create_kiosk_order(SharedState& state, std::string_view content_ty
     return refusal(422, std::string("Failed to deserialize the JSON body into the target type: ") + e.what());
   }
   parsed = json();  // the decoded request is all that is kept while the order is placed
-  json out = state.with_db([&](db::Connection& c) -> json {
-    bool enabled = true;
-    try {
-      enabled = read_kiosk_enabled(c);
-    } catch (const db::DbError&) {
-    }
-    if (!enabled) return json{{"error", "Kiosk mode is disabled."}};
-    try {
-      return json{{"order", kiosk_order_to_value(insert_kiosk_order(c, request))}};
-    } catch (const std::exception& e) {
-      return json{{"error", e.what()}};
-    }
-  });
-  return json_answer(out);
+  try {
+    return state.with_db_writing([&](db::Connection& c) -> LanAnswer {
+      bool enabled = true;
+      try {
+        enabled = read_kiosk_enabled(c);
+      } catch (const db::DbError&) {
+      }
+      if (!enabled) return json_answer(json{{"error", "Kiosk mode is disabled."}});
+      try {
+        return json_answer(json{{"order", kiosk_order_to_value(insert_kiosk_order(c, request))}});
+      } catch (const KioskItemUnavailable& e) {
+        // The page keeps the cart and shows which line to take out.
+        LanAnswer refused = json_answer(json{{"error", e.what()}});
+        refused.status = 422;
+        return refused;
+      } catch (const std::exception& e) {
+        return json_answer(json{{"error", e.what()}});
+      }
+    });
+  } catch (const db::DbError& e) {
+    // The write lock stayed taken by another program for the whole busy timeout.
+    return json_answer(json{{"error", e.what()}});
+  }
 }
 
 LanAnswer lan_verify_security_pin(SharedState& state, PinThrottle& throttle, const std::string& client,

@@ -32,6 +32,12 @@ class SharedState {
   auto with_db(F&& f) {
     return run<db::Connection>(f, &SharedState::visit_db);
   }
+  // As with_db, inside a write transaction whose lock is waited for without holding the state's locks
+  // (see AppState::with_db_writing).
+  template <typename F>
+  auto with_db_writing(F&& f) {
+    return run<db::Connection>(f, &SharedState::visit_db_writing);
+  }
   // The reading connection: a read that does not wait for a write in progress.
   template <typename F>
   auto with_reader(F&& f) {
@@ -55,6 +61,7 @@ class SharedState {
 
  protected:
   virtual void visit_db(const std::function<void(db::Connection&)>& f) = 0;
+  virtual void visit_db_writing(const std::function<void(db::Connection&)>& f) = 0;
   virtual void visit_reader(const std::function<void(db::Connection&)>& f) = 0;
   virtual bool try_visit_reader(const std::function<void(db::Connection&)>& f) = 0;
   virtual void visit_kiosks(const std::function<void(std::set<std::string>&)>& f) = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "backend/repositories/inventory.hpp"
 #include "lib/text.hpp"
 
 namespace korvane {
@@ -71,6 +72,19 @@ std::int64_t whole_count(double quantity) {
 
 std::int64_t add_saturating(std::int64_t a, std::int64_t b) { return a > kMaxCount - b ? kMaxCount : a + b; }
 
+// Refuses a line whose item exists but is not on the kiosk's menu, by the rule that lists that menu.
+// Unknown items are left to the line pricing, which names the id.
+void check_on_kiosk_menu(db::Connection& conn, std::int64_t item_id) {
+  const std::string ids = "[" + std::to_string(item_id) + "]";
+  if (select_kiosk_items(conn, &ids).step()) return;
+  auto item = conn.prepare("SELECT name, is_active FROM inventory_items WHERE id = ?1");
+  item.bind(1, item_id);
+  if (!item.step()) return;
+  const std::string name = "'" + item.get_text(0) + "'";
+  if (!item.get_bool(1)) throw KioskItemUnavailable("Item " + name + " is archived and cannot be sold.");
+  throw KioskItemUnavailable("Item " + name + " is not available on the kiosk.");
+}
+
 }  // namespace
 
 KioskOrder insert_kiosk_order(db::Connection& conn, const CreateKioskOrderRequest& request) {
@@ -89,6 +103,7 @@ KioskOrder insert_kiosk_order(db::Connection& conn, const CreateKioskOrderReques
   double subtotal = 0;
   std::int64_t item_count = 0;
   for (const auto& line : request.lines) {
+    check_on_kiosk_menu(conn, line.item_id);
     const ResolvedCartLine priced = resolve_cart_lines(conn, line);
     KioskOrderLine out;
     out.item_id = priced.item.id;

@@ -32,9 +32,17 @@ struct CreateKioskOrderRequest {
 template <>
 const RecordSpec<CreateKioskOrderRequest>& record_spec<CreateKioskOrderRequest>();
 
+// A line for an item that the kiosk's menu does not show (hidden from the kiosk, not a kiosk item,
+// archived, or hidden while sold out): what() names the item.
+class KioskItemUnavailable : public CommandError {
+ public:
+  using CommandError::CommandError;
+};
+
 // Stores the request as a queued order with the day's next queue number and answers it as read back.
 // Refusals throw CommandError ("Kiosk session is required.", "Kiosk order is empty.", the line
-// pricing's texts, "Failed to create kiosk order."); database failures throw db::DbError. Whatever
+// pricing's texts, "Failed to create kiosk order."); a line for an item that the kiosk's menu does not
+// show throws KioskItemUnavailable; database failures throw db::DbError. Whatever
 // fails after the transaction opens is rolled back: no row, and the queue number stays free.
 // Does not look at the kiosk switch (the LAN route does).
 KioskOrder insert_kiosk_order(db::Connection& conn, const CreateKioskOrderRequest& request);

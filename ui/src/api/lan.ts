@@ -63,6 +63,17 @@ function nonBlankText(value: unknown): string | undefined {
   return trimmed === "" ? undefined : trimmed;
 }
 
+/** A LAN API answer outside 2xx: the status and the text the server gave (its `error`, or the body). */
+export class LanRequestError extends Error {
+  constructor(
+    message: string,
+    readonly status: number,
+    readonly detail: string,
+  ) {
+    super(message);
+  }
+}
+
 /** One attempt at one URL; answers the parsed JSON or fails with a sentence naming the request. */
 export async function fetchLanOnce(
   env: LanEnvironment,
@@ -92,7 +103,7 @@ export async function fetchLanOnce(
       nonBlankText(fields.error) ??
       nonBlankText(fields.message) ??
       (short !== "" ? short : `Unexpected ${contentType} response`);
-    throw new Error(`Request failed (${response.status} ${response.statusText}) for ${request}: ${detail}`);
+    throw new LanRequestError(`Request failed (${response.status} ${response.statusText}) for ${request}: ${detail}`, response.status, detail);
   }
   if (!isJson) {
     throw new Error(`Expected JSON from ${request} but received ${contentType}${short !== "" ? `: ${short}` : ""}`);
@@ -109,6 +120,8 @@ export async function fetchLanWith<T>(env: LanEnvironment, path: string, init?: 
     try {
       return (await fetchLanOnce(env, normalized, url, init)) as T;
     } catch (error) {
+      // A request the API understood and refused is refused at every address.
+      if (error instanceof LanRequestError && error.status === 422) throw error;
       const text = String(error);
       if (!failures.includes(text)) failures.push(text);
     }

@@ -81,6 +81,8 @@ export function KioskShell(props: KioskShellProps) {
   const [sheetOpen, setSheetOpen] = useState(false);
   const [detailItem, setDetailItem] = useState<KioskCatalogEntry | null>(null);
   const sending = useRef(false);
+  // Why the last order was not taken, shown in the order sheet until the cart changes.
+  const [refusal, setRefusal] = useState<string | null>(null);
 
   const charges = props.charges ?? [];
   const total = useMemo(() => cartEstimate(cart, charges), [cart, charges]);
@@ -94,8 +96,10 @@ export function KioskShell(props: KioskShellProps) {
       await props.onSendOrder({ lines: orderLines(cart), notes: null });
       setCart([]);
       setSheetOpen(false);
+      setRefusal(null);
     } catch (error) {
       console.error("Kiosk order failed", error);
+      setRefusal(error instanceof Error ? error.message : String(error));
     } finally {
       sending.current = false;
     }
@@ -247,6 +251,7 @@ export function KioskShell(props: KioskShellProps) {
         onClose={() => setDetailItem(null)}
         onAdd={(line) => {
           setCart((c) => [...c, line]);
+          setRefusal(null);
           setDetailItem(null);
         }}
         accent={accent}
@@ -261,42 +266,62 @@ export function KioskShell(props: KioskShellProps) {
               {props.sessionLabel ? `Session ${props.sessionLabel}` : "Review items before sending them to the counter queue."}
             </Dialog.Description>
             <div className="mt-3 min-h-0 flex-1 space-y-2 overflow-y-auto">
-              {cart.map((line) => (
-                <div key={line.id} className="rounded-xl border border-zinc-200 p-3">
-                  <div className="flex items-start justify-between gap-3">
-                    <div className="min-w-0">
-                      <p className="font-semibold">{tc(line.item.name)}</p>
-                      <p className="text-sm text-zinc-500">
-                        Qty {line.quantity} x {formatMoney(line.unit_price)}
-                      </p>
+              {cart.map((line) => {
+                const refused = refusal !== null && refusal.includes(`'${line.item.name}'`);
+                return (
+                  <div
+                    key={line.id}
+                    className={cn("rounded-xl border p-3", refused ? "border-red-500 bg-red-50" : "border-zinc-200")}
+                    data-refused={refused || undefined}
+                  >
+                    <div className="flex items-start justify-between gap-3">
+                      <div className="min-w-0">
+                        <p className="font-semibold">{tc(line.item.name)}</p>
+                        <p className="text-sm text-zinc-500">
+                          Qty {line.quantity} x {formatMoney(line.unit_price)}
+                        </p>
+                      </div>
+                      <div className="flex items-center gap-2">
+                        <p className="font-bold whitespace-nowrap">{formatMoney(line.quantity * line.unit_price)}</p>
+                        <button
+                          type="button"
+                          aria-label={`Remove ${line.item.name}`}
+                          onClick={() => {
+                            setCart((c) => c.filter((l) => l.id !== line.id));
+                            setRefusal(null);
+                          }}
+                          className={
+                            refused
+                              ? "inline-flex items-center gap-1 rounded-lg bg-red-600 px-2.5 py-1.5 text-sm font-semibold text-white hover:bg-red-700"
+                              : "rounded-lg p-1.5 text-zinc-500 hover:bg-zinc-100 hover:text-red-600"
+                          }
+                        >
+                          <Trash2 className="size-4" />
+                          {refused ? "Remove" : null}
+                        </button>
+                      </div>
                     </div>
-                    <div className="flex items-center gap-2">
-                      <p className="font-bold whitespace-nowrap">{formatMoney(line.quantity * line.unit_price)}</p>
-                      <button
-                        type="button"
-                        aria-label={`Remove ${line.item.name}`}
-                        onClick={() => setCart((c) => c.filter((l) => l.id !== line.id))}
-                        className="rounded-lg p-1.5 text-zinc-500 hover:bg-zinc-100 hover:text-red-600"
-                      >
-                        <Trash2 className="size-4" />
-                      </button>
-                    </div>
+                    {line.selected_options.length > 0 ? (
+                      <div className="mt-2 flex flex-wrap gap-1">
+                        {line.selected_options.map((o) => (
+                          <span key={`${o.modifier_id}-${o.id}`} className="rounded-full bg-zinc-100 px-2 py-0.5 text-xs">
+                            {o.quantity > 1 ? `${o.quantity}x ` : ""}
+                            {o.name}
+                            {o.price_delta > 0 ? ` (+${formatMoney(o.price_delta * o.quantity)})` : ""}
+                          </span>
+                        ))}
+                      </div>
+                    ) : null}
+                    {line.notes ? <p className="mt-1 text-xs text-zinc-500">Note: {line.notes}</p> : null}
                   </div>
-                  {line.selected_options.length > 0 ? (
-                    <div className="mt-2 flex flex-wrap gap-1">
-                      {line.selected_options.map((o) => (
-                        <span key={`${o.modifier_id}-${o.id}`} className="rounded-full bg-zinc-100 px-2 py-0.5 text-xs">
-                          {o.quantity > 1 ? `${o.quantity}x ` : ""}
-                          {o.name}
-                          {o.price_delta > 0 ? ` (+${formatMoney(o.price_delta * o.quantity)})` : ""}
-                        </span>
-                      ))}
-                    </div>
-                  ) : null}
-                  {line.notes ? <p className="mt-1 text-xs text-zinc-500">Note: {line.notes}</p> : null}
-                </div>
-              ))}
+                );
+              })}
             </div>
+            {refusal !== null ? (
+              <p role="alert" className="mt-2 rounded-lg bg-red-50 px-3 py-2 text-sm font-medium text-red-700">
+                {refusal}
+              </p>
+            ) : null}
             <div className="mt-3 flex items-center justify-between border-t border-zinc-200 pt-3">
               <span className="font-medium">Estimated total</span>
               <span className="text-lg font-black" data-testid="kiosk-estimate">{formatMoney(total)}</span>

@@ -1,7 +1,7 @@
 // The kiosk's back end in its two places: commands inside the desktop window, the LAN API in a browser.
 import * as api from "../api/commands";
 import { errorText, isDesktopRuntime } from "../api/bridge";
-import { fetchLan, loadStoreName, pingLanApi } from "../api/lan";
+import { LanRequestError, fetchLan, loadStoreName, pingLanApi } from "../api/lan";
 import type { CatalogCharge, CreateKioskOrderRequest, InventoryItem, KioskDisplayConfig, KioskOrder, KioskScreensaverConfig, KioskSessionReceipt, ReceiptSettings } from "../api/types";
 import { DEFAULT_DISPLAY_CONFIG, DEFAULT_SCREENSAVER_CONFIG, FALLBACK_SESSION_ID, displayConfigFrom, screensaverConfigFrom, catalogEntryOf, kioskPrice, normalizeModifierGroups, type KioskCatalogEntry, type KioskModifierGroup } from "./model";
 
@@ -118,6 +118,8 @@ export const lanBackend: KioskBackend = {
         body: JSON.stringify(request),
       });
     } catch (error) {
+      // An order refused for one of its lines: the counter's text names the item.
+      if (error instanceof LanRequestError && error.status === 422) throw `Error: ${error.detail}`;
       throw errorText(error);
     }
     if (answer.error) throw `Error: ${answer.error}`;

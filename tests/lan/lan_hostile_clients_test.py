@@ -1,0 +1,281 @@
+"""The LAN API beside hostile clients on the same network: kiosks on other addresses keep ordering.
+
+Every client is on loopback; 127.0.0.x addresses stand for distinct machines. Each case prints what the
+honest kiosks saw: orders answered 200 out of those sent, and the 99th percentile and slowest answer.
+"""
+import glob
+import http.client
+import json
+import os
+import resource
+import socket
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+BRIDGE = sys.argv.pop(1) if len(sys.argv) > 1 else "build/korvane-bridge"
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def percentile(values, p):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(len(ordered) * p))] if ordered else 0.0
+
+
+def raw_connection(port, address, timeout=5.0):
+    s = socket.socket()
+    s.settimeout(timeout)
+    s.bind((address, 0))
+    s.connect(("127.0.0.1", port))
+    return s
+
+
+def read_answer(sock):
+    """Status and body of one answer (Content-Length framed); None when the connection ended first."""
+    data = b""
+    while b"\r\n\r\n" not in data:
+        piece = sock.recv(65536)
+        if not piece:
+            return None
+        data += piece
+    head, _, body = data.partition(b"\r\n\r\n")
+    lines = head.decode("latin-1").split("\r\n")
+    length = 0
+    for line in lines[1:]:
+        name, _, value = line.partition(":")
+        if name.strip().lower() == "content-length":
+            length = int(value.strip())
+    while len(body) < length:
+        piece = sock.recv(65536)
+        if not piece:
+            break
+        body += piece
+    return int(lines[0].split()[1]), body
+
+
+def closed_by_server(sock, within):
+    sock.settimeout(within)
+    try:
+        while True:
+            if not sock.recv(65536):
+                return True
+    except (ConnectionResetError, BrokenPipeError):
+        return True
+    except OSError:
+        return False
+
+
+class Kiosks:
+    """Kiosks on their own addresses placing orders; each order timed from request to answer."""
+
+    def __init__(self, port, item_id, count=20, orders=5, first_address=100, fresh_connections=False):
+        self.port, self.item_id, self.count, self.orders = port, item_id, count, orders
+        self.first_address, self.fresh = first_address, fresh_connections
+        self.latencies, self.answered, self.sent = [], 0, 0
+        self.lock = threading.Lock()
+
+    def _one(self, index):
+        address = f"127.0.0.{self.first_address + index}"
+        body = json.dumps({"session_id": f"S-{index}", "lines": [{"item_id": self.item_id, "quantity": 1}]})
+        conn = None
+        for _ in range(self.orders):
+            if conn is None or self.fresh:
+                conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10, source_address=(address, 0))
+            started = time.monotonic()
+            ok = False
+            try:
+                conn.request("POST", "/api/kiosk/orders", body=body, headers={"Content-Type": "application/json"})
+                res = conn.getresponse()
+                ok = res.status == 200 and "order" in json.loads(res.read())
+            except (OSError, http.client.HTTPException, ValueError):
+                conn.close()
+                conn = None
+            elapsed = time.monotonic() - started
+            with self.lock:
+                self.sent += 1
+                self.answered += ok
+                self.latencies.append(elapsed)
+            if self.fresh and conn is not None:
+                conn.close()
+            time.sleep(0.1)
+
+    def run(self):
+        threads = [threading.Thread(target=self._one, args=(i,)) for i in range(self.count)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        return self
+
+    def report(self, case):
+        print(f"\n{case}: {self.answered}/{self.sent} orders answered 200, "
+              f"p99 {percentile(self.latencies, 0.99) * 1000:.1f} ms, slowest {max(self.latencies) * 1000:.1f} ms",
+              flush=True)
+
+
+class HostileClients(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        want = 12000
+        soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+        if soft < want:
+            resource.setrlimit(resource.RLIMIT_NOFILE, (min(want, hard), hard))
+        cls.data = tempfile.TemporaryDirectory()
+        cls.port = free_port()
+        env = dict(os.environ, XDG_DATA_HOME=cls.data.name)
+        cls.bridge = subprocess.Popen(
+            [BRIDGE, "--lan-port", str(cls.port), "--kiosk-port", str(free_port())],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env, text=True)
+        item = cls.call("create_inventory_item", {"input": {
+            "name": "Iced Latte", "category": "Drinks", "item_type": "retail", "sku": None, "barcode": None,
+            "machine_part_id": None, "unit": "cup", "allows_decimal": False, "stock_qty": 20, "reorder_level": 0,
+            "cost_price": 40, "price": 100, "allergens": None, "details_json": None, "image_urls_json": None,
+            "show_on_kiosk": True, "hide_when_out_of_stock": False, "is_active": True}})
+        cls.item_id = item["id"]
+        cls.database = glob.glob(os.path.join(cls.data.name, "*", "korvane_pos.db"))[0]
+        for _ in range(100):
+            try:
+                with socket.create_connection(("127.0.0.1", cls.port), timeout=1):
+                    break
+            except ConnectionRefusedError:
+                time.sleep(0.05)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.bridge.stdin.close()
+        cls.bridge.wait(timeout=30)
+        cls.data.cleanup()
+
+    @classmethod
+    def call(cls, cmd, args=None):
+        cls.bridge.stdin.write(json.dumps({"cmd": cmd, "args": args or {}}) + "\n")
+        cls.bridge.stdin.flush()
+        answer = json.loads(cls.bridge.stdout.readline())
+        if not answer["ok"]:
+            raise AssertionError(f"{cmd}: {answer['error']}")
+        return answer["value"]
+
+    def test_bodies_that_never_come_hold_nothing_back(self):
+        # 200 connections on four addresses send the head of a big order and then nothing.
+        heads = []
+        for i in range(200):
+            framing = "Transfer-Encoding: chunked" if i % 2 else "Content-Length: 2097152"
+            s = raw_connection(self.port, f"127.0.0.{2 + i % 4}")
+            s.sendall(f"POST /api/kiosk/orders HTTP/1.1\r\nHost: pc\r\nContent-Type: application/json\r\n"
+                      f"{framing}\r\n\r\n".encode())
+            heads.append(s)
+        started = time.monotonic()
+        kiosks = Kiosks(self.port, self.item_id).run()
+        kiosks.report("200 stalled bodies")
+        self.assertEqual(kiosks.answered, kiosks.sent)
+        self.assertLess(max(kiosks.latencies), 1.0)
+        # A body that makes no progress is dropped with its connection.
+        closed = sum(closed_by_server(s, max(0.1, started + 8 - time.monotonic())) for s in heads)
+        print(f"stalled connections closed by the server within 8 s: {closed}/200", flush=True)
+        self.assertEqual(closed, 200)
+        for s in heads:
+            s.close()
+
+    def test_one_address_cannot_take_every_connection(self):
+        # One address opens 3,000 connections and holds them, and another reconnects as fast as it can.
+        held, refused = [], 0
+        for _ in range(3000):
+            try:
+                held.append(raw_connection(self.port, "127.0.0.6"))
+            except OSError:
+                refused += 1
+        stop = threading.Event()
+        flood = {"connections": 0}
+
+        def reconnect():
+            while not stop.is_set():
+                try:
+                    raw_connection(self.port, "127.0.0.7", timeout=1).close()
+                    flood["connections"] += 1
+                except OSError:
+                    pass
+
+        flooder = threading.Thread(target=reconnect)
+        flooder.start()
+        try:
+            kiosks = Kiosks(self.port, self.item_id, first_address=130, fresh_connections=True).run()
+        finally:
+            stop.set()
+            flooder.join()
+        kept = sum(not closed_by_server(s, 0.01) for s in held)
+        kiosks.report(f"one address holding {kept} of 3000 connections, another reconnecting "
+                      f"{flood['connections']} times")
+        self.assertEqual(kiosks.answered, kiosks.sent)
+        self.assertLess(max(kiosks.latencies), 1.0)
+        self.assertLessEqual(kept, 2048)
+        for s in held:
+            s.close()
+
+    def test_requests_are_read_as_http_1_1_reads_them(self):
+        cases = [
+            ("no Host", "GET /api/ping HTTP/1.1\r\n\r\n", 400, True),
+            ("two Host fields", "GET /api/ping HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n", 400, True),
+            ("absolute-form target", "GET http://pc.test:1422/api/ping HTTP/1.1\r\nHost: pc.test\r\n\r\n", 200, False),
+            ("HTTP/1.0 without Host", "GET /api/ping HTTP/1.0\r\n\r\n", 200, True),
+            ("coding list", "POST /api/kiosk/orders HTTP/1.1\r\nHost: a\r\nContent-Type: application/json\r\n"
+                            "Transfer-Encoding: chunked, identity\r\n\r\n0\r\n\r\n", 400, True),
+            ("folded coding", "POST /api/kiosk/orders HTTP/1.1\r\nHost: a\r\nContent-Type: application/json\r\n"
+                              "Transfer-Encoding: chunked\r\n identity\r\n\r\n0\r\n\r\n", 400, True),
+            ("coding given twice", "POST /api/kiosk/orders HTTP/1.1\r\nHost: a\r\nContent-Type: application/json\r\n"
+                                   "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+             400, True),
+        ]
+        for name, request, status, closes in cases:
+            with self.subTest(name), raw_connection(self.port, "127.0.0.8") as s:
+                s.sendall(request.encode())
+                answer = read_answer(s)
+                self.assertIsNotNone(answer)
+                self.assertEqual(answer[0], status)
+                if status == 200:
+                    self.assertEqual(answer[1], b'{"status":"ok"}')
+                self.assertEqual(closed_by_server(s, 3), closes)
+
+    def test_reads_go_on_while_another_program_holds_the_write_lock(self):
+        other = sqlite3.connect(self.database, isolation_level=None, timeout=0)
+        other.execute("BEGIN EXCLUSIVE")
+        try:
+            placed = Kiosks(self.port, self.item_id, count=8, orders=1, first_address=170)
+            orders = threading.Thread(target=placed.run)
+            orders.start()
+            time.sleep(0.3)
+            counter, polls = [], []
+            poll = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10, source_address=("127.0.0.9", 0))
+            while orders.is_alive() and len(counter) < 20:
+                t = time.monotonic()
+                self.call("list_kiosk_orders", {"limit": 5})
+                counter.append(time.monotonic() - t)
+                t = time.monotonic()
+                poll.request("GET", "/api/kiosk/session/S-0/receipt")
+                self.assertEqual(poll.getresponse().read(), b'{"receipt":null}')
+                polls.append(time.monotonic() - t)
+                time.sleep(0.1)
+            waiting_during_reads = orders.is_alive()
+            orders.join()
+        finally:
+            other.execute("ROLLBACK")
+            other.close()
+        print(f"\nwrite lock held elsewhere: counter reads p99 {percentile(counter, 0.99) * 1000:.1f} ms, "
+              f"kiosk receipt polls p99 {percentile(polls, 0.99) * 1000:.1f} ms over {len(counter)} rounds; "
+              f"orders refused after {min(placed.latencies):.1f}-{max(placed.latencies):.1f} s", flush=True)
+        self.assertTrue(waiting_during_reads)
+        self.assertEqual(len(counter), 20)
+        self.assertLess(max(counter + polls), 1.0)
+        self.assertEqual(placed.answered, 0)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
