@@ -222,6 +222,63 @@ TEST(LanThrottle, FailuresOverAllAddressesSpaceOutEveryCheck) {
   EXPECT_TRUE(t.admit(address(99), at(7.0 + 3600)));
 }
 
+TEST(LanThrottle, RefusalsAreCountedInOneRowPerAddressAndMinute) {
+  lan::PinThrottle::Limits limits;
+  limits.logged_addresses = 2;
+  lan::PinThrottle t(limits);
+  const auto now = lan::PinThrottle::Clock::now();
+  using W = lan::PinThrottle::RefusalWrite;
+  auto write_of = [](const std::vector<W>& ws) {
+    std::string out;
+    for (const auto& w : ws) {
+      out += (out.empty() ? "" : " ") + w.address + "@" + std::to_string(w.minute) + "=" + std::to_string(w.count) +
+             (w.row ? "#" + std::to_string(*w.row) : std::string("+"));
+    }
+    return out;
+  };
+  // The first refusal of an address in a minute writes a new row ("+"); later ones rewrite it at most once a
+  // second; a third address and any further go to the row of the rest (address "").
+  auto first = t.note_refusal("10.0.0.5", 100, now);
+  EXPECT_EQ(write_of(first), "10.0.0.5@100=1+");
+  t.remember_refusal_row(first[0], 7);
+  EXPECT_EQ(write_of(t.note_refusal("10.0.0.5", 100, now + std::chrono::milliseconds(300))), "");
+  EXPECT_EQ(write_of(t.note_refusal("10.0.0.5", 100, now + std::chrono::milliseconds(1100))), "10.0.0.5@100=3#7");
+  EXPECT_EQ(write_of(t.note_refusal("10.0.0.6", 100, now)), "10.0.0.6@100=1+");
+  auto rest = t.note_refusal("10.0.0.7", 100, now);
+  EXPECT_EQ(write_of(rest), "@100=1+");
+  t.remember_refusal_row(rest[0], 9);
+  EXPECT_EQ(write_of(t.note_refusal("10.0.0.8", 100, now)), "");
+  EXPECT_EQ(write_of(t.note_refusal("10.0.0.5", 100, now + std::chrono::milliseconds(1200))), "");
+  // The next minute writes the last counts of the rows it closes, then starts afresh.
+  EXPECT_EQ(write_of(t.note_refusal("10.0.0.8", 101, now + std::chrono::seconds(5))),
+            "@100=2#9 10.0.0.5@100=4#7 10.0.0.8@101=1+");
+}
+
+TEST_F(LanApiTest, RefusedPinChecksAreLoggedInBoundedForm) {
+  db([](db::Connection& c) { c.execute("INSERT INTO store_settings (id, store_name) VALUES (1, 'S')"); });
+  for (int i = 0; i < 5; ++i) get_from("127.0.0.9", server_->port(), "/api/kiosk/security/verify?pin=0000");
+  // 200 refused guesses from one address leave one row, not 200.
+  for (int i = 0; i < 200; ++i) {
+    const json answer = json::parse(get_from("127.0.0.9", server_->port(), "/api/kiosk/security/verify?pin=1111"));
+    ASSERT_EQ(answer["throttled"], true) << i;
+  }
+  const auto rows = db([](db::Connection& c) {
+    return query_rows(c, "SELECT action_type, success, source, detail FROM kiosk_security_logs "
+                         "WHERE action_type <> 'pin_verify' ORDER BY id");
+  });
+  ASSERT_EQ(rows.size(), 1u) << rows.dump();
+  EXPECT_EQ(rows[0][0], "pin_throttled");
+  EXPECT_EQ(rows[0][1], 0);
+  EXPECT_EQ(rows[0][2], "kiosk-browser");
+  // Its count is rewritten at most once a second: a count of at least the first refusal, at most all of them,
+  // naming the address.
+  const std::string detail = rows[0][3];
+  ASSERT_EQ(detail.rfind("Throttled PIN attempts via LAN from 127.0.0.9: ", 0), 0u) << detail;
+  const int count = std::stoi(detail.substr(detail.rfind(' ') + 1));
+  EXPECT_GE(count, 1);
+  EXPECT_LE(count, 200);
+}
+
 TEST_F(LanApiTest, MenuRoutesFollowTheKioskSwitch) {
   db([](db::Connection& c) {
     c.execute("INSERT INTO inventory_items (name, category, price, stock_qty, unit, created_at, updated_at) VALUES "
@@ -288,12 +345,17 @@ TEST_F(LanApiTest, PinChecksAreLoggedAndThrottled) {
   const std::string right = "/api/kiosk/security/verify?pin=" + std::string(KORVANE_DEFAULT_PIN);
   EXPECT_EQ(get_json(right).dump(), R"({"success":true})");
   for (int i = 0; i < 5; ++i) EXPECT_EQ(get_json("/api/kiosk/security/verify?pin=0000&source=tablet").dump(), R"({"success":false})");
-  // Locked out: even the right PIN is refused without being checked or logged.
-  EXPECT_EQ(get_json(right).dump(), R"({"success":false})");
+  // Locked out: even the right PIN is refused without being checked, and the answer says so, with the wait
+  // until the first failure leaves the five minutes.
+  const json refused = get_json(right);
+  EXPECT_EQ(refused["success"], false);
+  EXPECT_EQ(refused["throttled"], true);
+  EXPECT_GE(refused["retry_after_seconds"].get<int>(), 290);
+  EXPECT_LE(refused["retry_after_seconds"].get<int>(), 300);
   db([](db::Connection& c) {
     EXPECT_EQ(query_rows(c, "SELECT action_type, success, source FROM kiosk_security_logs ORDER BY id LIMIT 2"),
               json::parse(R"([["pin_verify",1,"kiosk-browser"],["pin_verify",0,"tablet"]])"));
-    EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM kiosk_security_logs"), 6);
+    EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM kiosk_security_logs WHERE action_type = 'pin_verify'"), 6);
   });
   auto twice = client_->Get("/api/kiosk/security/verify?pin=1&pin=2");
   ASSERT_TRUE(twice);
@@ -308,15 +370,15 @@ TEST_F(LanApiTest, ParallelGuessesFromOneAddressAreCheckedFiveTimes) {
     guessers.emplace_back([&, t] {
       for (int i = 0; i < 4; ++i) {
         const std::string pin = std::to_string(1000 + t * 10 + i);
-        if (get_from("127.0.0.1", server_->port(), "/api/kiosk/security/verify?pin=" + pin) == R"({"success":false})")
-          ++answered;
+        const std::string body = get_from("127.0.0.1", server_->port(), "/api/kiosk/security/verify?pin=" + pin);
+        if (body.starts_with(R"({"success":false)") || body.starts_with(R"({"retry_after_seconds")")) ++answered;
       }
     });
   }
   for (auto& g : guessers) g.join();
   EXPECT_EQ(answered.load(), 32);
   db([](db::Connection& c) {
-    EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM kiosk_security_logs WHERE success = 0"), 5);
+    EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM kiosk_security_logs WHERE action_type = 'pin_verify'"), 5);
   });
 }
 
@@ -330,9 +392,9 @@ TEST_F(LanApiTest, GuessesFromManyAddressesAreSlowedTogether) {
       for (int a = t * 10; a < t * 10 + 10; ++a) {
         for (int i = 0; i < 5; ++i) {
           const std::string source = "127.0.0." + std::to_string(a + 2);
-          if (get_from(source, server_->port(), "/api/kiosk/security/verify?pin=0" + std::to_string(a * 10 + i)) ==
-              R"({"success":false})")
-            ++answered;
+          const std::string body =
+              get_from(source, server_->port(), "/api/kiosk/security/verify?pin=0" + std::to_string(a * 10 + i));
+          if (body.starts_with(R"({"success":false)") || body.starts_with(R"({"retry_after_seconds")")) ++answered;
         }
       }
     });
@@ -340,7 +402,7 @@ TEST_F(LanApiTest, GuessesFromManyAddressesAreSlowedTogether) {
   for (auto& g : guessers) g.join();
   EXPECT_EQ(answered.load(), 300);
   const std::int64_t checked =
-      db([](db::Connection& c) { return query_int(c, "SELECT COUNT(*) FROM kiosk_security_logs WHERE success = 0"); });
+      db([](db::Connection& c) { return query_int(c, "SELECT COUNT(*) FROM kiosk_security_logs WHERE action_type = 'pin_verify'"); });
   // 20 free failures over all addresses, then one check after 1, 2, 4, 8 ... seconds: however slow
   // this machine, far fewer than the 300 guesses sent.
   const lan::PinThrottle::Limits limits;

@@ -23,6 +23,7 @@
 #include "shell/app_context.hpp"
 #include "shell/downloads.hpp"
 #include "shell/graphics.hpp"
+#include "shell/navigation_guard.hpp"
 #include "shell/page_messages.hpp"
 #include "shell/page_scripts.hpp"
 #include "shell/start_gate.hpp"
@@ -49,6 +50,9 @@ struct Program {
   WebKitWebView* view = nullptr;
   // Paths that running downloads are about to write: a second download never picks one of them.
   std::set<std::string> reserved_downloads;
+  // The kiosk holds the window (it was opened with the PIN and is left only with it): the page tells the
+  // window, which then refuses every navigation, history step and reload besides the page's own.
+  bool kiosk_locked = false;
   // The set-up hook runs beside the event loop, so the page loads meanwhile; the page's commands wait
   // for it here.
   StartGate setup_done;
@@ -181,18 +185,46 @@ gboolean on_open_url_message(WebKitUserContentManager*, JSCValue* value, WebKitS
 // ---- navigation ----
 
 // A file dropped on the window belongs to the page (its drop handler reads it); the webview never
-// navigates to a local file.
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+// navigates to a local file. While the kiosk holds the window no document is loaded at all: no reload, no
+// step to another entry of the history, no other address. Only the page's own blob: addresses pass (its
+// receipt picture is saved through one, as a download).
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
     return FALSE;
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (uri && g_ascii_strncasecmp(uri, "file:", 5) == 0) {
+  const bool held = static_cast<Program*>(data)->kiosk_locked && !(uri && g_str_has_prefix(uri, "blob:app://localhost/"));
+  if (held || (uri && g_ascii_strncasecmp(uri, "file:", 5) == 0)) {
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
   return FALSE;
+}
+
+// The page reports whether the kiosk holds the window (true once it is opened with the PIN, false once it
+// is left with the PIN).
+gboolean on_kiosk_lock_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply*, gpointer data) {
+  if (jsc_value_is_boolean(value)) static_cast<Program*>(data)->kiosk_locked = jsc_value_to_boolean(value);
+  return TRUE;
+}
+
+// The context menu offers editing in text fields and nothing else: no back, forward, stop or reload.
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit, gpointer) {
+  return filter_context_menu(menu, hit && webkit_hit_test_result_context_is_editable(hit)) ? FALSE : TRUE;
+}
+
+// While the kiosk holds the window, the keys that step through the history or reload reach neither WebKit
+// nor the page.
+gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
+  auto* p = static_cast<Program*>(data);
+  return p->kiosk_locked && is_navigation_key(event->keyval, static_cast<GdkModifierType>(event->state));
+}
+
+// ... and neither do the mouse's back and forward buttons.
+gboolean on_history_button(GtkWidget*, GdkEventButton* event, gpointer data) {
+  auto* p = static_cast<Program*>(data);
+  return p->kiosk_locked && is_history_button(event->button);
 }
 
 // ---- downloads (receipt images) ----
@@ -379,6 +411,9 @@ void create_window(Program* p, WebKitWebContext* web) {
   std::string opener_signal = std::string("script-message-with-reply-received::") + kOpenUrlHandler;
   g_signal_connect(content, opener_signal.c_str(), G_CALLBACK(on_open_url_message), p);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kOpenUrlHandler, nullptr);
+  std::string lock_signal = std::string("script-message-with-reply-received::") + kKioskLockHandler;
+  g_signal_connect(content, lock_signal.c_str(), G_CALLBACK(on_kiosk_lock_message), p);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kKioskLockHandler, nullptr);
   for (const char* source : {kBridgeScript, kLinkOpenerScript}) {
     WebKitUserScript* script = webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -396,6 +431,11 @@ void create_window(Program* p, WebKitWebContext* web) {
   g_signal_connect(p->view, "decide-policy", G_CALLBACK(on_decide_policy), p);
   g_signal_connect(p->view, "enter-fullscreen", G_CALLBACK(on_enter_fullscreen), p);
   g_signal_connect(p->view, "leave-fullscreen", G_CALLBACK(on_leave_fullscreen), p);
+  g_signal_connect(p->view, "context-menu", G_CALLBACK(on_context_menu), p);
+  g_signal_connect(p->view, "button-press-event", G_CALLBACK(on_history_button), p);
+  g_signal_connect(p->view, "button-release-event", G_CALLBACK(on_history_button), p);
+  // No swipe through the history on a touch pad or touch screen.
+  webkit_settings_set_enable_back_forward_navigation_gestures(webkit_web_view_get_settings(p->view), FALSE);
   // With OpenGL in software only, compositing through it costs the web process about half its memory and
   // gains nothing: draw without hardware acceleration then. A real GPU keeps WebKit's own policy.
   if (p->software_rendering) {
@@ -414,6 +454,7 @@ void create_window(Program* p, WebKitWebContext* web) {
   g_object_unref(icon);
   gtk_container_add(GTK_CONTAINER(p->window), GTK_WIDGET(p->view));
   g_signal_connect(p->window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  g_signal_connect(p->window, "key-press-event", G_CALLBACK(on_key_press), p);
 
   webkit_web_view_load_uri(p->view, kStartUri);
   gtk_widget_show_all(p->window);

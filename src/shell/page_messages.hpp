@@ -14,6 +14,8 @@ namespace korvane::shell {
 inline constexpr const char* kBridgeHandler = "korvane";
 // The handler that the link opener's page script posts an address to.
 inline constexpr const char* kOpenUrlHandler = "korvaneOpenUrl";
+// The handler that the page posts true or false to while the kiosk takes or gives back the window.
+inline constexpr const char* kKioskLockHandler = "korvaneKioskLock";
 
 // The shell's own command: answers the version text.
 inline constexpr std::string_view kVersionCommand = "plugin:app|version";

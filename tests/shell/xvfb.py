@@ -130,3 +130,58 @@ def mapped_toplevel_windows(display):
     """Answers [(window id, title, width, height)] of the mapped windows directly under the root."""
     with XDisplay(display) as d:
         return [(w, title, width, height) for w, title, _, _, width, height in d.windows()]
+
+
+class XInput:
+    """Real input events on an X display through the XTEST extension, as a keyboard and a mouse would send them
+    (they reach the program through GTK like a user's)."""
+
+    def __init__(self, display):
+        self.d = XDisplay(display)
+        x = self.d.x
+        self.xtst = ctypes.CDLL(ctypes.util.find_library("Xtst"))
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        x.XStringToKeysym.restype = ctypes.c_ulong
+        x.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        x.XKeysymToKeycode.restype = ctypes.c_ubyte
+        x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XFlush.argtypes = [ctypes.c_void_p]
+
+    def close(self):
+        self.d.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def _flush(self):
+        self.d.x.XFlush(self.d.dpy)
+
+    def move(self, x, y):
+        self.xtst.XTestFakeMotionEvent(self.d.dpy, -1, x, y, 0)
+        self._flush()
+
+    def key(self, combo):
+        """Presses and releases a combination such as "Alt_L+Left", "Control_L+r" or "F5"."""
+        codes = []
+        for name in combo.split("+"):
+            code = self.d.x.XKeysymToKeycode(self.d.dpy, self.d.x.XStringToKeysym(name.encode()))
+            if not code:
+                raise ValueError(f"no key for {name}")
+            codes.append(code)
+        for code in codes:
+            self.xtst.XTestFakeKeyEvent(self.d.dpy, code, 1, 0)
+        for code in reversed(codes):
+            self.xtst.XTestFakeKeyEvent(self.d.dpy, code, 0, 0)
+        self._flush()
+
+    def click(self, button):
+        """Presses and releases a mouse button (1 left, 3 right, 8 back, 9 forward) where the pointer is."""
+        self.xtst.XTestFakeButtonEvent(self.d.dpy, button, 1, 0)
+        self.xtst.XTestFakeButtonEvent(self.d.dpy, button, 0, 0)
+        self._flush()

@@ -134,7 +134,9 @@ describe("desktop kiosk", () => {
     await harness.call("update_kiosk_settings", { enabled: false, showOnLogin: false, pin: null });
     await page.reload();
     await settled(page);
-    await unlock(page);
+    // The kiosk opened with its PIN holds the page: a reload comes back to the storefront, not to the lock screen.
+    await page.getByTestId("kiosk-shell").waitFor();
+    expect(await page.getByLabel("Kiosk security PIN").count()).toBe(0);
     await page.getByRole("button", { name: /House Blend Coffee/ }).click();
     await page.getByRole("dialog", { name: "House Blend Coffee" }).getByRole("button", { name: /Add to Order/ }).click();
     await page.getByRole("button", { name: "View Order" }).click();

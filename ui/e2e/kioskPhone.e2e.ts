@@ -1,62 +1,31 @@
 // A customer's phone on the shop's network: the kiosk page as the program itself serves it, over plain http (not a
 // secure context: no clipboard, share sheet or element fullscreen), talking to the LAN API.
-import { createServer } from "node:net";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { chromium, devices, type Browser, type Page } from "playwright-core";
-import { startBridge, type Bridge } from "./bridge";
-import { kioskShop } from "./kioskSupport";
+import { devices, type Page } from "playwright-core";
+import type { Bridge } from "./bridge";
+import { kioskShop, startLanKiosk, type LanKiosk } from "./kioskSupport";
 
-const CHROMIUM = process.env.KORVANE_CHROMIUM ?? "/usr/bin/chromium";
 const HOST = "kiosk-counter.test";
 
-function freePort(): Promise<number> {
-  return new Promise((done, fail) => {
-    const server = createServer();
-    server.once("error", fail);
-    server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address() as { port: number };
-      server.close(() => done(port));
-    });
-  });
-}
-
+let lan: LanKiosk;
 let bridge: Bridge;
-let browser: Browser;
 let shop: ReturnType<typeof kioskShop> | undefined;
 /** The shop, set up once by whichever test runs first. */
 const shopReady = () => (shop ??= kioskShop(bridge));
-let apiPort = 0;
-let pagePort = 0;
 
 beforeAll(async () => {
-  apiPort = await freePort();
-  pagePort = await freePort();
-  bridge = startBridge(["--lan-port", String(apiPort), "--kiosk-port", String(pagePort)]);
-  browser = await chromium.launch({
-    executablePath: CHROMIUM,
-    headless: true,
-    args: [
-      "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-      "--disable-component-update", "--disable-sync", `--host-resolver-rules=MAP ${HOST} 127.0.0.1`,
-    ],
-  });
+  lan = await startLanKiosk(HOST);
+  bridge = lan.bridge;
 });
 
 afterAll(async () => {
-  await browser?.close();
-  await bridge?.close();
+  await lan?.close();
 });
 
 /** The page's LAN requests go to port 1422 of its host; here that port is the bridge's LAN port. */
 async function phone(): Promise<Page> {
   const { defaultBrowserType: _unused, ...pixel } = devices["Pixel 7"];
-  const context = await browser.newContext({ ...pixel });
-  await context.route(`http://${HOST}:1422/**`, async (route) => {
-    const url = route.request().url().replace(`${HOST}:1422`, `127.0.0.1:${apiPort}`);
-    const response = await route.fetch({ url });
-    await route.fulfill({ response });
-  });
-  return context.newPage();
+  return (await lan.device({ ...pixel })).newPage();
 }
 
 interface Order {
@@ -70,7 +39,7 @@ describe("phone kiosk over the LAN API", () => {
   it("orders from the page the program serves and receives the digital receipt", async () => {
     const { item } = await shopReady();
     const page = await phone();
-    await page.goto(`http://${HOST}:${pagePort}/kiosk?mode=customer`);
+    await page.goto(lan.page("/kiosk?mode=customer"));
     expect(await page.evaluate(() => window.isSecureContext)).toBe(false);
     await page.getByTestId("kiosk-shell").waitFor({ timeout: 20_000 });
     await page.getByRole("heading", { name: "Harbor Lane Cafe" }).waitFor();
@@ -132,7 +101,7 @@ describe("an order for an item the kiosk no longer shows", () => {
     });
     const before = (await bridge.call<Order[]>("list_kiosk_orders", {})).length;
     const page = await phone();
-    await page.goto(`http://${HOST}:${pagePort}/kiosk?mode=customer`);
+    await page.goto(lan.page("/kiosk?mode=customer"));
     await page.getByTestId("kiosk-shell").waitFor({ timeout: 20_000 });
     await page.getByText(/^Session: \d{8}-\d{4}/).waitFor();
 

@@ -1,4 +1,8 @@
-// The kiosk tests' shop: a store with the kiosk on and its PIN set, one item with an add-on group, a tax.
+// The kiosk tests' shop: a store with the kiosk on and its PIN set, one item with an add-on group, a tax; and the
+// kiosk page as the program serves it to devices on the shop's network.
+import { createServer } from "node:net";
+import { chromium, type Browser, type BrowserContext, type BrowserContextOptions } from "playwright-core";
+import { startBridge, type Bridge } from "./bridge";
 import { STORE, type Harness } from "./support";
 
 export const KIOSK_PIN = "2468";
@@ -37,3 +41,62 @@ export async function kioskShop(harness: Pick<Harness, "call">) {
   return { item, group };
 }
 
+
+const CHROMIUM = process.env.KORVANE_CHROMIUM ?? "/usr/bin/chromium";
+
+function freePort(): Promise<number> {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.once("error", fail);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address() as { port: number };
+      server.close(() => done(port));
+    });
+  });
+}
+
+/** A bridge serving the LAN API and the kiosk page on free ports, and Chromium resolving `host` to this machine. */
+export interface LanKiosk {
+  bridge: Bridge;
+  /** The kiosk page's address on `host`, e.g. `page("/kiosk?mode=customer")`. */
+  page(path: string): string;
+  /** A browser context (a device) whose LAN requests, sent to port 1422 of `host`, reach the bridge's LAN port. */
+  device(options: BrowserContextOptions): Promise<BrowserContext>;
+  close(): Promise<void>;
+}
+
+export async function startLanKiosk(host: string): Promise<LanKiosk> {
+  const apiPort = await freePort();
+  const pagePort = await freePort();
+  const bridge = startBridge(["--lan-port", String(apiPort), "--kiosk-port", String(pagePort)]);
+  let browser: Browser;
+  try {
+    browser = await chromium.launch({
+      executablePath: CHROMIUM,
+      headless: true,
+      args: [
+        "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+        "--disable-component-update", "--disable-sync", `--host-resolver-rules=MAP ${host} 127.0.0.1`,
+      ],
+    });
+  } catch (error) {
+    await bridge.close();
+    throw error;
+  }
+  return {
+    bridge,
+    page: (path) => `http://${host}:${pagePort}${path}`,
+    async device(options) {
+      const context = await browser.newContext(options);
+      await context.route(`http://${host}:1422/**`, async (route) => {
+        const url = route.request().url().replace(`${host}:1422`, `127.0.0.1:${apiPort}`);
+        await route.fulfill({ response: await route.fetch({ url }) });
+      });
+      return context;
+    },
+    async close() {
+      await browser.close();
+      await bridge.close();
+    },
+  };
+}

@@ -3,6 +3,7 @@
 #include "backend/lan/kiosk_bodies.hpp"
 
 #include <charconv>
+#include <chrono>
 #include <stdexcept>
 
 #include "backend/lan/failure_log.hpp"
@@ -54,6 +55,31 @@ void reading_database(const Request& req, Response& res, Body body) {
 std::string raw_query(const Request& req) {
   auto pos = req.target.find('?');
   return pos == std::string::npos ? std::string() : req.target.substr(pos + 1);
+}
+
+// Counts a PIN check that the throttle refused in the security log: one row per address and minute.
+void log_refused_pin_check(SharedState& state, PinThrottle& throttle, const std::string& client) {
+  const auto minute =
+      std::chrono::duration_cast<std::chrono::minutes>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const auto writes = throttle.note_refusal(client, minute);
+  if (writes.empty()) return;
+  state.with_db([&](db::Connection& c) {
+    for (const auto& w : writes) {
+      const std::string detail = "Throttled PIN attempts via LAN from " +
+                                 (w.address.empty() ? std::string("other addresses") : w.address) + ": " +
+                                 std::to_string(w.count);
+      try {
+        if (w.row) {
+          c.prepare("UPDATE kiosk_security_logs SET detail = ?1 WHERE id = ?2").bind_all(detail, *w.row).run();
+          if (c.changes() > 0) continue;
+        }
+        log_kiosk_security_event(c, "pin_throttled", false, detail, kKioskVerifySourceLan);
+        throttle.remember_refusal_row(w, c.last_insert_rowid());
+      } catch (const db::DbError&) {
+        // The log is best effort on the LAN road, like the checks' own entries.
+      }
+    }
+  });
 }
 
 }  // namespace
@@ -302,9 +328,14 @@ LanAnswer lan_verify_security_pin(SharedState& state, PinThrottle& throttle, con
   } catch (const std::invalid_argument& e) {
     return refusal(400, std::string("Failed to deserialize query string: ") + e.what());
   }
-  // Admitted and counted as a failure in one step; refused checks are answered unchecked and unlogged.
+  // Admitted and counted as a failure in one step; a refused check is answered unchecked, with the wait
+  // before the next try, and counted in the log.
   const auto ticket = throttle.admit(client);
-  if (!ticket) return json_answer(json{{"success", false}});
+  if (!ticket) {
+    const auto wait = throttle.wait_after_refusal(client);
+    log_refused_pin_check(state, throttle, client);
+    return json_answer(json{{"success", false}, {"throttled", true}, {"retry_after_seconds", wait.count()}});
+  }
   const std::string pin = q[0].value_or("");
   const std::string source = q[1].value_or(kKioskVerifySourceLan);
   auto locked = [&state](auto&& f) { return state.with_db(f); };

@@ -1,8 +1,9 @@
 // The application behind the intro: data layer, routes and the toast area. A chunk of its own, fetched once
 // the intro is on screen (see App.tsx).
-import { lazy, Suspense, useState } from "react";
+import { lazy, Suspense, useEffect, useState } from "react";
 import { QueryClientProvider } from "@tanstack/react-query";
-import { BrowserRouter, Navigate, Route, Routes } from "react-router";
+import { BrowserRouter, Navigate, Route, Routes, useLocation, useNavigate } from "react-router";
+import { useKioskLock } from "../shared/kioskLock";
 import { createQueryClient } from "../shared/query";
 import { Toaster } from "./Toaster";
 import { TerminalChooserScreen } from "./chooser/TerminalChooserScreen";
@@ -36,9 +37,25 @@ function roleRoutes(role: Role) {
   );
 }
 
+/**
+ * While the secure kiosk holds the page, the kiosk stays on screen whatever the address says, and an address that
+ * history or a link moved elsewhere is put back at once.
+ */
+function useKioskHold(): string | null {
+  const held = useKioskLock();
+  const location = useLocation();
+  const navigate = useNavigate();
+  const here = location.pathname + location.search;
+  useEffect(() => {
+    if (held !== null && here !== held) navigate(held, { replace: true });
+  }, [held, here, navigate]);
+  return held;
+}
+
 export function AppRoutes() {
+  const held = useKioskHold();
   return (
-    <Routes>
+    <Routes location={held ?? undefined}>
       <Route path="/" element={<Navigate to="/login" replace />} />
       <Route path="/login" element={<TerminalChooserScreen />} />
       <Route path="/kiosk" element={<ScreenView screenRef={{ screen: "Kiosk" }} />} />

@@ -1,6 +1,7 @@
 // The self-order kiosk at /kiosk: the storefront wrapped with where it runs and who may leave it. Inside the
 // desktop window it is always the locked in-store kiosk; in a browser `mode=secure` locks it and any other mode
-// opens the customer kiosk.
+// opens the customer kiosk. Once opened with the PIN, the secure kiosk holds the page (shared/kioskLock) until it
+// is left with the PIN; a page loaded again meanwhile opens straight into the storefront.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type FormEvent } from "react";
 import { useNavigate } from "react-router";
 import { Dialog } from "radix-ui";
@@ -18,9 +19,12 @@ import {
   type ReceiptDocument,
   type ReceiptSettingsValues,
 } from "../receipts";
-import { kioskBackend, type KioskBackend } from "./backend";
+import { kioskLockPath, lockToKiosk, releaseKioskLock } from "../shared/kioskLock";
+import { kioskBackend, type KioskBackend, type PinCheck } from "./backend";
+import { pinThrottledText } from "./pinWait";
 import { activeCharges } from "./cart";
 import { KioskShell, type KioskOrderDraft } from "./KioskShell";
+import { keepOpenUnderScreensaver } from "./ScreensaverOverlay";
 import { DEFAULT_DISPLAY_CONFIG, DEFAULT_SCREENSAVER_CONFIG, type KioskCatalogEntry } from "./model";
 
 export const RECEIPT_POLL_MS = 3000;
@@ -86,12 +90,13 @@ export function KioskScreen({ backend: given }: { backend?: KioskBackend } = {})
   const navigate = useNavigate();
   const params = useMemo(() => new URLSearchParams(window.location.search), []);
   const fixedSession = (params.get("session") ?? "").trim();
-  const secure = backend.desktop || params.get("mode") === "secure";
+  // A kiosk that holds the page stays the secure kiosk, whatever address the page was loaded from meanwhile.
+  const secure = backend.desktop || params.get("mode") === "secure" || kioskLockPath() !== null;
 
   useLightDocument();
   const fullscreen = useFullscreenFlag();
 
-  const [locked, setLocked] = useState(secure);
+  const [locked, setLocked] = useState(() => secure && kioskLockPath() === null);
   const [pin, setPin] = useState("");
   const [storeName, setStoreName] = useState("Loading...");
   const [sessionId, setSessionId] = useState("");
@@ -172,6 +177,10 @@ export function KioskScreen({ backend: given }: { backend?: KioskBackend } = {})
     };
   }, [backend, sessionId]);
 
+  const refusedPin = (check: PinCheck, wrongText: string) => {
+    toast.error(check.outcome === "throttled" ? pinThrottledText(check.retryAfterSeconds) : wrongText);
+  };
+
   const unlock = async (event: FormEvent) => {
     event.preventDefault();
     if (busy.current.pin) return;
@@ -182,13 +191,14 @@ export function KioskScreen({ backend: given }: { backend?: KioskBackend } = {})
       () => false,
     );
     try {
-      const ok = await backend.verifyPin(pin.trim(), "kiosk_unlock");
-      if (ok) {
+      const check = await backend.verifyPin(pin.trim(), "kiosk_unlock");
+      if (check.outcome === "matched") {
+        lockToKiosk(window.location.pathname + window.location.search);
         setLocked(false);
         setPin("");
       } else {
         if (await entering) await leaveFullscreen();
-        toast.error("Invalid Kiosk PIN");
+        refusedPin(check, "Invalid Kiosk PIN");
         setPin("");
       }
     } catch (error) {
@@ -205,17 +215,20 @@ export function KioskScreen({ backend: given }: { backend?: KioskBackend } = {})
     if (busy.current.pin) return;
     busy.current.pin = true;
     try {
-      const ok = await backend.verifyPin(pin.trim(), "kiosk_exit");
-      if (!ok) {
-        toast.error("Invalid Security PIN");
+      const check = await backend.verifyPin(pin.trim(), "kiosk_exit");
+      if (check.outcome !== "matched") {
+        refusedPin(check, "Invalid Security PIN");
         setPin("");
         return;
       }
+      releaseKioskLock();
       await leaveFullscreen();
       setExitOpen(false);
       setPin("");
+      // The desktop goes back to the terminal chooser. A browser has no chooser to go to: it opens this kiosk
+      // afresh at its lock screen, where staff start it again.
       if (backend.desktop) navigate("/login");
-      else window.location.replace("/");
+      else window.location.replace(window.location.pathname + window.location.search);
     } catch (error) {
       console.error("Kiosk PIN check failed", error);
       toast.error("Failed to verify PIN.");
@@ -325,12 +338,14 @@ export function KioskScreen({ backend: given }: { backend?: KioskBackend } = {})
 
   return (
     <div className="relative h-dvh">
-      {!secure ? (
-        <div className="absolute top-2 right-2 z-30 rounded-full bg-black/70 px-3 py-1 text-xs font-semibold text-white">
-          Session: {sessionId === "" ? "N/A" : sessionId}
-        </div>
-      ) : null}
       <KioskShell
+        badge={
+          secure ? undefined : (
+            <span className="rounded-full bg-black/70 px-3 py-1 text-xs font-semibold whitespace-nowrap text-white" data-testid="kiosk-session-badge">
+              Session: {sessionId === "" ? "N/A" : sessionId}
+            </span>
+          )
+        }
         storeName={storeName}
         secure={secure}
         fullscreen={fullscreen}
@@ -342,6 +357,7 @@ export function KioskScreen({ backend: given }: { backend?: KioskBackend } = {})
         catalog={catalog}
         display={display}
         screensaver={screensaver}
+        screensaverOverWindow
         charges={orderCharges}
         loadModifiers={loadModifiers}
         sessionLabel={sessionId}
@@ -352,7 +368,7 @@ export function KioskScreen({ backend: given }: { backend?: KioskBackend } = {})
       <Dialog.Root open={exitOpen} onOpenChange={setExitOpen}>
         <Dialog.Portal>
           <Dialog.Overlay className="fixed inset-0 z-50 bg-black/60" />
-          <Dialog.Content className="kiosk-theme-scope fixed top-1/2 left-1/2 z-50 w-[min(24rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 rounded-2xl bg-white p-6 text-zinc-900 shadow-xl">
+          <Dialog.Content onInteractOutside={keepOpenUnderScreensaver} className="kiosk-theme-scope fixed top-1/2 left-1/2 z-50 w-[min(24rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 rounded-2xl bg-white p-6 text-zinc-900 shadow-xl">
             <Dialog.Title className="text-xl font-bold">Unlock System</Dialog.Title>
             <Dialog.Description className="mt-1 text-sm text-zinc-500">Enter Security PIN to close Kiosk Mode.</Dialog.Description>
             <form onSubmit={exit} className="mt-4 flex flex-col gap-3">

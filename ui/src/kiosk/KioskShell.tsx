@@ -1,6 +1,6 @@
 // The customer-facing storefront: menu, item detail with variants and add-ons, cart and order sheet. It knows
 // nothing of commands, the LAN or PINs; its host hands it data and callbacks.
-import { useEffect, useMemo, useRef, useState, type KeyboardEvent as ReactKeyboardEvent } from "react";
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type ReactNode } from "react";
 import { Dialog } from "radix-ui";
 import { ChevronLeft, ChevronRight, Info, Maximize, Minimize, Minus, Plus, Search, ShoppingCart, Trash2, Unlock, X } from "lucide-react";
 import type { KioskDisplayConfig, KioskScreensaverConfig } from "../api/types";
@@ -33,7 +33,7 @@ import {
   type Selection,
 } from "./selection";
 import { cartCount, cartEstimate, makeKioskCartLine, orderLines, type KioskCartLine, type KioskOrderLineInput } from "./cart";
-import { ScreensaverOverlay } from "./ScreensaverOverlay";
+import { ScreensaverOverlay, keepOpenUnderScreensaver } from "./ScreensaverOverlay";
 
 export interface KioskOrderDraft {
   lines: KioskOrderLineInput[];
@@ -44,12 +44,16 @@ export interface KioskShellProps {
   storeName: string;
   secure: boolean;
   promoBannerOverride?: string;
+  /** A small badge at the top right: at the end of the promo banner's strip, or in the header without a banner. */
+  badge?: ReactNode;
   fullscreen: boolean;
   onToggleFullscreen: () => void;
   onExitRequest?: () => void;
   catalog?: readonly KioskCatalogEntry[];
   display?: KioskDisplayConfig;
   screensaver?: KioskScreensaverConfig;
+  /** The screensaver covers the whole window, open dialogs included (the kiosk itself); otherwise only the storefront. */
+  screensaverOverWindow?: boolean;
   /** Charges that the estimate applies (taxes and fees); none in previews. */
   charges?: readonly PricingCharge[];
   loadModifiers?: (itemId: number) => Promise<KioskModifierGroup[]>;
@@ -110,11 +114,14 @@ export function KioskShell(props: KioskShellProps) {
       className={cn("kiosk-theme-scope @container relative flex h-full min-h-0 flex-col overflow-hidden select-none text-zinc-900", palette.page, props.className)}
       data-testid="kiosk-shell"
     >
-      {props.screensaver ? <ScreensaverOverlay config={props.screensaver} storeName={props.storeName} /> : null}
+      {props.screensaver ? <ScreensaverOverlay config={props.screensaver} storeName={props.storeName} overWindow={props.screensaverOverWindow} /> : null}
       {banner !== "" ? (
-        <div className="flex items-center gap-2 bg-amber-100 px-4 py-1.5 text-sm font-medium text-amber-900">
-          <Info className="size-4 shrink-0" />
-          <span className="truncate">{tc(banner)}</span>
+        <div className="flex flex-wrap items-center gap-x-3 gap-y-1 bg-amber-100 px-4 py-1.5 text-sm font-medium text-amber-900" data-testid="kiosk-promo-banner">
+          <p className="flex min-w-[12rem] flex-1 items-start gap-2">
+            <Info className="mt-0.5 size-4 shrink-0" />
+            <span className="min-w-0 break-words">{tc(banner)}</span>
+          </p>
+          {props.badge ? <div className="ml-auto shrink-0">{props.badge}</div> : null}
         </div>
       ) : null}
       <header className={cn("flex items-center justify-between gap-4 px-5 py-3 text-white", palette.header)}>
@@ -123,6 +130,7 @@ export function KioskShell(props: KioskShellProps) {
           <p className="truncate text-sm text-white/85">{tc(display.hero_subtitle)}</p>
         </div>
         <div className="flex shrink-0 items-center gap-2">
+          {banner === "" && props.badge ? props.badge : null}
           {props.secure && props.onExitRequest ? (
             <button
               type="button"
@@ -260,7 +268,7 @@ export function KioskShell(props: KioskShellProps) {
       <Dialog.Root open={sheetOpen} onOpenChange={setSheetOpen}>
         <Dialog.Portal>
           <Dialog.Overlay className="fixed inset-0 z-50 bg-black/50" />
-          <Dialog.Content className="kiosk-theme-scope fixed top-1/2 left-1/2 z-50 flex max-h-[90dvh] w-[min(36rem,calc(100vw-1rem))] -translate-x-1/2 -translate-y-1/2 flex-col rounded-2xl bg-white p-5 text-zinc-900 shadow-xl">
+          <Dialog.Content onInteractOutside={keepOpenUnderScreensaver} className="kiosk-theme-scope fixed top-1/2 left-1/2 z-50 flex max-h-[90dvh] w-[min(36rem,calc(100vw-1rem))] -translate-x-1/2 -translate-y-1/2 flex-col rounded-2xl bg-white p-5 text-zinc-900 shadow-xl">
             <Dialog.Title className="text-xl font-bold">Your Queue Order</Dialog.Title>
             <Dialog.Description className="text-sm text-zinc-500">
               {props.sessionLabel ? `Session ${props.sessionLabel}` : "Review items before sending them to the counter queue."}
@@ -416,7 +424,7 @@ function ItemDetail({
     <Dialog.Root open={item !== null} onOpenChange={(open) => (open ? undefined : onClose())}>
       <Dialog.Portal>
         <Dialog.Overlay className="fixed inset-0 z-50 bg-black/50" />
-        <Dialog.Content className="kiosk-theme-scope fixed top-1/2 left-1/2 z-50 flex max-h-[92dvh] w-[min(48rem,calc(100vw-1rem))] -translate-x-1/2 -translate-y-1/2 flex-col rounded-2xl bg-white text-zinc-900 shadow-xl">
+        <Dialog.Content onInteractOutside={keepOpenUnderScreensaver} className="kiosk-theme-scope fixed top-1/2 left-1/2 z-50 flex max-h-[92dvh] w-[min(48rem,calc(100vw-1rem))] -translate-x-1/2 -translate-y-1/2 flex-col rounded-2xl bg-white text-zinc-900 shadow-xl">
           <div className="flex items-center justify-between border-b border-zinc-200 px-5 py-3">
             <Dialog.Title className="text-xl font-bold">{item ? tc(item.name) : "Item Detail"}</Dialog.Title>
             <Dialog.Close aria-label="Close" className="rounded-lg p-1.5 hover:bg-zinc-100">

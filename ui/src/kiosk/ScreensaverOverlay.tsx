@@ -1,6 +1,8 @@
 // The ads played over the storefront after a while without a touch; a tap brings the storefront back.
 import { useEffect, useMemo, useState } from "react";
+import { createPortal } from "react-dom";
 import type { KioskScreensaverConfig } from "../api/types";
+import { cn } from "../shared/ui/cn";
 import { assetAt, idleDelayMs, playList, rotationMs } from "./screensaver";
 
 const ACTIVITY = ["mousemove", "touchstart", "keydown", "click"] as const;
@@ -24,7 +26,18 @@ export function useIdle(delayMs: number): [boolean, () => void] {
   return [idle, () => setIdle(false)];
 }
 
-export function ScreensaverOverlay({ config, storeName }: { config: KioskScreensaverConfig; storeName: string }) {
+/**
+ * For a dialog's `onInteractOutside`: a tap on the screensaver only ends it, the dialog under it stays open.
+ */
+export function keepOpenUnderScreensaver(event: Event) {
+  if (event.target instanceof Element && event.target.closest("[data-testid=kiosk-screensaver]")) event.preventDefault();
+}
+
+/**
+ * The overlay covers its storefront, or with `overWindow` the whole window above every open dialog (and takes taps
+ * even while a dialog holds the rest of the page inert).
+ */
+export function ScreensaverOverlay({ config, storeName, overWindow = false }: { config: KioskScreensaverConfig; storeName: string; overWindow?: boolean }) {
   const [idle, wake] = useIdle(idleDelayMs(config.idle_seconds));
   const list = useMemo(() => playList(config, storeName), [config, storeName]);
   const [position, setPosition] = useState(0);
@@ -41,16 +54,20 @@ export function ScreensaverOverlay({ config, storeName }: { config: KioskScreens
 
   const asset = assetAt(list, position);
   if (!playing) return null;
-  return (
+  const overlay = (
     <div
       data-testid="kiosk-screensaver"
       onClick={wake}
-      className="screensaver-overlay absolute inset-0 z-40 flex flex-col items-center justify-center gap-6 bg-black p-8 text-center text-white"
+      className={cn(
+        "screensaver-overlay kiosk-theme-scope inset-0 flex flex-col items-center justify-center gap-6 bg-black p-8 text-center text-white",
+        overWindow ? "pointer-events-auto fixed z-[100]" : "absolute z-40",
+      )}
     >
       <p className="text-xs font-semibold tracking-[0.4em] text-zinc-400 uppercase">Screen Saver / Ads</p>
       {asset ? <AssetView key={`${asset.id}-${position}`} kind={asset.kind} name={asset.name} payload={asset.payload} /> : null}
     </div>
   );
+  return overWindow ? createPortal(overlay, document.body) : overlay;
 }
 
 function AssetView({ kind, name, payload }: { kind: string; name: string; payload: string }) {

@@ -14,6 +14,12 @@ export interface KioskData {
   screensaver: KioskScreensaverConfig;
 }
 
+/**
+ * The outcome of a PIN check: matched, not matched, or not checked at all because too many checks failed lately
+ * (LAN only); then `retryAfterSeconds` says how long to wait when the LAN API tells it.
+ */
+export type PinCheck = { outcome: "matched" | "wrong" } | { outcome: "throttled"; retryAfterSeconds: number | null };
+
 export interface KioskBackend {
   desktop: boolean;
   storeName(): Promise<string>;
@@ -22,7 +28,7 @@ export interface KioskBackend {
   loadData(): Promise<KioskData>;
   modifiers(itemId: number): Promise<KioskModifierGroup[]>;
   nextSession(): Promise<string>;
-  verifyPin(pin: string, source: string): Promise<boolean>;
+  verifyPin(pin: string, source: string): Promise<PinCheck>;
   /** Places the order; fails with the text the customer is shown. */
   placeOrder(request: CreateKioskOrderRequest): Promise<KioskOrder>;
   receipt(sessionId: string): Promise<KioskSessionReceipt | null>;
@@ -56,7 +62,7 @@ export const desktopBackend: KioskBackend = {
   },
   modifiers: async (itemId) => normalizeModifierGroups(await api.listItemModifiers(itemId, false)),
   nextSession: () => api.getNextKioskSessionId(),
-  verifyPin: async (pin, source) => (await api.verifyKioskSecurityPin(pin, source)) === true,
+  verifyPin: async (pin, source) => ({ outcome: (await api.verifyKioskSecurityPin(pin, source)) === true ? "matched" : "wrong" }),
   async placeOrder(request) {
     try {
       return await api.createKioskOrder(request);
@@ -106,8 +112,13 @@ export const lanBackend: KioskBackend = {
     return id === "" ? FALLBACK_SESSION_ID : id;
   },
   async verifyPin(pin, source) {
-    const answer = await fetchLan<{ success?: unknown }>(`/api/kiosk/security/verify?${query({ pin, source })}`);
-    return answer.success === true;
+    const answer = await fetchLan<{ success?: unknown; throttled?: unknown; retry_after_seconds?: unknown }>(
+      `/api/kiosk/security/verify?${query({ pin, source })}`,
+    );
+    if (answer.success === true) return { outcome: "matched" };
+    if (answer.throttled !== true) return { outcome: "wrong" };
+    const wait = answer.retry_after_seconds;
+    return { outcome: "throttled", retryAfterSeconds: typeof wait === "number" && Number.isFinite(wait) && wait > 0 ? wait : null };
   },
   async placeOrder(request) {
     let answer: { order?: KioskOrder | null; error?: string | null };

@@ -1,12 +1,17 @@
-// The window-wide guard against a dropped file replacing the program; installed before the first render.
+// The window-wide guard against a drop replacing the program; installed before the first render.
+
+/** Whether a drag carries something the webview would open in place of the page: files or links. */
+export function dragOpensPage(types: readonly string[]): boolean {
+  return types.includes("Files") || types.includes("text/uri-list");
+}
 
 /**
- * Keeps a file dropped beside a drop zone from making the webview open it in place of the program.
- * Installed once for the whole window.
+ * Keeps a file or link dropped beside a drop zone (or anywhere on a screen without one) from making the webview
+ * open it in place of the program. Drop zones handle their own drops first. Installed once for the whole window.
  */
 export function preventFileDropNavigation(target: Window = window): () => void {
   const stop = (event: globalThis.DragEvent) => {
-    if (event.dataTransfer && Array.from(event.dataTransfer.types).includes("Files")) event.preventDefault();
+    if (event.dataTransfer && dragOpensPage(Array.from(event.dataTransfer.types))) event.preventDefault();
   };
   target.addEventListener("dragover", stop);
   target.addEventListener("drop", stop);
