@@ -93,7 +93,7 @@ async function measureShop(browser, items) {
       ["taxes and fees", `${OWNER}/04-catalog/04-taxes`, cell("Charge ")],
       ["modifiers", `${OWNER}/04-catalog/02-modifiers`, cell("Modifier ")],
       ["menu visibility", `${OWNER}/09-kiosk/02-menu`, () => page.getByTestId("visibility-1").waitFor()],
-      ["checkout", `${SERVICE}`, () => page.getByRole("button", { name: `Add ${itemName(1)} to cart` }).waitFor()],
+      ["checkout", `${SERVICE}`, () => page.getByRole("button", { name: /^Add Item \d+ to cart$/ }).first().waitFor()],
     ];
     for (const [label, path, ready] of screens) {
       await navigate(page, `${OWNER}/04-catalog/01-categories`);
@@ -101,7 +101,6 @@ async function measureShop(browser, items) {
       try {
         figures[`navigate: ${label}`] = await timed(() => navigate(page, path), ready);
       } catch (error) {
-        console.error(await page.evaluate(() => document.querySelector("main")?.innerText.slice(-1500)));
         await page.screenshot({ path: `/tmp/screen-speed-${label.replace(/ /g, "-")}.png`, fullPage: true });
         throw error;
       }
