@@ -348,6 +348,62 @@ TEST_F(SalesHistoryTest, RecentSalesLimits) {
             "invalid args `limit` for command `list_recent_sales`: invalid type: floating point `1.5`, expected i64");
 }
 
+TEST_F(SalesHistoryTest, SearchFindsAnySaleByReferenceOrDay) {
+  // 1,000 sales, one every hour from 2025-01-01 00:00 UTC; the newest 500 are all a plain list can reach.
+  db([](db::Connection& c) {
+    db::Transaction tx(c);
+    auto stmt = c.prepare(
+        "INSERT INTO sales_transactions (reference, subtotal, total, payment_method_code, amount_paid, created_at) "
+        "VALUES (?1, 1, 1, 'cash', 1, datetime('2025-01-01 00:00:00', '+' || ?2 || ' hours'))");
+    for (int i = 0; i < 1000; ++i) {
+      stmt.reset();
+      stmt.bind(1, "TXN-" + std::to_string(1735689600000 + i * 3600000LL)).bind(2, i).run();
+    }
+    tx.commit();
+  });
+  auto references = [](const json& list) {
+    std::vector<std::string> out;
+    for (const auto& sale : list) out.push_back(sale["reference"]);
+    return out;
+  };
+  struct Case {
+    json args;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      // the oldest sale, by its whole reference, lower-cased and padded
+      {{{"search", "  txn-1735689600000 "}}, {"TXN-1735689600000"}},
+      // a beginning shared by three sales, highest reference first, within the limit
+      {{{"search", "TXN-173569"}, {"limit", 2}}, {"TXN-1735696800000", "TXN-1735693200000"}},
+      {{{"search", "TXN-9"}}, {}},
+      // three hours of an old day, newest first
+      {{{"createdFrom", "2025-01-01 16:00:00"}, {"createdBefore", "2025-01-01 19:00:00"}},
+       {"TXN-1735754400000", "TXN-1735750800000", "TXN-1735747200000"}},
+      // a day and a reference together
+      {{{"search", "TXN-17357472"}, {"createdFrom", "2025-01-01 16:00:00"}, {"createdBefore", "2025-01-02 16:00:00"}},
+       {"TXN-1735747200000"}},
+      {{{"createdFrom", "2030-01-01 00:00:00"}}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(references(ok("list_recent_sales", c.args)), c.expected) << c.args.dump();
+
+  // A blank search is no search: the newest sales, as without one.
+  EXPECT_EQ(ok("list_recent_sales", {{"search", " "}, {"limit", 1}})[0]["reference"], "TXN-1739286000000");
+  // A whole year asks for no more than the limit, newest first.
+  const auto year = ok("list_recent_sales", {{"createdFrom", "2025-01-01 00:00:00"}, {"limit", 1000}});
+  ASSERT_EQ(year.size(), 500u);
+  EXPECT_EQ(year[0]["reference"], "TXN-1739286000000");
+  EXPECT_EQ(year[499]["reference"], "TXN-1737489600000");
+  // Both searches read an index.
+  const auto plan = [&](const std::string& where) {
+    return rows("EXPLAIN QUERY PLAN SELECT id FROM sales_transactions WHERE " + where).dump();
+  };
+  EXPECT_NE(plan("reference >= 'TXN-1' AND reference < 'TXN-2' ORDER BY reference DESC").find("USING"), std::string::npos);
+  EXPECT_NE(plan("created_at >= '2025' ORDER BY created_at DESC, id DESC").find("idx_sales_transactions_created_at"),
+            std::string::npos);
+  EXPECT_EQ(err("list_recent_sales", {{"search", 5}}),
+            "invalid args `search` for command `list_recent_sales`: invalid type: integer `5`, expected a string");
+}
+
 TEST_F(SalesHistoryTest, LookupAndReprint) {
   EXPECT_EQ(err("get_sale_transaction", {{"transactionId", 42}}), "Query returned no rows");
   EXPECT_EQ(err("record_sale_reprint", {{"transactionId", 42}}), "Query returned no rows");

@@ -19,9 +19,16 @@ void register_checkout_commands(CommandTable& t) {
       return std::shared_ptr<const std::string>(std::move(text));
     });
   });
-  t.add("list_recent_sales", {optional_arg("limit", 30)}, [](CommandContext& ctx, const Args& a) {
+  t.add("list_recent_sales",
+        {optional_arg("limit", 30), optional_arg("search"), optional_arg("createdFrom"), optional_arg("createdBefore")},
+        [](CommandContext& ctx, const Args& a) {
     auto limit = a.optional<std::int64_t>("limit");
-    return with_db(ctx, [&](db::Connection& c) { return to_ojson(load_recent_sales(c, limit)); });
+    auto search = a.optional<std::string>("search");
+    auto created_from = a.optional<std::string>("createdFrom");
+    auto created_before = a.optional<std::string>("createdBefore");
+    return with_db(ctx, [&](db::Connection& c) {
+      return to_ojson(load_recent_sales(c, limit, search, created_from, created_before));
+    });
   });
   t.add("get_sale_transaction", {required_arg("transactionId")}, [](CommandContext& ctx, const Args& a) {
     auto id = a.required<std::int64_t>("transactionId");

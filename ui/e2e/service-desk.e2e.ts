@@ -1,5 +1,7 @@
 // The cashier's service desk screens in Chromium against the real back end: every write is checked in the
 // database afterwards through the bridge.
+import { execFileSync } from "node:child_process";
+import { join } from "node:path";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import type { CashCount, CashMovement, ExchangeRequest, PickupOrder, RefundRequest, SaleDetail } from "../src/api/types";
@@ -207,6 +209,64 @@ describe("pickup orders", () => {
     await page.getByRole("cell", { name: /Ana Cruz/ }).waitFor();
     await page.getByLabel("Search pickup orders").fill("picked up");
     await page.getByText("No pickup orders found.").waitFor();
+  });
+});
+
+describe("sales of any age", () => {
+  /**
+   * A real sale dated long ago, then `newer` sales of today after it (written straight into the database):
+   * the old one is far beyond the newest sales the screens open on.
+   */
+  async function oldSaleBehind(harness: Harness, newer: number): Promise<SaleDetail> {
+    const old = await sell(harness, "Anniversary Cake", 880);
+    const db = join(harness.dataDir, "com.korvane.point.of.sale", "korvane_pos.db");
+    execFileSync("sqlite3", [
+      db,
+      `UPDATE sales_transactions SET created_at = '2024-03-15 02:00:00' WHERE id = ${old.transaction.id};
+       WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${newer})
+       INSERT INTO sales_transactions (reference, subtotal, total, payment_method_code, amount_paid)
+       SELECT 'TXN-' || (9000000000000 + i), 10, 10, 'cash', 10 FROM n;`,
+    ]);
+    return old;
+  }
+
+  it("a refund finds an old sale by its reference and refunds it", async () => {
+    const { page, harness } = s;
+    const old = await oldSaleBehind(harness, 150);
+    const reference = old.transaction.reference;
+    await open(page, harness, "06-returns/01-refund", "Process Refund");
+    await page.getByRole("cell", { name: "TXN-9000000000150" }).waitFor();
+    expect(await page.getByRole("cell", { name: reference }).count()).toBe(0);
+
+    await page.getByLabel("Search sales for refund").fill(reference.slice(0, -3).toLowerCase());
+    await page.getByRole("cell", { name: reference }).click();
+    await page.getByTestId("receipt-view").getByText("Anniversary Cake").waitFor();
+    expect(await page.getByLabel("Refund amount").inputValue()).toBe("880.00");
+    await page.getByLabel("Refund reason").click();
+    await page.getByRole("option", { name: "Damaged item" }).click();
+    await page.getByRole("button", { name: "Complete Refund" }).click();
+    await toast(page, "Refund saved.");
+    const refunds = await harness.call<RefundRequest[]>("list_refund_requests", {});
+    expect(refunds).toMatchObject([{ transaction_id: old.transaction.id, reference, refund_amount: 880 }]);
+
+    // Cleared, the search leaves the newest sales only.
+    await page.getByLabel("Search sales for refund").fill("");
+    await page.getByRole("cell", { name: "TXN-9000000000150" }).waitFor();
+    expect(await page.getByRole("cell", { name: reference, exact: true }).count()).toBe(1); // the refunded table
+  });
+
+  it("a reprint finds an old sale by its reference", async () => {
+    const { page, harness } = s;
+    const old = await oldSaleBehind(harness, 320);
+    const reference = old.transaction.reference;
+    await page.goto(`${harness.url}/service-terminal/03-transactions/02-reprint`);
+    await settled(page);
+    await page.getByRole("button", { name: "TXN-9000000000320" }).waitFor();
+    expect(await page.getByRole("button", { name: reference }).count()).toBe(0);
+
+    await page.getByPlaceholder("Search reference or payment...").fill(reference);
+    await page.getByRole("button", { name: reference }).click();
+    await page.getByTestId("receipt-view").getByText("Anniversary Cake").waitFor();
   });
 });
 

@@ -441,6 +441,8 @@ void create_indexes(Connection& conn) {
       "CREATE INDEX IF NOT EXISTS idx_inventory_stock_movements_item_id ON inventory_stock_movements(item_id)",
       "CREATE UNIQUE INDEX IF NOT EXISTS idx_payment_methods_method_code ON payment_methods(method_code)",
       "CREATE UNIQUE INDEX IF NOT EXISTS idx_sales_transactions_reference ON sales_transactions(reference)",
+      // Sales of a day or a range of days are found through it, however old they are.
+      "CREATE INDEX IF NOT EXISTS idx_sales_transactions_created_at ON sales_transactions(created_at)",
       // A sale's lines are read by their sale (receipts, history, refunds): without it every look-up scans
       // every line the shop has ever sold.
       "CREATE INDEX IF NOT EXISTS idx_sales_transaction_lines_transaction_id ON sales_transaction_lines(transaction_id)",

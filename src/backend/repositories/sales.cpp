@@ -295,6 +295,38 @@ std::vector<SalesTransaction> select_recent_sales(db::Connection& conn, std::int
   return out;
 }
 
+namespace {
+
+// The first text after every text that begins with `prefix` (byte order): the prefix with its last byte
+// raised by one. UTF-8 text never holds the byte 0xFF, so the last byte can always be raised.
+std::string prefix_end(std::string prefix) {
+  prefix.back() = static_cast<char>(static_cast<unsigned char>(prefix.back()) + 1);
+  return prefix;
+}
+
+}  // namespace
+
+std::vector<SalesTransaction> search_sales(db::Connection& conn, const SaleSearch& search, std::int64_t limit) {
+  const bool by_reference = search.reference_prefix && !search.reference_prefix->empty();
+  std::string sql = "SELECT " KORVANE_SALE_COLUMNS " FROM sales_transactions WHERE 1 = 1";
+  if (by_reference) sql += " AND reference >= ?1 AND reference < ?2";
+  if (search.created_from) sql += " AND created_at >= ?3";
+  if (search.created_before) sql += " AND created_at < ?4";
+  sql += by_reference ? " ORDER BY reference DESC" : " ORDER BY created_at DESC, id DESC";
+  sql += " LIMIT ?5";
+  auto stmt = conn.prepare(sql);
+  if (by_reference) {
+    stmt.bind(1, *search.reference_prefix);
+    stmt.bind(2, prefix_end(*search.reference_prefix));
+  }
+  if (search.created_from) stmt.bind(3, *search.created_from);
+  if (search.created_before) stmt.bind(4, *search.created_before);
+  stmt.bind(5, limit);
+  std::vector<SalesTransaction> out;
+  while (stmt.step()) out.push_back(read_sale_row(stmt));
+  return out;
+}
+
 SaleDetail get_sale_with_lines(db::Connection& conn, std::int64_t id) {
   SaleDetail detail;
   detail.transaction = get_sale_row(conn, id);

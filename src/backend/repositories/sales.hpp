@@ -93,6 +93,18 @@ const RecordSpec<SaleDetail>& record_spec<SaleDetail>();
 SaleDetail insert_sale(db::Connection& conn, const NewSale& sale);
 // The newest sales first (highest id), at most `limit`.
 std::vector<SalesTransaction> select_recent_sales(db::Connection& conn, std::int64_t limit);
+
+// What a search of the whole sales history asks for; an absent part does not narrow.
+struct SaleSearch {
+  // The beginning of the reference, compared byte for byte (the caller settles case).
+  std::optional<std::string> reference_prefix;
+  // created_at bounds: from inclusive, before exclusive, in created_at's own text form.
+  std::optional<std::string> created_from;
+  std::optional<std::string> created_before;
+};
+// Sales matching every given part, at most `limit`: by reference (highest first) when a reference is
+// given, else newest first by time. Both read an index and stop at the limit.
+std::vector<SalesTransaction> search_sales(db::Connection& conn, const SaleSearch& search, std::int64_t limit);
 // The sale with its lines; db::kNoRows when no sale has that id.
 SaleDetail get_sale_with_lines(db::Connection& conn, std::int64_t id);
 // Counts one more reprint and answers the sale header; db::kNoRows when no sale has that id.

@@ -217,11 +217,26 @@ void insert_kiosk_session_receipt(db::Connection& conn, const std::string& sessi
 
 // ---- sales history ----
 
-std::vector<SalesTransaction> load_recent_sales(db::Connection& conn, std::optional<std::int64_t> limit) {
+std::vector<SalesTransaction> load_recent_sales(db::Connection& conn, std::optional<std::int64_t> limit,
+                                                const std::optional<std::string>& search,
+                                                const std::optional<std::string>& created_from,
+                                                const std::optional<std::string>& created_before) {
   std::int64_t n = limit.value_or(30);
   if (n <= 0) n = 30;
   if (n > 500) n = 500;
-  return select_recent_sales(conn, n);
+  SaleSearch query;
+  if (search) {
+    // References are written in capitals ("TXN-..."): a typed "txn-17" finds them.
+    std::string text = text::trim(*search);
+    for (char& ch : text) {
+      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    }
+    if (!text.empty()) query.reference_prefix = std::move(text);
+  }
+  query.created_from = created_from;
+  query.created_before = created_before;
+  if (!query.reference_prefix && !query.created_from && !query.created_before) return select_recent_sales(conn, n);
+  return search_sales(conn, query, n);
 }
 
 }  // namespace korvane

@@ -51,7 +51,12 @@ SaleDetail run_checkout(db::Connection& conn, const CheckoutRequest& request);
 // serving of the kiosk order is mark_kiosk_order_served of the kiosk orders).
 void insert_kiosk_session_receipt(db::Connection& conn, const std::string& session_id, const SaleDetail& sale);
 
-// Newest first; a limit of none or 0 and below gives 30, above 500 gives 500.
-std::vector<SalesTransaction> load_recent_sales(db::Connection& conn, std::optional<std::int64_t> limit);
+// Newest first; a limit of none or 0 and below gives 30, above 500 gives 500. A search (the trimmed text,
+// matched case-blind against the beginning of the reference) or a created_at bound looks through every sale
+// instead of the newest ones.
+std::vector<SalesTransaction> load_recent_sales(db::Connection& conn, std::optional<std::int64_t> limit,
+                                                const std::optional<std::string>& search = std::nullopt,
+                                                const std::optional<std::string>& created_from = std::nullopt,
+                                                const std::optional<std::string>& created_before = std::nullopt);
 
 }  // namespace korvane

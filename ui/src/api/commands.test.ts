@@ -31,6 +31,12 @@ describe("command wrappers", () => {
     ["listPaymentMethods", [], "list_payment_methods", { includeDisabled: true }],
     ["listPurchaseOrders", [], "list_purchase_orders", { limit: 100 }],
     ["listRecentSales", [], "list_recent_sales", { limit: 30 }],
+    [
+      "listRecentSales",
+      [120, { search: "TXN-17", createdFrom: "2026-01-01 16:00:00" }],
+      "list_recent_sales",
+      { limit: 120, search: "TXN-17", createdFrom: "2026-01-01 16:00:00" },
+    ],
     ["listKioskSecurityLogs", [], "list_kiosk_security_logs", { limit: 200 }],
     ["listKioskOrders", [["queued"], 1], "list_kiosk_orders", { statuses: ["queued"], limit: 1 }],
     ["listKioskOrders", [], "list_kiosk_orders", { limit: 120 }],

@@ -104,7 +104,12 @@ export const saveReceiptSettings = (input: T.ReceiptSettingsInput) =>
 // ---- checkout and sales ----
 export const processCheckout = (request: T.CheckoutRequest) =>
   callCommand<T.SaleDetail>("process_checkout", { request });
-export const listRecentSales = (limit = 30) => callCommand<T.SalesTransaction[]>("list_recent_sales", { limit });
+/**
+ * The newest sales; with a search (the beginning of a reference) or created_at bounds (UTC texts, from
+ * inclusive, before exclusive) the back end looks through every sale, whatever its age.
+ */
+export const listRecentSales = (limit = 30, search: T.SaleSearch = {}) =>
+  callCommand<T.SalesTransaction[]>("list_recent_sales", { limit, ...search });
 export const getSaleTransaction = (transactionId: number) =>
   callCommand<T.SaleDetail>("get_sale_transaction", { transactionId });
 export const recordSaleReprint = (transactionId: number) =>

@@ -345,6 +345,13 @@ export interface SalesTransaction {
   [field: string]: unknown;
 }
 
+/** A look through the whole sales history: the beginning of a reference, created_at bounds (UTC texts). */
+export interface SaleSearch {
+  search?: string;
+  createdFrom?: string;
+  createdBefore?: string;
+}
+
 export interface SalesTransactionLine {
   item_name: string;
   unit: string;

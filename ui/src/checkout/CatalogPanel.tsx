@@ -1,10 +1,11 @@
 // The catalog side of checkout: search, category chips and the item cards.
-import { useMemo, useState } from "react";
+import { useDeferredValue, useMemo, useState } from "react";
 import { Search } from "lucide-react";
 import type { InventoryItem } from "../api/types";
 import { firstImage, formatMoney } from "../shared/format";
 import { cn } from "../shared/ui/cn";
 import { Button, Card, Input } from "../shared/ui/primitives";
+import { ShowMoreButton, useRevealed } from "../shared/ui/ShowMore";
 
 export const ALL_CATEGORIES = "ALL";
 
@@ -19,12 +20,23 @@ export function categoryChips(items: readonly InventoryItem[]): string[] {
   return chips;
 }
 
-export function visibleItems(items: readonly InventoryItem[], category: string, search: string): InventoryItem[] {
+/** The searched text of an item: name, category, SKU and barcode, lower-cased. */
+export function catalogSearchKey(item: InventoryItem): string {
+  return [item.name, categoryOf(item), item.sku ?? "", item.barcode ?? ""].join(" ").toLowerCase();
+}
+
+/** `keys`, when given, holds each item's catalogSearchKey in the items' order. */
+export function visibleItems(
+  items: readonly InventoryItem[],
+  category: string,
+  search: string,
+  keys?: readonly string[],
+): InventoryItem[] {
   const needle = search.trim().toLowerCase();
-  return items.filter((item) => {
+  return items.filter((item, index) => {
     if (category !== ALL_CATEGORIES && categoryOf(item) !== category) return false;
     if (needle === "") return true;
-    return [item.name, categoryOf(item), item.sku ?? "", item.barcode ?? ""].join(" ").toLowerCase().includes(needle);
+    return (keys && keys.length === items.length ? keys[index] : catalogSearchKey(item)).includes(needle);
   });
 }
 
@@ -42,7 +54,11 @@ export function CatalogPanel({
   const [search, setSearch] = useState("");
   const [category, setCategory] = useState(ALL_CATEGORIES);
   const chips = useMemo(() => categoryChips(items), [items]);
-  const shown = useMemo(() => visibleItems(items, category, search), [items, category, search]);
+  const keys = useMemo(() => items.map(catalogSearchKey), [items]);
+  // The field shows each keystroke at once; the cards follow as soon as the search is done.
+  const shownSearch = useDeferredValue(search);
+  const matching = useMemo(() => visibleItems(items, category, shownSearch, keys), [items, category, shownSearch, keys]);
+  const { shown, hidden, showMore } = useRevealed(matching, `${category}\n${shownSearch}`);
 
   return (
     <section aria-label="Catalog" className="flex min-w-0 flex-col gap-3 lg:min-h-0">
@@ -73,7 +89,7 @@ export function CatalogPanel({
         <p role="status" className="py-10 text-center text-sm text-muted-foreground">
           Loading catalog...
         </p>
-      ) : shown.length === 0 ? (
+      ) : matching.length === 0 ? (
         <p className="py-10 text-center text-sm text-muted-foreground">No items match this search.</p>
       ) : (
         <ul
@@ -105,6 +121,11 @@ export function CatalogPanel({
               </li>
             );
           })}
+          {hidden > 0 ? (
+            <li className="col-span-full">
+              <ShowMoreButton hidden={hidden} onClick={showMore} />
+            </li>
+          ) : null}
         </ul>
       )}
     </section>

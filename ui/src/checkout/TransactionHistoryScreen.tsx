@@ -16,6 +16,7 @@ import {
 import { formatDateTime, formatMoney } from "../shared/format";
 import { useGuardedMutation } from "../shared/mutation";
 import { useFailureToast } from "../shared/query";
+import { NO_SALE_CRITERIA, useSaleSearch } from "../shared/saleSearch";
 import type { ScreenProps } from "../shared/screens";
 import { useListScreen } from "../shared/useListScreen";
 import { ListTable, type ListColumn } from "../shared/ui/ListTable";
@@ -72,10 +73,15 @@ export function TransactionHistoryScreen({ screenRef }: ScreenProps<"Transaction
   });
   const settings = settingsQuery.data ?? DEFAULT_RECEIPT_SETTINGS;
 
+  // The newest sales, and any older one that the list's search or day range finds.
+  const [criteria, setCriteria] = useState(NO_SALE_CRITERIA);
+  const found = useSaleSearch(sales.data, criteria);
+  useFailureToast(found.query, "Failed to search sales.");
+
   // Reprints answer the updated sale: it replaces the row until the list is loaded again.
   const [updated, setUpdated] = useState<Record<number, SalesTransaction>>({});
   useEffect(() => setUpdated({}), [sales.dataUpdatedAt]);
-  const rows = useMemo(() => (sales.data ?? []).map((row) => updated[row.id] ?? row), [sales.data, updated]);
+  const rows = useMemo(() => found.rows.map((row) => updated[row.id] ?? row), [found.rows, updated]);
 
   const list = useListScreen(rows, {
     searchFields: (row) => [row.reference, row.payment_method_code, row.payment_reference ?? ""],
@@ -89,6 +95,8 @@ export function TransactionHistoryScreen({ screenRef }: ScreenProps<"Transaction
     },
     dateOf: (row) => row.created_at,
   });
+  const { search, range } = list.state;
+  useEffect(() => setCriteria({ search, range }), [search, range]);
 
   const [selectedId, setSelectedId] = useState<number | null>(null);
   const [detail, setDetail] = useState<SaleDetail | null>(null);
@@ -269,7 +277,7 @@ export function TransactionHistoryScreen({ screenRef }: ScreenProps<"Transaction
             rowKey={(row) => row.id}
             loading={sales.isFetching}
             loadingText="Loading transactions..."
-            emptyText="No transactions found."
+            emptyText={found.searching ? "Searching all sales..." : "No transactions found."}
             searchPlaceholder="Search reference or payment..."
             onRefresh={() => void sales.refetch()}
             dateRange

@@ -1,11 +1,12 @@
 // The customer-facing storefront: menu, item detail with variants and add-ons, cart and order sheet. It knows
 // nothing of commands, the LAN or PINs; its host hands it data and callbacks.
-import { useEffect, useMemo, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type ReactNode } from "react";
+import { useDeferredValue, useEffect, useMemo, useRef, useState, type KeyboardEvent as ReactKeyboardEvent, type ReactNode } from "react";
 import { Dialog } from "radix-ui";
 import { ChevronLeft, ChevronRight, Info, Maximize, Minimize, Minus, Plus, Search, ShoppingCart, Trash2, Unlock, X } from "lucide-react";
 import type { KioskDisplayConfig, KioskScreensaverConfig } from "../api/types";
 import { formatMoney, parseImageList } from "../shared/format";
 import { cn } from "../shared/ui/cn";
+import { ShowMoreButton, useRevealed } from "../shared/ui/ShowMore";
 import type { PricingCharge } from "../shared/pricing";
 import { DEFAULT_DISPLAY_CONFIG, displayConfigFrom, shownCatalog, type KioskCatalogEntry, type KioskModifierGroup } from "./model";
 import {
@@ -78,7 +79,9 @@ export function KioskShell(props: KioskShellProps) {
   const [selectedCategory, setSelectedCategory] = useState<string | null>(null);
   const categories = useMemo(() => categoriesOf(catalog), [catalog]);
   const category = effectiveCategory(categories, selectedCategory);
-  const shown = useMemo(() => itemsShown(catalog, category, search), [catalog, category, search]);
+  const shownSearch = useDeferredValue(search);
+  const matching = useMemo(() => itemsShown(catalog, category, shownSearch), [catalog, category, shownSearch]);
+  const { shown, hidden, showMore } = useRevealed(matching, `${category ?? ""}\n${shownSearch}`);
   const searching = search.trim() !== "";
 
   const [cart, setCart] = useState<KioskCartLine[]>([]);
@@ -179,7 +182,7 @@ export function KioskShell(props: KioskShellProps) {
 
         <main className="flex min-h-0 flex-1 flex-col gap-3 overflow-y-auto p-4">
           <div className="flex flex-col gap-3 @[64rem]:flex-row @[64rem]:items-center @[64rem]:justify-between">
-            <h2 className="text-xl font-bold">{searching ? `Search Results (${shown.length})` : tc(category ?? "")}</h2>
+            <h2 className="text-xl font-bold">{searching ? `Search Results (${matching.length})` : tc(category ?? "")}</h2>
             <div className="relative w-full @[64rem]:max-w-md">
               <Search className="pointer-events-none absolute top-1/2 left-3 size-4 -translate-y-1/2 text-zinc-400" />
               <input
@@ -191,7 +194,7 @@ export function KioskShell(props: KioskShellProps) {
               />
             </div>
           </div>
-          {shown.length === 0 ? (
+          {matching.length === 0 ? (
             <p className="py-10 text-center text-zinc-500">No kiosk items match this search.</p>
           ) : (
             <div className={cn("grid gap-3", layout.grid)}>
@@ -221,6 +224,7 @@ export function KioskShell(props: KioskShellProps) {
                   </button>
                 );
               })}
+              <ShowMoreButton hidden={hidden} onClick={showMore} className="col-span-full bg-white text-zinc-900" />
             </div>
           )}
         </main>

@@ -1,5 +1,5 @@
 // The owner's menu visibility: which inventory items the kiosk shows, saved per switch, beside a working preview.
-import { useCallback, useMemo, useRef, useState } from "react";
+import { useCallback, useDeferredValue, useMemo, useRef, useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { toast } from "sonner";
 import { Search } from "lucide-react";
@@ -9,6 +9,7 @@ import { commandKey, useFailureToast } from "../shared/query";
 import { useDraft } from "../shared/useDraft";
 import { Badge, Card, CardContent, Input } from "../shared/ui/primitives";
 import { PageHeader } from "../shared/ui/table";
+import { ShowMoreButton, useRevealed } from "../shared/ui/ShowMore";
 import { KioskShell } from "./KioskShell";
 import { DEFAULT_DISPLAY_CONFIG, DEFAULT_SCREENSAVER_CONFIG, displayConfigFrom, normalizeModifierGroups, screensaverConfigFrom } from "./model";
 import { previewCatalog, visibilityMatches } from "./ownerRules";
@@ -71,8 +72,11 @@ export function MenuVisibilityScreen() {
     }
   };
 
-  const listed = useMemo(() => items.filter((i) => visibilityMatches(i, search)), [items, search]);
-  const visibleCount = items.filter((i) => i.show_on_kiosk).length;
+  // The field shows each keystroke at once; the list follows as soon as the search is done.
+  const shownSearch = useDeferredValue(search);
+  const listed = useMemo(() => items.filter((i) => visibilityMatches(i, shownSearch)), [items, shownSearch]);
+  const { shown, hidden, showMore } = useRevealed(listed, shownSearch);
+  const visibleCount = useMemo(() => items.filter((i) => i.show_on_kiosk).length, [items]);
   const catalog = useMemo(() => previewCatalog(items), [items]);
   const loadModifiers = useCallback(
     async (itemId: number) =>
@@ -111,7 +115,7 @@ export function MenuVisibilityScreen() {
             <div className="min-h-0 flex-1 space-y-2 overflow-y-auto pr-1">
               {loading ? <p className="text-sm text-muted-foreground">Loading items...</p> : null}
               {!loading && listed.length === 0 ? <p className="text-sm text-muted-foreground">No inventory items found.</p> : null}
-              {listed.map((item) => {
+              {shown.map((item) => {
                 const busy = saving.has(item.id);
                 return (
                   <div key={item.id} className="space-y-2 rounded-lg border p-3" data-testid={`visibility-${item.id}`}>
@@ -143,6 +147,7 @@ export function MenuVisibilityScreen() {
                   </div>
                 );
               })}
+              <ShowMoreButton hidden={hidden} onClick={showMore} />
             </div>
           </CardContent>
         </Card>

@@ -1,6 +1,6 @@
 // The frame shared by the catalog's form-and-list screens: a form card at the left, the saved records at the
 // right; the scope tabs, the select box and the form buttons they use; the rules with the active items they name.
-import { useState, type ReactNode } from "react";
+import { useMemo, useState, type ReactNode } from "react";
 import { useQuery } from "@tanstack/react-query";
 import type { DefaultValues, FieldValues, Path, PathValue } from "react-hook-form";
 import type { z } from "zod";
@@ -111,8 +111,8 @@ export function useRulesWithItems<Rule>(command: string, loadRules: () => Promis
     },
   });
   useFailureToast(query, failureText);
-  const rules: Rule[] = query.data?.rules ?? [];
-  const items: InventoryItem[] = query.data?.items ?? [];
+  const rules = useMemo<Rule[]>(() => query.data?.rules ?? [], [query.data]);
+  const items = useMemo<InventoryItem[]>(() => query.data?.items ?? [], [query.data]);
   return { query, key, rules, items };
 }
 
@@ -235,6 +235,7 @@ export function useRuleEditor<R extends Rule, Form extends ScopedForm, Scope ext
   const { query, key, rules, items } = useRulesWithItems(options.command, options.loadRules, options.failureText);
   const scoped = useScopedRuleForm(options.schema, options);
   const { form, clear } = scoped;
+  const tabRules = useMemo(() => rules.filter((rule) => rule.scope === scoped.tab), [rules, scoped.tab]);
   const save = useGuardedMutation({
     mutationFn: options.save,
     invalidates: [key],
@@ -254,7 +255,7 @@ export function useRuleEditor<R extends Rule, Form extends ScopedForm, Scope ext
     query,
     items,
     /** The rules of the current tab. */
-    tabRules: rules.filter((rule) => rule.scope === scoped.tab),
+    tabRules,
     save,
     submit: () => void form.handleSubmit((valid) => save.run(valid))(),
     records,
@@ -271,12 +272,13 @@ export function TargetItemField({
   value: number | null;
   onChange: (id: number | null) => void;
 }) {
+  const options = useMemo(() => targetOptions(items), [items]);
   return (
     <SelectField
       label="Target Item"
       value={targetValue(value)}
       onChange={(picked) => onChange(targetFromValue(picked))}
-      options={targetOptions(items)}
+      options={options}
       placeholder="Select an item"
       searchPlaceholder="Type item name..."
     />

@@ -54,17 +54,28 @@ export function sortRows<Row>(rows: readonly Row[], state: SortState, accessors:
     .map((entry) => entry.row);
 }
 
-/** Rows whose searched fields, joined by blanks and lower-cased, contain the trimmed lower-cased text. */
-export function filterRows<Row>(rows: readonly Row[], search: string, fields: (row: Row) => unknown[]): Row[] {
+/** The searched text of a row: its fields joined by blanks and lower-cased. */
+export function searchKey<Row>(row: Row, fields: (row: Row) => unknown[]): string {
+  return fields(row)
+    .map((field) => (field === null || field === undefined ? "" : String(field)))
+    .join(" ")
+    .toLowerCase();
+}
+
+/**
+ * Rows whose searched fields, joined by blanks and lower-cased, contain the trimmed lower-cased text. `keys`,
+ * when given, holds each row's searchKey in the rows' order (made once per list, not once per keystroke).
+ */
+export function filterRows<Row>(
+  rows: readonly Row[],
+  search: string,
+  fields: (row: Row) => unknown[],
+  keys?: readonly string[],
+): Row[] {
   const needle = search.trim().toLowerCase();
   if (needle === "") return [...rows];
-  return rows.filter((row) =>
-    fields(row)
-      .map((field) => (field === null || field === undefined ? "" : String(field)))
-      .join(" ")
-      .toLowerCase()
-      .includes(needle),
-  );
+  if (keys && keys.length === rows.length) return rows.filter((_, index) => keys[index].includes(needle));
+  return rows.filter((row) => searchKey(row, fields).includes(needle));
 }
 
 /** The number of pages: at least 1. */
@@ -114,6 +125,8 @@ export interface ListConfig<Row> {
   dateOf?: (row: Row) => string | Date;
   /** The range filter, given by the caller (the shared format's calendar-day rule). */
   inRange?: (value: string | Date, start: string, end: string) => boolean;
+  /** Each row's searchKey, in the rows' order, when the caller keeps them. */
+  searchKeys?: readonly string[];
 }
 
 export interface ListView<Row> {
@@ -127,14 +140,27 @@ export interface ListView<Row> {
   page: number;
 }
 
-/** Filter, sort and page the whole list, in that order. */
-export function listView<Row>(all: readonly Row[], state: ListState, config: ListConfig<Row>): ListView<Row> {
-  let rows = config.searchFields ? filterRows(all, state.search, config.searchFields) : [...all];
+/** The whole list filtered and sorted: what the pages are cut from. */
+export function listRows<Row>(
+  all: readonly Row[],
+  state: Pick<ListState, "search" | "range" | "sort">,
+  config: ListConfig<Row>,
+): Row[] {
+  let rows = config.searchFields ? filterRows(all, state.search, config.searchFields, config.searchKeys) : [...all];
   const { dateOf, inRange } = config;
   if (dateOf && inRange && (state.range.start !== "" || state.range.end !== "")) {
     rows = rows.filter((row) => inRange(dateOf(row), state.range.start, state.range.end));
   }
-  rows = sortRows(rows, state.sort, config.sortAccessors ?? {});
+  return sortRows(rows, state.sort, config.sortAccessors ?? {});
+}
+
+/** One page of rows already filtered and sorted. */
+export function pageView<Row>(rows: Row[], state: Pick<ListState, "page" | "pageSize">): ListView<Row> {
   const page = clampPage(state.page, rows.length, state.pageSize);
   return { rows, pageRows: pageRows(rows, page, state.pageSize), total: rows.length, pages: pageCount(rows.length, state.pageSize), page };
+}
+
+/** Filter, sort and page the whole list, in that order. */
+export function listView<Row>(all: readonly Row[], state: ListState, config: ListConfig<Row>): ListView<Row> {
+  return pageView(listRows(all, state, config), state);
 }

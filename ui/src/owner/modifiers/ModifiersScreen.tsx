@@ -1,5 +1,5 @@
 // Modifier groups: add-ons and variants with their options, stock links and parent items.
-import { useState } from "react";
+import { useDeferredValue, useMemo, useState } from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import { Plus } from "lucide-react";
 import { toast } from "sonner";
@@ -21,7 +21,8 @@ import { CheckField } from "../../shared/ui/CheckField";
 import { HintedCaption } from "../../shared/ui/HintButton";
 import { Modal } from "../../shared/ui/Modal";
 import { Badge, Button, Input } from "../../shared/ui/primitives";
-import { SearchableSelect } from "../../shared/ui/SearchableSelect";
+import { SearchableSelect, type SelectOption } from "../../shared/ui/SearchableSelect";
+import { ShowMoreButton, useRevealed } from "../../shared/ui/ShowMore";
 import { ImageGalleryField } from "../../shared/ui/files";
 import { cn } from "../../shared/ui/cn";
 import { FormButtons, RuleLayout, SelectBox, useRulesWithItems } from "../ruleParts";
@@ -87,7 +88,8 @@ export function ModifiersScreen() {
       linked_items: (group) => group.item_ids.length,
     },
   });
-  const parents = parentItems(activeItems);
+  const parents = useMemo(() => parentItems(activeItems), [activeItems]);
+  const linkChoices = useMemo(() => linkOptions(activeItems), [activeItems]);
 
   const [form, setForm] = useState<ModifierForm>(newModifierForm);
   const [errors, setErrors] = useState<ModifierFormErrors | null>(null);
@@ -160,7 +162,11 @@ export function ModifiersScreen() {
   };
 
   const isVariant = form.modifier_kind === "variant";
-  const shownParents = filterParentItems(parents, parentSearch);
+  // The field shows each keystroke at once; the checklist follows, drawing its first matches only.
+  const shownParentSearch = useDeferredValue(parentSearch);
+  const matchingParents = useMemo(() => filterParentItems(parents, shownParentSearch), [parents, shownParentSearch]);
+  const { shown: shownParents, hidden: hiddenParents, showMore: showMoreParents } = useRevealed(matchingParents, shownParentSearch);
+  const assignedLine = useMemo(() => selectedLine(parents, form.item_ids), [parents, form.item_ids]);
 
   return (
     <RuleLayout
@@ -274,7 +280,7 @@ export function ModifiersScreen() {
               value={parentSearch}
               onChange={(event) => setParentSearch(event.target.value)}
             />
-            {shownParents.length === 0 ? (
+            {matchingParents.length === 0 ? (
               <p className="rounded-md border border-dashed p-3 text-center text-xs text-muted-foreground">
                 No parent items matched your search.
               </p>
@@ -296,9 +302,10 @@ export function ModifiersScreen() {
                     <span className="truncate">{item.name}</span>
                   </label>
                 ))}
+                <ShowMoreButton hidden={hiddenParents} onClick={showMoreParents} className="sm:col-span-2" />
               </div>
             )}
-            <p className="text-xs text-muted-foreground">Selected: {selectedLine(parents, form.item_ids)}</p>
+            <p className="text-xs text-muted-foreground">Selected: {assignedLine}</p>
           </div>
           <div className="space-y-3 rounded-lg border p-3">
             <div className="flex items-center justify-between gap-2">
@@ -314,6 +321,7 @@ export function ModifiersScreen() {
                 index={index}
                 errors={errors?.options[index]}
                 activeItems={activeItems}
+                linkChoices={linkChoices}
                 canRemove={form.options.length > 1}
                 onChange={(patch) => setForm((current) => withOption(current, index, patch))}
                 onRemove={() => setForm((current) => withoutOption(current, index))}
@@ -400,6 +408,7 @@ function OptionCard({
   index,
   errors,
   activeItems,
+  linkChoices,
   canRemove,
   onChange,
   onRemove,
@@ -409,6 +418,8 @@ function OptionCard({
   index: number;
   errors?: { price_delta?: string; sort_order?: string };
   activeItems: InventoryItem[];
+  /** linkOptions of the active items, made once for every option. */
+  linkChoices: SelectOption[];
   canRemove: boolean;
   onChange: (patch: Partial<OptionForm>) => void;
   onRemove: () => void;
@@ -442,8 +453,8 @@ function OptionCard({
           id={ids.id}
           value={linked === null ? "" : String(linked)}
           onChange={(value) => onChange({ inventory_item_id: value === "" ? null : Number(value) })}
-          options={linkOptions(activeItems)}
-          placeholder={linkLabel(activeItems, linked)}
+          options={linkChoices}
+          placeholder={linkLabel(activeItems, linked, linkChoices)}
           searchPlaceholder="Type to filter inventory..."
           emptyLabel="No inventory items matched."
         />

@@ -235,9 +235,13 @@ export function linkOptions(activeItems: readonly InventoryItem[]): SelectOption
 }
 
 /** What the link picker shows for an option's link. */
-export function linkLabel(activeItems: readonly InventoryItem[], itemId: number | null): string {
+export function linkLabel(
+  activeItems: readonly InventoryItem[],
+  itemId: number | null,
+  options: readonly SelectOption[] = linkOptions(activeItems),
+): string {
   if (itemId === null) return "Not linked";
-  return linkOptions(activeItems).find((option) => option.value === String(itemId))?.label ?? `Item #${itemId}`;
+  return options.find((option) => option.value === String(itemId))?.label ?? `Item #${itemId}`;
 }
 
 /** The line under the picker. */

@@ -1,5 +1,5 @@
 // Receiving stock as purchase orders, and the supplier records they name.
-import { useRef, useState } from "react";
+import { useMemo, useRef, useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { Plus, Trash2 } from "lucide-react";
 import { toast } from "sonner";
@@ -44,8 +44,8 @@ export function PurchaseOrdersScreen() {
     },
   });
   useFailureToast(query, "Failed to load purchase order data.");
-  const items = query.data?.items ?? [];
-  const suppliers = query.data?.suppliers ?? [];
+  const items = useMemo(() => query.data?.items ?? [], [query.data]);
+  const suppliers = useMemo(() => query.data?.suppliers ?? [], [query.data]);
 
   const [supplierId, setSupplierId] = useState("");
   const [itemId, setItemId] = useState("");
@@ -84,14 +84,17 @@ export function PurchaseOrdersScreen() {
       keywords: [supplier.name, supplier.contact_person ?? "", supplier.phone ?? "", supplier.email ?? ""].join(" "),
     })),
   ];
-  const itemOptions = [
-    { value: "", label: "Select item", keywords: "select item" },
-    ...items.map((item) => ({
-      value: String(item.id),
-      label: `${item.name} [${item.category}]`,
-      keywords: [item.name, item.category, item.sku ?? "", item.barcode ?? ""].join(" "),
-    })),
-  ];
+  const itemOptions = useMemo(
+    () => [
+      { value: "", label: "Select item", keywords: "select item" },
+      ...items.map((item) => ({
+        value: String(item.id),
+        label: `${item.name} [${item.category}]`,
+        keywords: [item.name, item.category, item.sku ?? "", item.barcode ?? ""].join(" "),
+      })),
+    ],
+    [items],
+  );
 
   const chooseItem = (value: string) => {
     setItemId(value);

@@ -19,6 +19,7 @@ import { NumberInput } from "../../shared/form";
 import { formatDateTime, formatMoney, twoDecimals } from "../../shared/format";
 import { useGuardedMutation } from "../../shared/mutation";
 import { commandKey, useFailureToast } from "../../shared/query";
+import { NO_SALE_CRITERIA, useSaleSearch } from "../../shared/saleSearch";
 import { useListScreen } from "../../shared/useListScreen";
 import { SearchableSelect } from "../../shared/ui/SearchableSelect";
 import { ListTable, type ListColumn } from "../../shared/ui/ListTable";
@@ -174,14 +175,20 @@ function ReturnsScreen({ kind }: { kind: ReturnKind }) {
         }),
     }).data ?? DEFAULT_RECEIPT_SETTINGS;
 
+  // The newest sales, and any older one that the list's search or day range finds.
+  const [criteria, setCriteria] = useState(NO_SALE_CRITERIA);
+  const found = useSaleSearch(sales.data, criteria);
+  useFailureToast(found.query, "Failed to search sales.");
   // Sales the back end answered as already returned although the loaded lists did not know it.
   const [answeredDone, setAnsweredDone] = useState<number[]>([]);
   const open = useMemo(() => {
     const done = doneSaleIds(refunds.data ?? [], exchanges.data ?? []);
     for (const id of answeredDone) done.add(id);
-    return openSales(sales.data ?? [], done);
-  }, [sales.data, refunds.data, exchanges.data, answeredDone]);
+    return openSales(found.rows, done);
+  }, [found.rows, refunds.data, exchanges.data, answeredDone]);
   const salesList = useListScreen(open, SALE_LIST);
+  const { search, range } = salesList.state;
+  useEffect(() => setCriteria({ search, range }), [search, range]);
   const requestList = useListScreen<ReturnRequest>(own.data, { ...REQUEST_LIST, initialPageSize: 10 });
 
   // The choice follows the offered sales: it stays while offered, else moves to the first one (or none).
@@ -246,7 +253,7 @@ function ReturnsScreen({ kind }: { kind: ReturnKind }) {
               rowKey={(sale) => sale.id}
               loading={sales.isFetching}
               loadingText="Loading sales..."
-              emptyText="No transactions matched the current filters."
+              emptyText={found.searching ? "Searching all sales..." : "No transactions matched the current filters."}
               searchPlaceholder="Search reference or payment..."
               searchLabel={t.salesSearchLabel}
               onRefresh={refreshSales}

@@ -1,4 +1,4 @@
-import { useRef, useState, type KeyboardEvent } from "react";
+import { useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { Popover } from "radix-ui";
 import { Check, ChevronDown } from "lucide-react";
 import { cn } from "./cn";
@@ -9,6 +9,9 @@ export interface SelectOption {
   keywords?: string;
   disabled?: boolean;
 }
+
+/** How many matching options the open list draws at most. */
+export const SHOWN_OPTIONS = 100;
 
 /** The options whose label and keywords (or value) contain the trimmed, lower-cased search text. */
 export function filterOptions(options: readonly SelectOption[], search: string): SelectOption[] {
@@ -53,7 +56,9 @@ export function SearchableSelect({
   const [search, setSearch] = useState("");
   const searchRef = useRef<HTMLInputElement>(null);
   const selected = options.find((option) => option.value === value);
-  const visible = filterOptions(options, search);
+  // A list of thousands (every item of a big shop) draws its first matches only; typing narrows it.
+  const matching = useMemo(() => (open ? filterOptions(options, search) : []), [open, options, search]);
+  const visible = matching.length > SHOWN_OPTIONS ? matching.slice(0, SHOWN_OPTIONS) : matching;
 
   const choose = (option: SelectOption) => {
     if (option.disabled) return;
@@ -133,6 +138,11 @@ export function SearchableSelect({
                 </div>
               ))
             )}
+            {matching.length > visible.length ? (
+              <div className="px-2 py-1.5 text-xs text-muted-foreground">
+                {visible.length} of {matching.length} shown. Type to narrow the list.
+              </div>
+            ) : null}
           </div>
         </Popover.Content>
       </Popover.Portal>

@@ -1,0 +1,167 @@
+#!/usr/bin/env node
+// How fast the list screens answer a shop of 100, 5,000 and 50,000 items: navigation to the first data,
+// typing in a search until the match shows, paging and sorting. A measure, not a test: it prints figures.
+//
+// Each shop is a fresh back end behind the browser harness (tools/ui-harness), filled with SQL: items (no
+// pictures), 30 discounts, 30 taxes, 60 modifier groups. Chromium (playwright-core, /usr/bin/chromium) shows the
+// built UI at 1200x700. Times are taken in Node around the page actions, so each includes a few milliseconds of
+// the driver's own round trips.
+//
+// Usage (from the repository root, after the build): node bench/screen_speed.mjs [build-dir] [sizes...]
+//   e.g. node bench/screen_speed.mjs build 100 5000 50000
+import { execFileSync } from "node:child_process";
+import { createRequire } from "node:module";
+import { join, resolve } from "node:path";
+import { performance } from "node:perf_hooks";
+import { startHarness } from "../tools/ui-harness/harness.mjs";
+
+const repo = resolve(import.meta.dirname, "..");
+const require = createRequire(join(repo, "ui", "package.json"));
+const { chromium } = require("playwright-core");
+
+const build = resolve(process.argv[2] ?? "build");
+const sizes = process.argv.length > 3 ? process.argv.slice(3).map(Number) : [100, 5000, 50000];
+const distDir = process.env.KORVANE_UI_DIST ?? join(repo, "ui", "dist");
+const bridgePath = join(build, "korvane-bridge");
+const TIMEOUT = Number(process.env.SCREEN_SPEED_TIMEOUT ?? 60_000);
+
+const pad = (n) => String(n).padStart(5, "0");
+const itemName = (n) => `Item ${pad(n)}`;
+
+function seed(dataDir, items) {
+  const db = join(dataDir, "com.korvane.point.of.sale", "korvane_pos.db");
+  execFileSync("sqlite3", [
+    db,
+    `BEGIN;
+     WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${items})
+     INSERT INTO inventory_items (name, category, item_type, sku, barcode, unit, stock_qty, reorder_level, cost_price,
+                                  price, show_on_kiosk, is_active)
+     SELECT 'Item ' || printf('%05d', i), 'Category ' || (i % 12), 'retail', 'SKU-' || printf('%05d', i),
+            '480' || printf('%010d', i), 'pcs', i % 50, 5, 10 + i % 90, 20 + i % 180, 1, 1 FROM n;
+     WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30)
+     INSERT INTO catalog_discounts (name, scope, target_item_id, discount_type, value, is_active)
+     SELECT 'Discount ' || printf('%02d', i), 'item', i, 'percentage', 5, 1 FROM n;
+     WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30)
+     INSERT INTO catalog_charges (name, charge_type, scope, rate_percent, is_active, sort_order)
+     SELECT 'Charge ' || printf('%02d', i), 'tax', 'overall', 1, 1, i FROM n;
+     WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60)
+     INSERT INTO catalog_modifiers (name, modifier_kind, selection_type, min_select, max_select, is_active)
+     SELECT 'Modifier ' || printf('%02d', i), 'addon', 'single', 0, 1, 1 FROM n;
+     COMMIT;`,
+  ]);
+}
+
+/** Milliseconds that `action` and then `until` take. */
+async function timed(action, until) {
+  const start = performance.now();
+  await action();
+  await until();
+  return Math.round(performance.now() - start);
+}
+
+/** In-app navigation, as a menu link does it (no reload). */
+async function navigate(page, path) {
+  await page.evaluate((to) => {
+    window.history.pushState({}, "", to);
+    window.dispatchEvent(new PopStateEvent("popstate"));
+  }, path);
+}
+
+const OWNER = "/owner-dashboard";
+const SERVICE = "/service-terminal";
+
+async function measureShop(browser, items) {
+  const harness = await startHarness({ distDir, bridgePath });
+  const figures = {};
+  try {
+    await harness.call("check_has_store"); // the back end makes its database at its first command
+    seed(harness.dataDir, items);
+    const page = await browser.newPage({ viewport: { width: 1200, height: 700 } });
+    page.setDefaultTimeout(TIMEOUT);
+    await page.addInitScript(() => window.sessionStorage.setItem("korvane-intro-complete", "true"));
+    await page.goto(`${harness.url}${OWNER}/04-catalog/01-categories`);
+    await page.getByTestId("loading-counter").waitFor({ state: "detached", timeout: TIMEOUT });
+    const text = (t) => () => page.getByText(t, { exact: true }).first().waitFor();
+    const cell = (t) => () => page.locator("td", { hasText: t }).first().waitFor({ state: "attached" });
+    const last = itemName(items);
+
+    const screens = [
+      ["item library", `${OWNER}/03-inventory/01-items`, text(itemName(1))],
+      ["stock count", `${OWNER}/03-inventory/02-counts`, text(itemName(1))],
+      ["purchase orders", `${OWNER}/03-inventory/03-purchase-orders`, () => page.getByText("No purchase orders yet.").waitFor()],
+      ["discounts", `${OWNER}/04-catalog/03-discounts`, cell("Discount ")],
+      ["taxes and fees", `${OWNER}/04-catalog/04-taxes`, cell("Charge ")],
+      ["modifiers", `${OWNER}/04-catalog/02-modifiers`, cell("Modifier ")],
+      ["menu visibility", `${OWNER}/09-kiosk/02-menu`, () => page.getByTestId("visibility-1").waitFor()],
+      ["checkout", `${SERVICE}`, () => page.getByRole("button", { name: /^Add Item \d+ to cart$/ }).first().waitFor()],
+    ];
+    for (const [label, path, ready] of screens) {
+      await navigate(page, `${OWNER}/04-catalog/01-categories`);
+      await page.getByRole("heading", { level: 1 }).first().waitFor();
+      try {
+        figures[`navigate: ${label}`] = await timed(() => navigate(page, path), ready);
+      } catch (error) {
+        await page.screenshot({ path: `/tmp/screen-speed-${label.replace(/ /g, "-")}.png`, fullPage: true });
+        throw error;
+      }
+    }
+
+    // Searches, each for the last item, on a screen that is already showing its data.
+    const searches = [
+      ["item library", `${OWNER}/03-inventory/01-items`, text(itemName(1)), "Search inventory items", last, text(last)],
+      ["checkout SKU", SERVICE, screens[7][2], "Search catalog", `SKU-${pad(items)}`, () => page.getByRole("button", { name: `Add ${last} to cart` }).waitFor()],
+      ["menu visibility", `${OWNER}/09-kiosk/02-menu`, screens[6][2], "Search kiosk visibility items", last, () => page.getByTestId(`visibility-${items}`).waitFor()],
+    ];
+    for (const [label, path, ready, field, typed, found] of searches) {
+      await navigate(page, path);
+      await ready();
+      const box = page.getByLabel(field).first();
+      figures[`search: ${label}`] = await timed(() => box.fill(typed), found);
+    }
+
+    // Paging and sorting of the item library and of the modifiers: until the first row of the table changes.
+    const firstRow = () => page.locator("tbody tr").first().innerText();
+    const rowChanged = (before) => () =>
+      page.waitForFunction((row) => document.querySelector("tbody tr")?.innerText !== row, before, { timeout: TIMEOUT });
+    for (const [label, path, ready, sortBy] of [
+      ["item library", `${OWNER}/03-inventory/01-items`, text(itemName(1)), "Stock"],
+      ["modifiers", `${OWNER}/04-catalog/02-modifiers`, cell("Modifier "), "Modifier"],
+    ]) {
+      await navigate(page, path);
+      await ready();
+      let before = await firstRow();
+      figures[`page: ${label}`] = await timed(() => page.getByRole("button", { name: "Next" }).first().click(), rowChanged(before));
+      const second = await firstRow();
+      await page.getByRole("button", { name: "Prev", exact: true }).first().click();
+      await rowChanged(second)();
+      before = await firstRow();
+      const header = page.getByRole("button", { name: sortBy, exact: true }).first();
+      figures[`sort: ${label}`] = await timed(() => header.click(), rowChanged(before));
+    }
+    await page.close();
+  } finally {
+    await harness.close();
+  }
+  return figures;
+}
+
+const browser = await chromium.launch({
+  executablePath: process.env.KORVANE_CHROMIUM ?? "/usr/bin/chromium",
+  headless: true,
+  args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+});
+const results = {};
+try {
+  for (const size of sizes) {
+    process.stderr.write(`measuring the ${size}-item shop...\n`);
+    results[size] = await measureShop(browser, size);
+  }
+} finally {
+  await browser.close();
+}
+const rows = Object.keys(results[sizes[0]]);
+const width = Math.max(...rows.map((r) => r.length));
+console.log(`${"ms".padEnd(width)}  ${sizes.map((s) => `${s} items`.padStart(13)).join("")}`);
+for (const row of rows) {
+  console.log(`${row.padEnd(width)}  ${sizes.map((s) => String(results[s][row] ?? "-").padStart(13)).join("")}`);
+}
