@@ -3,6 +3,7 @@
 #include "app/commands.hpp"
 #include "backend/repositories/catalog.hpp"
 #include "backend/repositories/inventory_item.hpp"
+#include "backend/repositories/pictures.hpp"
 #include "lib/image_list.hpp"
 #include "lib/text.hpp"
 
@@ -83,6 +84,9 @@ CatalogModifier validate_and_save_modifier(db::Connection& conn, CatalogModifier
   for (std::int64_t item_id : in.item_ids) {
     if (!item_exists(conn, item_id)) throw CommandError("Item ID " + std::to_string(item_id) + " does not exist.");
   }
+  // Pictures sent as data URLs are kept once in the picture table; the rows keep their addresses.
+  in.image_urls_json = store_picture_list(conn, in.image_urls_json);
+  for (auto& o : in.options) o.image_urls_json = store_picture_list(conn, o.image_urls_json);
   return save_modifier(conn, in);
 }
 
