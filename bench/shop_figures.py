@@ -60,7 +60,7 @@ def timed(f, runs=None):
 
 def fetch(url, encoding=None):
     request = urllib.request.Request(url, headers={"Accept-Encoding": encoding} if encoding else {})
-    with urllib.request.urlopen(request, timeout=60) as response:
+    with urllib.request.urlopen(request, timeout=600) as response:
         return response.read(), dict(response.headers)
 
 

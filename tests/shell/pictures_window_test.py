@@ -35,11 +35,12 @@ def item(name, pictures):
             "hide_when_out_of_stock": False, "is_active": True}
 
 
-# The pictures on screen that have loaded (naturalWidth > 0) and those that have not, of the images inside `root`
-# that lie in the viewport; each by its address.
+# The pictures that have loaded (naturalWidth > 0) and those that have not, of the images inside `root` (that lie
+# in the viewport, unless the second argument is true); each by its address.
 SHOWN_PICTURES = """
 const root = document.querySelector(arguments[0]) || document;
 const seen = [...root.querySelectorAll('img')].filter((img) => {
+  if (arguments[1]) return true;
   const r = img.getBoundingClientRect();
   return r.width > 0 && r.bottom > 0 && r.top < innerHeight && r.right > 0 && r.left < innerWidth;
 });
@@ -91,9 +92,10 @@ return [...row.querySelectorAll('button')].find((b) => b.innerText.trim() === 'E
 """)
         self.wd.click(edit["element-6066-11e4-a52e-4f735466cecf"])
         self.wd.wait_for_text("Edit Inventory Item")
+        self.wd.wait_for("const img = document.querySelector('[role=dialog] img'); img?.scrollIntoView(); return !!img;")
         gallery = self.wd.wait_for(
             f"const s = (() => {{{SHOWN_PICTURES}}})(); return s.loaded.length === 2 && !s.waiting.length && s;", 30,
-            "[role=dialog]")
+            "[role=dialog]", True)
         self.assertEqual(sorted(gallery["loaded"]), sorted(addresses[1]))
         self.wd.screenshot("item-gallery-pictures.png")
 
