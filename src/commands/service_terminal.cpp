@@ -75,6 +75,12 @@ void register_service_terminal_commands(CommandTable& t) {
     return to_ojson(with_db(ctx, [&](db::Connection& c) { return list_cash_movement_rows(c, limit); }));
   });
 
+  t.add("get_cash_period_totals", [](CommandContext& ctx, const Args& a) {
+    auto start = a.optional<std::string>("start");
+    auto end = a.optional<std::string>("end");
+    return to_ojson(with_db(ctx, [&](db::Connection& c) { return cash_period_totals(c, start, end); }));
+  });
+
   // ---- pickup orders ----
   t.add("create_pickup_order", [](CommandContext& ctx, const Args& a) {
     auto input = a.required<PickupOrderInput>("input");

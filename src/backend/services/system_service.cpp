@@ -668,6 +668,9 @@ BackupImportResult apply_backup_import(db::Connection& conn, const PreparedImpor
       stmt->run();
     }
   }
+  const bool sales_restored = std::any_of(prepared.order.begin(), prepared.order.end(),
+                                          [](const PreparedImport::Table& t) { return t.name == "sales_transactions"; });
+  if (sales_restored) backup::release_requests_of_replaced_sales(conn);
   // The pictures of the file move to the picture table, as those of an older database do at open.
   move_stored_pictures(conn);
   tx.commit();
