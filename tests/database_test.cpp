@@ -11,7 +11,7 @@ class DatabaseTest : public AppFixture {};
 
 TEST_F(DatabaseTest, NewDatabaseHasWholeSchemaAndSeeds) {
   db([](db::Connection& c) {
-    EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name != 'sqlite_sequence'"), 27);
+    EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name != 'sqlite_sequence'"), 28);
     EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'"), 27);
     EXPECT_EQ(query_int(c, "PRAGMA user_version"), 12);
     EXPECT_EQ(query_rows(c, "SELECT id, method_code, display_name, is_enabled, requires_reference, sort_order "

@@ -2,6 +2,7 @@
 // kiosk visibility, the active flag and the item list.
 #include "backend/repositories/inventory.hpp"
 #include "support/inventory_inputs.hpp"
+#include "lib/picture_address.hpp"
 #include "support/test_support.hpp"
 
 using namespace korvane;
@@ -48,7 +49,8 @@ TEST_F(InventoryItemsTest, CreateAnswersTheStoredRecord) {
   EXPECT_TRUE(item["machine_part_id"].is_null());
   EXPECT_EQ(item["allergens"], "milk");
   EXPECT_EQ(item["details_json"], "{\"a\": 1}");          // a string, never parsed
-  EXPECT_EQ(item["image_urls_json"], "[\"data:x\"]");    // trimmed, still a string
+  // Trimmed, still a string; the picture sent as a data URL is kept by its address.
+  EXPECT_EQ(item["image_urls_json"], "[\"/pictures/" + pictures::hash_of("data:x") + "\"]");
   EXPECT_EQ(item["price"].dump(), "5.0");
   EXPECT_EQ(item["stock_qty"].get<double>(), 3.00000005);  // not rounded
   EXPECT_EQ(item["created_at"], item["updated_at"]);

@@ -8,6 +8,7 @@
 #include "backend/database/schema.hpp"
 #include "backend/lan/lan_routes.hpp"
 #include "backend/services/kiosk_service.hpp"
+#include "lib/picture_address.hpp"
 #include "support/test_support.hpp"
 
 using namespace korvane;
@@ -130,8 +131,10 @@ TEST_F(KioskOrderCreationTest, StoresThePricedOrderAsQueued) {
   ASSERT_EQ(parsed["lines"].size(), 2u);
   const std::string snapshot = parsed["lines"][0]["modifiers_json"].get<std::string>();
   EXPECT_EQ(json::parse(snapshot)["extra_unit_price"], 25.0);
+  // The line keeps the address of the item's picture, not its bytes.
+  const std::string picture = "/pictures/" + pictures::hash_of("data:image/png;base64,AA");
   EXPECT_EQ(doc, R"({"notes":"no ice","lines":[{"item_id":1,"item_name":"Coffee","unit":"cup","quantity":2.0,)"
-                 R"("unit_price":125.0,"line_total":250.0,"image_urls_json":"[\"data:image/png;base64,AA\"]",)"
+                 R"("unit_price":125.0,"line_total":250.0,"image_urls_json":"[\")" + picture + R"(\"]",)"
                  R"("modifiers_json":)" + json(snapshot).dump() +
                      R"(},{"item_id":4,"item_name":"Rice","unit":"kg","quantity":2.5,"unit_price":20.0,"line_total":50.0,)"
                      R"("image_urls_json":null,"modifiers_json":null}]})");

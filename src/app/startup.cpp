@@ -4,6 +4,8 @@
 
 #include "backend/database/schema.hpp"
 #include "backend/repositories/kiosk_settings.hpp"
+#include "backend/repositories/pictures.hpp"
+#include "backend/lan/lan_routes.hpp"
 #include "platform/paths.hpp"
 
 namespace korvane {
@@ -23,6 +25,8 @@ std::shared_ptr<AppState> open_database(const std::filesystem::path& data_dir) {
   const std::string path = (data_dir / db::kDatabaseFileName).string();
   db::Connection conn = db::open_database_file(path);
   hash_plain_kiosk_pin(conn);
+  // Pictures still held as data URLs in stored rows (an older file) move to the picture table.
+  move_stored_pictures(conn);
   return std::make_shared<AppState>(std::move(conn), db::open_reading_connection(path));
 }
 
@@ -39,8 +43,10 @@ void setup_application(CommandContext& ctx, asio::thread_pool& pool, const LanOp
 void start_lan_services(CommandContext& ctx, asio::thread_pool& /*pool*/, const LanOptions& lan) {
   if (lan.api_port) lan::supervise_lan_api(ctx.state, *lan.api_port);
   if (lan.kiosk_page_port) {
+    std::shared_ptr<lan::SharedState> state = ctx.state;
     lan::start_kiosk_page_server(*lan.kiosk_page_port,
-                                 lan.page_assets ? lan.page_assets : lan::page_asset_lookup(embedded_ui_assets()));
+                                 lan.page_assets ? lan.page_assets : lan::page_asset_lookup(embedded_ui_assets()),
+                                 [state](const std::string& path) { return lan::read_picture(*state, path); });
   }
 }
 

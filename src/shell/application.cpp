@@ -3,7 +3,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <asio/post.hpp>
 #include <asio/thread_pool.hpp>
+#include <libsoup/soup.h>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -19,6 +21,8 @@
 #include "app/commands.hpp"
 #include "app/startup.hpp"
 #include "backend/lan/lan_server.hpp"
+#include "backend/repositories/pictures.hpp"
+#include "lib/picture_address.hpp"
 #include "platform/paths.hpp"
 #include "shell/app_context.hpp"
 #include "shell/downloads.hpp"
@@ -58,11 +62,64 @@ struct Program {
   StartGate setup_done;
 };
 
-// ---- the app:// scheme: the embedded UI ----
+// ---- the app:// scheme: the embedded UI and the pictures ----
+
+// A picture read for a request, handed back to the main thread to answer it.
+struct PictureReply {
+  WebKitURISchemeRequest* request;
+  PictureAnswer answer;
+};
+
+gboolean finish_picture_request(gpointer data) {
+  std::unique_ptr<PictureReply> r(static_cast<PictureReply*>(data));
+  auto* body = new std::string(std::move(r->answer.bytes));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer b) { delete static_cast<std::string*>(b); }, body);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  if (r->answer.status == 200) {
+    webkit_uri_scheme_response_set_content_type(response, r->answer.content_type.c_str());
+    // The headers given here are all the answer carries: its type too.
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_set_content_type(headers, r->answer.content_type.c_str(), nullptr);
+    soup_message_headers_append(headers, "Cache-Control", pictures::kCacheControl);
+    soup_message_headers_append(headers, "ETag", r->answer.etag.c_str());
+    soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  }
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(r->answer.status), nullptr);
+  webkit_uri_scheme_request_finish_with_response(r->request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+  g_object_unref(r->request);
+  return G_SOURCE_REMOVE;
+}
+
+// A picture is read on the command pool (never on the main thread) once the back end is set up.
+void serve_picture_request(Program* p, WebKitURISchemeRequest* request, std::string path) {
+  g_object_ref(request);
+  p->setup_done.run_or_hold([p, request, path = std::move(path)] {
+    asio::post(*p->pool, [state = p->commands.state, request, path] {
+      auto* reply = new PictureReply{request, {}};
+      try {
+        if (state) reply->answer = state->with_reader([&](db::Connection& c) { return picture_answer(c, path); });
+      } catch (const std::exception&) {
+        reply->answer = PictureAnswer{};
+      }
+      g_main_context_invoke(nullptr, finish_picture_request, reply);
+    });
+  });
+}
 
 void serve_app_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* p = static_cast<Program*>(data);
   const char* path = webkit_uri_scheme_request_get_path(request);
+  if (path && std::string_view(path).starts_with(pictures::kAddressPrefix)) {
+    serve_picture_request(p, request, path);
+    return;
+  }
   std::optional<ServedAsset> served;
   std::string failure = "not found";
   try {

@@ -1,4 +1,5 @@
 // The owner's inventory and catalog screens against the real back end; each flow checks the stored data.
+import { readFileSync } from "node:fs";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { Locator, Page } from "playwright-core";
 import { settled, useBrowser, type Harness, type Session } from "./support";
@@ -185,8 +186,13 @@ describe("item library", () => {
     await dialog.getByText("2/5").waitFor();
     await dialog.getByRole("button", { name: "Create Item" }).click();
     await toast(page, "Item added.");
+    // The lists name the stored pictures by address; a backup carries them as the data URLs that were stored.
     const [item] = await harness.call<Item[]>("list_inventory_items", { search: "", includeInactive: true });
-    const pictures = JSON.parse(item.image_urls_json ?? "[]") as string[];
+    const addresses = JSON.parse(item.image_urls_json ?? "[]") as string[];
+    expect(addresses.map((a) => a.startsWith("/pictures/"))).toEqual([true, true]);
+    const backup = await harness.call<{ file_path: string }>("create_system_backup", { secure: false });
+    const exported = JSON.parse(readFileSync(backup.file_path, "utf8")) as { tables: { inventory_items: Item[] } };
+    const pictures = JSON.parse(exported.tables.inventory_items[0].image_urls_json ?? "[]") as string[];
     expect(pictures).toHaveLength(2);
     const sizes = await page.evaluate(async (urls) => {
       const size = (url: string) =>

@@ -321,6 +321,8 @@ std::vector<TableSpec> build_tables() {
                                                {"lines_json", "TEXT NOT NULL DEFAULT '[]'"},
                                                {"created_at", TS},
                                                {"updated_at", TS}}));
+  // Pictures, each once under the SHA-256 of its data URL (see backend/repositories/pictures.hpp).
+  v.push_back(make_table("pictures", {{"data_url", "TEXT NOT NULL"}, {"created_at", TS}}, "TEXT PRIMARY KEY"));
   v.push_back(make_table("refund_requests", {{"transaction_id", "INTEGER NOT NULL DEFAULT 0"},
                                              {"reference", "TEXT NOT NULL DEFAULT ''"},
                                              {"refund_amount", "REAL NOT NULL DEFAULT 0"},
@@ -432,6 +434,8 @@ void create_service_terminal_tables(Connection& conn) {
   create_tables(conn, {"held_order_drafts", "refund_requests", "cash_counts", "cash_movements", "pickup_orders",
                        "exchange_requests"});
 }
+
+void create_pictures_table(Connection& conn) { create_tables(conn, {"pictures"}); }
 
 void create_indexes(Connection& conn) {
   static const char* const statements[] = {
@@ -551,6 +555,7 @@ Connection open_database_file(const std::string& path) {
   create_kiosk_orders_table(conn);
   create_notifications_cache_table(conn);
   create_service_terminal_tables(conn);
+  create_pictures_table(conn);
   create_indexes(conn);
   seed_payment_methods(conn);
   seed_catalog_categories(conn);

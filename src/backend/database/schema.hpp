@@ -22,7 +22,7 @@ struct TableSpec {
   std::vector<EnsuredColumn> ensured;
 };
 
-// Every table of the schema, in creation order (27 tables).
+// Every table of the schema, in creation order (28 tables).
 const std::vector<TableSpec>& schema_tables();
 
 // Adds a column when the table lacks it. A time-stamp default that SQLite refuses on a table that
@@ -39,6 +39,7 @@ void create_kiosk_session_receipts_table(Connection& conn);
 void create_kiosk_orders_table(Connection& conn);
 void create_notifications_cache_table(Connection& conn);
 void create_service_terminal_tables(Connection& conn);
+void create_pictures_table(Connection& conn);
 void create_indexes(Connection& conn);
 void seed_payment_methods(Connection& conn);
 void seed_catalog_categories(Connection& conn);

@@ -435,7 +435,16 @@ std::optional<Outgoing> HttpServer::Impl::prepare(const Request& req, unsigned v
 
   std::shared_ptr<const std::string> bytes = body;
   std::string encoding;
-  if (ok && get) {
+  const std::string own_tag = res.get_header_value("ETag");
+  if (ok && get && !own_tag.empty()) {
+    // An answer that names itself (a picture by its hash) is neither hashed again nor kept with the copies.
+    std::string_view opaque = own_tag;
+    if (opaque.size() >= 2 && opaque.front() == '"' && opaque.back() == '"') opaque = opaque.substr(1, opaque.size() - 2);
+    if (req.has_header("If-None-Match") && etag_matches(req.get_header_value("If-None-Match"), opaque)) {
+      msg.result(http::status::not_modified);
+      return prepared;
+    }
+  } else if (ok && get) {
     const std::string wanted = negotiable ? choose_encoding(req.get_header_value("Accept-Encoding")) : "";
     const bool provided = !wanted.empty() && res.encoded_copy() && res.encoding() == wanted;
     AnswerCopies::Found found;

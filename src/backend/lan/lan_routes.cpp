@@ -16,6 +16,7 @@
 #include "backend/repositories/settings.hpp"
 #include "backend/services/kiosk_pin.hpp"
 #include "backend/services/kiosk_service.hpp"
+#include "lib/picture_address.hpp"
 #include "lib/text.hpp"
 
 namespace korvane::lan {
@@ -259,9 +260,36 @@ void register_lan_routes(Routes& svr, std::shared_ptr<SharedState> state, PinThr
     });
   });
 
+  // 15. A picture by its address (the addresses that the item lists carry).
+  svr.Get(R"(/pictures/[^/]+)", [state](const Request& req, Response& res) {
+    send_picture(res, read_picture(*state, req.path));
+  });
+
   // 14. A kiosk PIN check, throttled per client address.
   svr.Get("/api/kiosk/security/verify", [state, &throttle](const Request& req, Response& res) {
     send(res, lan_verify_security_pin(*state, throttle, req.remote_addr, raw_query(req)));
+  });
+}
+
+void send_picture(Response& res, PictureAnswer picture) {
+  res.status = picture.status;
+  if (picture.status != 200) {
+    res.set_content("", "text/plain; charset=utf-8");
+    return;
+  }
+  res.set_header("Cache-Control", pictures::kCacheControl);
+  res.set_header("ETag", picture.etag);
+  res.set_header("X-Content-Type-Options", "nosniff");
+  res.set_content(std::move(picture.bytes), picture.content_type);
+}
+
+PictureAnswer read_picture(SharedState& state, const std::string& path) {
+  return state.with_reader([&](db::Connection& c) {
+    try {
+      return picture_answer(c, path);
+    } catch (const db::DbError&) {
+      return PictureAnswer{};
+    }
   });
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The fourteen routes of the LAN API and the request decoding they share.
+// The fifteen routes of the LAN API and the request decoding they share.
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -8,6 +8,7 @@
 
 #include "backend/lan/lan_server.hpp"
 #include "backend/lan/shared_state.hpp"
+#include "backend/repositories/pictures.hpp"
 #include "lib/json.hpp"
 
 namespace korvane::lan {
@@ -20,6 +21,11 @@ struct LanAnswer {
   std::string body;
   std::string content_type = "application/json";
 };
+// A picture's answer as both LAN servers send it: its bytes with long-lived caching, or 404.
+void send_picture(Response& res, PictureAnswer picture);
+// The picture a request path names, read on the state's reading connection.
+PictureAnswer read_picture(SharedState& state, const std::string& path);
+
 // A JSON answer (status 200, compact; ill-formed UTF-8 in texts replaced by U+FFFD).
 LanAnswer json_answer(const json& body);
 

@@ -10,6 +10,7 @@
 
 #include "backend/lan/kiosk_bodies.hpp"
 #include "backend/lan/lan_routes.hpp"
+#include "lib/picture_address.hpp"
 
 namespace korvane::lan {
 
@@ -176,10 +177,14 @@ void supervise_lan_api(std::shared_ptr<SharedState> state, std::uint16_t port) {
 
 // ---- kiosk page server ----
 
-Response page_answer(const PageAssetLookup& lookup, const Request& req) {
+Response page_answer(const PageAssetLookup& lookup, const Request& req, const PagePictureLookup& pictures) {
   Response res;
   if (req.method != "GET" && req.method != "HEAD") {
     res.status = 405;
+    return res;
+  }
+  if (pictures && req.path.starts_with(pictures::kAddressPrefix)) {
+    send_picture(res, pictures(req.path));
     return res;
   }
   auto asset = lookup(req.path);
@@ -193,13 +198,13 @@ Response page_answer(const PageAssetLookup& lookup, const Request& req) {
   return res;
 }
 
-void start_kiosk_page_server(std::uint16_t port, PageAssetLookup lookup) {
-  std::thread([port, lookup = std::move(lookup)] {
+void start_kiosk_page_server(std::uint16_t port, PageAssetLookup lookup, PagePictureLookup pictures) {
+  std::thread([port, lookup = std::move(lookup), pictures = std::move(pictures)] {
     HttpLimits limits;
     limits.body_limit = kPageBodyLimit;
     limits.handler_threads = 2;
     HttpService service;
-    service.handle = [&lookup](Request& req) { return page_answer(lookup, req); };
+    service.handle = [&lookup, &pictures](Request& req) { return page_answer(lookup, req, pictures); };
     service.refuse = [](const Request&, int status) {
       Response res;
       res.status = status;

@@ -18,6 +18,7 @@
 #include "backend/lan/lan_router.hpp"
 #include "backend/lan/pin_throttle.hpp"
 #include "backend/lan/shared_state.hpp"
+#include "backend/repositories/pictures.hpp"
 #include "lib/assets.hpp"
 
 namespace korvane::lan {
@@ -93,8 +94,10 @@ using PageAssetLookup = std::function<std::optional<PageAsset>(const std::string
 // Answers from an embedded asset table (unknown paths give index.html); each file is decompressed
 // once, and its embedded Brotli bytes go as they are to browsers that take Brotli.
 PageAssetLookup page_asset_lookup(std::span<const EmbeddedAsset> assets);
-// One request to the kiosk page server.
-Response page_answer(const PageAssetLookup& lookup, const Request& req);
-void start_kiosk_page_server(std::uint16_t port, PageAssetLookup lookup);
+// The pictures that the page shows, by request path ("/pictures/{hash}"), as the LAN API serves them.
+using PagePictureLookup = std::function<PictureAnswer(const std::string& path)>;
+// One request to the kiosk page server: a picture address with `pictures`, else a page asset.
+Response page_answer(const PageAssetLookup& lookup, const Request& req, const PagePictureLookup& pictures = {});
+void start_kiosk_page_server(std::uint16_t port, PageAssetLookup lookup, PagePictureLookup pictures = {});
 
 }  // namespace korvane::lan

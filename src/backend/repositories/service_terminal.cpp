@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "backend/repositories/pictures.hpp"
 #include "lib/records.hpp"
 #include "lib/text.hpp"
 
@@ -197,7 +198,16 @@ HeldOrderDraft read_held_order_draft_row(const db::Statement& s) {
 }  // namespace
 
 HeldOrderDraft insert_held_order_draft(db::Connection& conn, const HeldOrderDraftInput& input) {
-  const std::string lines_json = serialize_held_lines(input.lines);
+  // A held cart keeps its pictures' addresses, never their bytes: a data URL that comes with a line is
+  // kept in the picture table and named by its address.
+  std::optional<db::Transaction> tx;
+  if (!conn.in_transaction()) tx.emplace(conn);
+  std::vector<HeldOrderDraftLineSnapshot> lines = input.lines;
+  for (auto& line : lines) {
+    line.item.image_urls_json = store_picture_list(conn, line.item.image_urls_json);
+    for (auto& option : line.selected_options) option.image_urls_json = store_picture_list(conn, option.image_urls_json);
+  }
+  const std::string lines_json = serialize_held_lines(lines);
   conn.prepare(
           "INSERT INTO held_order_drafts\n"
           "        (name, total, amount_paid, payment_method_code, payment_reference, kiosk_session_id, lines_json, "
@@ -208,6 +218,7 @@ HeldOrderDraft insert_held_order_draft(db::Connection& conn, const HeldOrderDraf
       .run();
   auto draft = find_held_order_draft(conn, conn.last_insert_rowid());
   if (!draft) throw db::DbError(db::kNoRows);
+  if (tx) tx->commit();
   return *draft;
 }
 

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "backend/repositories/backup.hpp"
+#include "backend/repositories/pictures.hpp"
 #include "lib/text.hpp"
 
 // The scrambler's fixed values come from the build settings (see the top-level CMakeLists.txt).
@@ -339,6 +340,25 @@ bool name_taken(const fs::path& p) {
 
 }  // namespace
 
+namespace {
+
+// A backup carries pictures as the data URLs they came in, as it always has: the addresses of the
+// picture lists are replaced by their pictures.
+void expand_stored_pictures(db::Connection& conn, ojson& tables) {
+  for (const auto& [table, column] : kPictureColumns) {
+    auto rows = tables.find(table);
+    if (rows == tables.end()) continue;
+    for (auto& row : *rows) {
+      auto value = row.find(column);
+      if (value == row.end() || !value->is_string()) continue;
+      auto expanded = expand_picture_list(conn, value->get<std::string>());
+      if (expanded) *value = std::move(*expanded);
+    }
+  }
+}
+
+}  // namespace
+
 ojson backup_import_result_to_json(const BackupImportResult& r) {
   ojson out = ojson::object();
   out["file_path"] = r.file_path;
@@ -420,6 +440,7 @@ BackupFileInfo export_backup(db::Connection& conn, const fs::path& data_dir, boo
     }
     tables[table] = backup::read_table_rows(conn, table, columns);
   }
+  expand_stored_pictures(conn, tables);
 
   std::string key;
   if (secure) {
@@ -632,6 +653,8 @@ BackupImportResult apply_backup_import(db::Connection& conn, const PreparedImpor
   const bool sales_restored = std::any_of(prepared.order.begin(), prepared.order.end(),
                                           [](const PreparedImport::Table& t) { return t.name == "sales_transactions"; });
   if (sales_restored) backup::release_requests_of_replaced_sales(conn);
+  // The pictures of the file move to the picture table, as those of an older database do at open.
+  move_stored_pictures(conn);
   tx.commit();
   return prepared.result;
 }

@@ -1,6 +1,7 @@
 #include "backend/services/catalog_service.hpp"
 
 #include "backend/repositories/inventory_item.hpp"
+#include "backend/repositories/pictures.hpp"
 #include "lib/image_list.hpp"
 #include "lib/numbers.hpp"
 #include "lib/text.hpp"
@@ -108,6 +109,9 @@ CatalogModifier validate_and_save_modifier(db::Connection& conn, CatalogModifier
   for (std::int64_t item_id : in.item_ids) {
     if (!item_exists(conn, item_id)) throw CommandError("Item ID " + std::to_string(item_id) + " does not exist.");
   }
+  // Pictures sent as data URLs are kept once in the picture table; the rows keep their addresses.
+  in.image_urls_json = store_picture_list(conn, in.image_urls_json);
+  for (auto& o : in.options) o.image_urls_json = store_picture_list(conn, o.image_urls_json);
   return save_modifier(conn, in);
 }
 

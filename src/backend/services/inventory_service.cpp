@@ -1,5 +1,6 @@
 #include "backend/services/inventory_service.hpp"
 
+#include "backend/repositories/pictures.hpp"
 #include "lib/image_list.hpp"
 #include "lib/numbers.hpp"
 #include "lib/text.hpp"
@@ -63,15 +64,34 @@ InventoryItemInput normalize_inventory_item_input(InventoryItemInput in) {
   return in;
 }
 
+namespace {
+
+// The input as stored: normalised, its data URLs kept in the picture table and named by their addresses
+// (an address sent back by a screen stays as it is). The pictures and the row are written together.
+InventoryItemInput stored_input(db::Connection& conn, const InventoryItemInput& input) {
+  InventoryItemInput in = normalize_inventory_item_input(input);
+  in.image_urls_json = store_picture_list(conn, in.image_urls_json);
+  return in;
+}
+
+}  // namespace
+
 InventoryItem add_inventory_item(db::Connection& conn, const InventoryItemInput& input) {
   if (auto refusal = validate_inventory_item_input(conn, input, std::nullopt)) throw CommandError(*refusal);
-  return insert_item(conn, normalize_inventory_item_input(input));
+  std::optional<db::Transaction> tx;
+  if (!conn.in_transaction()) tx.emplace(conn);
+  InventoryItem item = insert_item(conn, stored_input(conn, input));
+  if (tx) tx->commit();
+  return item;
 }
 
 InventoryItem edit_inventory_item(db::Connection& conn, std::int64_t item_id, const InventoryItemInput& input) {
   if (auto refusal = validate_inventory_item_input(conn, input, item_id)) throw CommandError(*refusal);
-  auto stored = update_item(conn, item_id, normalize_inventory_item_input(input));
+  std::optional<db::Transaction> tx;
+  if (!conn.in_transaction()) tx.emplace(conn);
+  auto stored = update_item(conn, item_id, stored_input(conn, input));
   if (!stored) throw CommandError("Item not found.");
+  if (tx) tx->commit();
   return *stored;
 }
 

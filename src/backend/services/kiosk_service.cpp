@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "backend/repositories/inventory.hpp"
+#include "backend/repositories/pictures.hpp"
 #include "lib/text.hpp"
 
 namespace korvane {
@@ -112,7 +113,8 @@ KioskOrder insert_kiosk_order(db::Connection& conn, const CreateKioskOrderReques
     out.quantity = line.quantity;
     out.unit_price = priced.unit_price;
     out.line_total = priced.line_subtotal;
-    out.image_urls_json = priced.item.image_urls_json;
+    // The order keeps the addresses of its items' pictures, never their bytes.
+    out.image_urls_json = store_picture_list(conn, priced.item.image_urls_json);
     out.modifiers_json = priced.modifiers_json;
     subtotal += std::max(out.line_total, 0.0);
     item_count = add_saturating(item_count, whole_count(line.quantity));

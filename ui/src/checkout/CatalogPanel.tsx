@@ -102,7 +102,7 @@ export function CatalogPanel({
               <li key={item.id}>
                 <Card className="flex h-full flex-col overflow-hidden">
                   <div className="flex h-24 items-center justify-center bg-muted text-xs text-muted-foreground">
-                    {image ? <img src={image} alt="" className="size-full object-cover" /> : "No image"}
+                    {image ? <img src={image} alt="" loading="lazy" decoding="async" className="size-full object-cover" /> : "No image"}
                   </div>
                   <div className="flex flex-1 flex-col gap-1 p-3">
                     <span className="text-xs text-muted-foreground uppercase">{categoryOf(item)}</span>

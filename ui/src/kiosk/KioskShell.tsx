@@ -208,7 +208,7 @@ export function KioskShell(props: KioskShellProps) {
                     className={cn("flex flex-col overflow-hidden rounded-2xl text-left shadow-sm transition hover:shadow-md", layout.card, cardStyleClass(display.card_style))}
                   >
                     <div className="min-h-0 w-full flex-1 bg-zinc-100">
-                      {image ? <img src={image} alt="" className="size-full object-cover" /> : null}
+                      {image ? <img src={image} alt="" loading="lazy" decoding="async" className="size-full object-cover" /> : null}
                     </div>
                     <div className="space-y-0.5 p-3">
                       <p className="line-clamp-2 font-semibold leading-tight">{tc(item.name)}</p>

@@ -82,6 +82,14 @@ export function parseImageList(json: string | null | undefined): string[] {
     .filter((entry) => entry !== "");
 }
 
+/**
+ * Whether an entry of a picture list can be shown as a picture: a picture sent as a data URL, or the address
+ * of a stored one ("/pictures/{hash}", which the page's own server answers: the window or the kiosk page server).
+ */
+export function isPictureSource(entry: string): boolean {
+  return entry.startsWith("data:image") || entry.startsWith("/pictures/");
+}
+
 /** The thumbnail of an image list: its first entry. */
 export function firstImage(json: string | null | undefined): string | undefined {
   return parseImageList(json)[0];

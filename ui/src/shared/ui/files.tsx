@@ -4,6 +4,7 @@ import { Upload } from "lucide-react";
 import { cn } from "./cn";
 import { Button } from "./primitives";
 import { PICTURE_MAX_SIDE, SCALED_JPEG_QUALITY, scaledPictureType, storedPictureSize } from "../imageScale";
+import { isPictureSource } from "../format";
 
 export const FILE_READ_FAILED = "Failed to read file.";
 
@@ -205,7 +206,7 @@ export function ImageGalleryField({
         <div className="grid grid-cols-2 gap-3 sm:grid-cols-3">
           {value.map((url, index) => (
             <div key={`${index}-${url.slice(0, 32)}`} className="space-y-1">
-              {url.startsWith("data:image") ? (
+              {isPictureSource(url) ? (
                 <img src={url} alt="" className="aspect-square w-full rounded-md border object-cover" />
               ) : (
                 <div className="flex aspect-square w-full items-center justify-center rounded-md border bg-muted text-xs text-muted-foreground">

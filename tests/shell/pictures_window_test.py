@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""Pictures in the real window: a shop whose items carry photos (sent as data URLs, as the item form sends them)
+shows them by address on the checkout's catalog and in the item library's picture gallery, and the window's own
+app:// server answers an address with the picture and an unknown one with 404."""
+import base64
+import json
+import os
+import struct
+import sys
+import unittest
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from window_driver import STORE, UI, WindowTestCase  # noqa: E402
+
+
+def png(width, height, rgb):
+    """A plain PNG of one colour."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    row = b"\x00" + bytes(rgb) * width
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
+
+
+def data_url(width, height, rgb):
+    return "data:image/png;base64," + base64.b64encode(png(width, height, rgb)).decode()
+
+
+def item(name, pictures):
+    return {"name": name, "category": "Cakes", "item_type": "retail", "sku": None, "barcode": None,
+            "machine_part_id": None, "unit": "pcs", "allows_decimal": False, "stock_qty": 50, "reorder_level": 0,
+            "cost_price": 0, "price": 120, "allergens": None, "details_json": None,
+            "image_urls_json": json.dumps(pictures) if pictures else None, "show_on_kiosk": True,
+            "hide_when_out_of_stock": False, "is_active": True}
+
+
+# The pictures that have loaded (naturalWidth > 0) and those that have not, of the images inside `root` (that lie
+# in the viewport, unless the second argument is true); each by its address.
+SHOWN_PICTURES = """
+const root = document.querySelector(arguments[0]) || document;
+const seen = [...root.querySelectorAll('img')].filter((img) => {
+  if (arguments[1]) return true;
+  const r = img.getBoundingClientRect();
+  return r.width > 0 && r.bottom > 0 && r.top < innerHeight && r.right > 0 && r.left < innerWidth;
+});
+return {loaded: seen.filter((img) => img.complete && img.naturalWidth > 0).map((img) => img.getAttribute('src')),
+        waiting: seen.filter((img) => !(img.complete && img.naturalWidth > 0)).map((img) => img.getAttribute('src'))};
+"""
+
+FETCH_STATUS = """
+const done = arguments[arguments.length - 1];
+fetch(arguments[0]).then(async (r) => done({status: r.status, type: r.headers.get('content-type'),
+  cache: r.headers.get('cache-control'), size: (await r.arrayBuffer()).byteLength}), (e) => done({error: String(e)}));
+"""
+
+
+@unittest.skipIf(UI == "placeholder", "the placeholder page has no catalog")
+class PicturesWindowTest(WindowTestCase):
+    def test_pictures_show_by_address(self):
+        self.open("/service-terminal")
+        self.ok("register_store", STORE)
+        colours = [(200, 40, 40), (40, 160, 60), (30, 60, 200), (220, 180, 30)]
+        created = [self.ok("create_inventory_item", {"input": item(
+            f"Cake {n:02d}", [data_url(160, 120, colours[n % 4]), data_url(80, 60, colours[(n + 1) % 4])]
+            if n % 3 == 0 else [])}) for n in range(24)]
+        addresses = [json.loads(c["image_urls_json"]) for c in created if c["image_urls_json"]]
+        self.assertTrue(all(a.startswith("/pictures/") for pair in addresses for a in pair), addresses)
+
+        # The window's own server answers an address with the picture, and nothing else for an unknown one.
+        answer = self.wd.execute_async(FETCH_STATUS, addresses[0][0])
+        self.assertEqual((answer["status"], answer["type"], answer["cache"]),
+                         (200, "image/png", "public, max-age=31536000, immutable"), answer)
+        self.assertEqual(answer["size"], len(png(160, 120, colours[0])))
+        self.assertEqual(self.wd.execute_async(FETCH_STATUS, "/pictures/" + "0" * 64)["status"], 404)
+
+        # Checkout: the catalog cards on screen show their pictures.
+        self.open("/service-terminal")
+        self.wd.wait_for_text("Cake 00")
+        shown = self.wd.wait_for(
+            f"const s = (() => {{{SHOWN_PICTURES}}})(); return s.loaded.length >= 2 && !s.waiting.length && s;", 30,
+            "main")
+        self.assertTrue(all(src.startswith("/pictures/") for src in shown["loaded"]), shown)
+        self.wd.screenshot("checkout-pictures.png")
+
+        # Item library: the edit form's gallery shows the item's two pictures.
+        self.open("/owner-dashboard/03-inventory/01-items")
+        self.wd.wait_for_text("Cake 03")
+        edit = self.wd.execute("""
+const row = [...document.querySelectorAll('tr')].find((r) => r.innerText.includes('Cake 03'));
+return [...row.querySelectorAll('button')].find((b) => b.innerText.trim() === 'Edit');
+""")
+        self.wd.click(edit["element-6066-11e4-a52e-4f735466cecf"])
+        self.wd.wait_for_text("Edit Inventory Item")
+        self.wd.wait_for("const img = document.querySelector('[role=dialog] img'); img?.scrollIntoView(); return !!img;")
+        gallery = self.wd.wait_for(
+            f"const s = (() => {{{SHOWN_PICTURES}}})(); return s.loaded.length === 2 && !s.waiting.length && s;", 30,
+            "[role=dialog]", True)
+        self.assertEqual(sorted(gallery["loaded"]), sorted(addresses[1]))
+        self.wd.screenshot("item-gallery-pictures.png")
+
+
+if __name__ == "__main__":
+    unittest.main()
