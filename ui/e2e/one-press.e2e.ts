@@ -1,6 +1,6 @@
 // One press, one write: with a large catalog the lists reload slowly after a write, and a second press at the
 // same spot soon after the first must not write again while the form still shows what was just written.
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Locator, Page } from "playwright-core";
 import { itemInput } from "./bridge";
 import { settled, useBrowser, type Harness, type Session } from "./support";
@@ -136,13 +136,14 @@ const CASES: Case[] = [
   },
 ];
 
+// One back end with the large catalog serves every screen: each case counts its own writes from where it starts.
 let s: Session;
-afterEach(async () => {
-  await s?.close();
-});
-beforeEach(async () => {
+beforeAll(async () => {
   s = await openSession();
   await seedCatalog(s.harness);
+}, 180_000);
+afterAll(async () => {
+  await s?.close();
 });
 
 describe("a second press soon after the first writes nothing", () => {
