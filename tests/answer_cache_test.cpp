@@ -168,9 +168,10 @@ TEST_F(AnswerCacheTest, KioskBodiesAreTheValueFormsAndMoveWithTheData) {
   EXPECT_EQ(after->text, catalog_value());
   EXPECT_EQ(lan::kiosk_availability_body(*ctx_.state)->text, availability_value());
 
+  // A row that cannot be read fails the body (the route answers 503), never an empty menu.
   db::Connection::open(other_path()).execute("UPDATE inventory_items SET stock_qty = 'lots' WHERE id = 2");
-  EXPECT_EQ(lan::kiosk_catalog_body(*ctx_.state)->text, "{\"items\":[]}");
-  EXPECT_EQ(lan::kiosk_availability_body(*ctx_.state)->text, "{\"items\":[]}");
+  EXPECT_THROW(lan::kiosk_catalog_body(*ctx_.state), db::DbError);
+  EXPECT_THROW(lan::kiosk_availability_body(*ctx_.state), db::DbError);
 }
 
 TEST_F(AnswerCacheTest, KioskBodiesDoNotWaitForAWriteInProgress) {

@@ -1,5 +1,5 @@
 // The argument and record readers with their refusal texts, and the JSON writers.
-#include "app/args.hpp"
+#include "commands/args.hpp"
 #include "lib/records.hpp"
 #include "support/test_support.hpp"
 
@@ -111,7 +111,10 @@ TEST(JsonParser, RefusesDuplicateKeys) {
 
 TEST(ArgsReader, Texts) {
   json args = json::parse(R"({"categoryId":4,"asFloat":4.0,"asText":"4","flag":null,"snake_key":true})");
-  Args a("delete_catalog_category", args);
+  const ArgList declared = {required_arg("categoryId"), required_arg("missing"), required_arg("asFloat"),
+                            required_arg("asText"), optional_arg("flag"), optional_arg("snakeKey"),
+                            required_arg("pin")};
+  Args a("delete_catalog_category", declared, args);
   EXPECT_EQ(a.required<std::int64_t>("categoryId"), 4);
   auto message = [&](auto fn) {
     try {
@@ -132,7 +135,24 @@ TEST(ArgsReader, Texts) {
   EXPECT_EQ(a.optional<bool>("flag"), std::nullopt);
   EXPECT_EQ(a.optional<bool>("snakeKey"), std::nullopt);
   // Arguments that are not an object: every key is missing.
-  Args b("x_cmd", json::array());
+  const json not_an_object = json::array();
+  Args b("x_cmd", declared, not_an_object);
   EXPECT_EQ(message([&] { b.required<std::string>("pin"); }),
             "invalid args `pin` for command `x_cmd`: command x_cmd missing required key pin");
+}
+
+TEST(ArgsReader, DeclaredDefaultsAndUndeclaredKeys) {
+  const ArgList declared = {optional_arg("limit", 120), optional_arg("search"), optional_arg("includeInactive", true)};
+  const json given = json::parse(R"({"limit":null,"search":"tea","includeInactive":false,"other":1})");
+  Args a("list_things", declared, given);
+  EXPECT_EQ(a.with_default<std::int64_t>("limit"), 120);  // null takes the default
+  EXPECT_EQ(a.optional<std::string>("search"), "tea");
+  EXPECT_EQ(a.with_default<bool>("includeInactive"), false);
+  const json empty = json::object();
+  Args none("list_things", declared, empty);
+  EXPECT_EQ(none.with_default<bool>("includeInactive"), true);
+  EXPECT_EQ(none.optional<std::string>("search"), std::nullopt);
+  // a handler that reads a key its row does not declare is a fault, not an absent argument
+  EXPECT_THROW(a.optional<std::int64_t>("other"), std::logic_error);
+  EXPECT_THROW(none.with_default<std::string>("search"), std::logic_error);
 }

@@ -8,7 +8,7 @@
 
 #include "backend/database/schema.hpp"
 #include "backend/repositories/backup.hpp"
-#include "backend/services/system_service.hpp"
+#include "backend/services/backup_service.hpp"
 #include "support/test_support.hpp"
 
 using namespace korvane;
@@ -153,11 +153,14 @@ TEST_F(BackupTest, RoundTripRestoresEveryBackupTable) {
     // Tables outside the backup and the store record's secrets keep their current values.
     EXPECT_EQ(after["kiosk_orders"], changed["kiosk_orders"]);
     EXPECT_EQ(after["store_secrets"], changed["store_secrets"]);
-    // The counters of the restored tables are reset: new ids continue after the restored ones.
-    db([](db::Connection& c) {
+    // The counters of the restored tables keep what they had handed out: 'Other Supplier' took id 2
+    // (and, in the second round, the 'New' of the first took 3), so a new row never takes those again.
+    db([&](db::Connection& c) {
+      const auto handed_out = query_int(c, "SELECT seq FROM sqlite_sequence WHERE name = 'suppliers'");
+      EXPECT_GE(handed_out, 2);
       c.execute("INSERT INTO suppliers (name) VALUES ('New')");
-      EXPECT_EQ(c.last_insert_rowid(), 2);
-      c.execute("DELETE FROM suppliers WHERE id = 2");
+      EXPECT_EQ(c.last_insert_rowid(), handed_out + 1);
+      c.execute("DELETE FROM suppliers WHERE name = 'New'");
     });
     // Importing the same file again gives the same database.
     ok("import_system_backup", {{"filePath", info["file_path"]}});
@@ -449,7 +452,8 @@ TEST_F(BackupTest, ImportRowRules) {
     EXPECT_EQ(typed_rows(c, "SELECT id, typeof(target_item_id), min_purchase FROM catalog_discounts ORDER BY id"),
               json::parse(R"([[["Integer","3"],["Text","integer"],["Real","2.5"]]])"));
     EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM inventory_stock_movements"), 0);
-    EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sqlite_sequence WHERE name = 'inventory_stock_movements'"), 0);
+    // Emptied, but its counter keeps the id it had handed out.
+    EXPECT_EQ(query_int(c, "SELECT seq FROM sqlite_sequence WHERE name = 'inventory_stock_movements'"), 1);
     EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM inventory_items"), 2);  // not named: untouched
   });
 
@@ -719,4 +723,95 @@ TEST_F(BackupTest, ExportRemovesWhatAnInterruptedExportLeftBehind) {
   std::size_t temporary = 0;
   for (const auto& e : fs::directory_iterator(dir)) temporary += e.path().filename().string().starts_with(".korvane-export-");
   EXPECT_EQ(temporary, 1u);
+}
+
+// A restore brings back older sales while refunds, exchanges and other rows kept outside the backup
+// stay: a new sale must never take the id of a sale those rows name.
+TEST_F(BackupTest, RestoreNeverTiesAnOldRefundToANewSale) {
+  for (bool secure : {false, true}) {
+    SCOPED_TRACE(secure ? "secure" : "plain");
+    SetUp();  // a fresh database each round
+    seed_store();
+    db([](db::Connection& c) {
+      c.execute("INSERT INTO inventory_items (id, name, stock_qty, price) VALUES (1, 'Coffee', 100, 100)");
+    });
+    auto sell = [&](double quantity) {
+      const json request = {{"payment_method_code", "cash"},
+                            {"amount_paid", 1000},
+                            {"lines", json::array({{{"item_id", 1}, {"quantity", quantity}}})}};
+      return ok("process_checkout", {{"request", request}})["transaction"];
+    };
+    auto refund = [&](const ojson& sale, double amount) {
+      return ok("create_refund_request", {{"input", {{"transaction_id", sale["id"]},
+                                                     {"reference", sale["reference"]},
+                                                     {"refund_amount", amount},
+                                                     {"reason", "damaged"}}}});
+    };
+    sell(1);
+    const ojson backup = ok("create_system_backup", {{"secure", secure}});
+    const ojson sale2 = sell(2);
+    ASSERT_EQ(sale2["total"], 200.0);
+    const ojson old_refund = refund(sale2, 200);
+    ok("create_exchange_request", {{"input", {{"transaction_id", sale2["id"]},
+                                              {"reference", sale2["reference"]},
+                                              {"exchange_value", 200},
+                                              {"reason", "size"}}}});
+    ok("import_system_backup", {{"filePath", backup["file_path"]}});
+
+    const ojson sale = sell(5);
+    EXPECT_EQ(sale["total"], 500.0);
+    EXPECT_GT(sale["id"].get<std::int64_t>(), sale2["id"].get<std::int64_t>());
+    // Listed, and named by no stored refund or exchange.
+    bool listed = false;
+    for (const auto& s : ok("list_recent_sales", {{"limit", 200}})) listed = listed || s["id"] == sale["id"];
+    EXPECT_TRUE(listed);
+    for (const char* list : {"list_refund_requests", "list_exchange_requests"}) {
+      for (const auto& r : ok(list, {{"limit", -1}})) EXPECT_NE(r["transaction_id"], sale["id"]) << list;
+    }
+    // Its refund is its own request, and the old one is still kept.
+    const ojson mine = refund(sale, 500);
+    EXPECT_NE(mine["id"], old_refund["id"]);
+    EXPECT_EQ(mine["transaction_id"], sale["id"]);
+    EXPECT_EQ(mine["reference"], sale["reference"]);
+    EXPECT_EQ(mine["refund_amount"], 500.0);
+    EXPECT_EQ(ok("list_refund_requests", {{"limit", -1}}).size(), 2u);
+    // No row kept outside the backup names a new id of a restored table.
+    db([](db::Connection& c) {
+      EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sales_transactions s JOIN refund_requests r ON r.transaction_id = s.id "
+                             "WHERE r.reference <> s.reference"),
+                0);
+    });
+  }
+}
+
+// Restoring sales that reuse an id a refund or exchange names (a backup of another database, or a
+// database whose ids were handed out twice before) lets the request go of the sale it no longer
+// belongs to; a request of the same sale keeps it.
+TEST_F(BackupTest, RestoredSaleWithAnotherReferenceIsNotTiedToARequest) {
+  seed_store();
+  db([](db::Connection& c) {
+    c.execute(
+        "INSERT INTO sales_transactions (id, reference, subtotal, total, payment_method_code, amount_paid) VALUES "
+        "(1, 'S-1', 10, 10, 'cash', 10), (2, 'S-2', 20, 20, 'cash', 20), (3, 'S-3', 30, 30, 'cash', 30);"
+        "INSERT INTO refund_requests (transaction_id, reference, refund_amount, status) VALUES "
+        "(1, 'S-1', 10, 'refunded'), (2, 'S-2', 20, 'refunded'), (3, '', 30, 'refunded'), (4, 'S-4', 40, 'refunded');"
+        "INSERT INTO exchange_requests (transaction_id, reference, exchange_value) VALUES "
+        "(1, 'S-1', 1), (2, 'S-2', 2), (NULL, 'S-2', 3);");
+  });
+  write_text_file(incoming("other.json"), R"({"schema_version": 12, "exported_at_unix_ms": 0, "tables": {
+    "sales_transactions": [
+      {"id": 1, "reference": "S-1", "subtotal": 10, "total": 10, "payment_method_code": "cash", "amount_paid": 10},
+      {"id": 2, "reference": "OTHER-2", "subtotal": 99, "total": 99, "payment_method_code": "cash", "amount_paid": 99},
+      {"id": 3, "reference": "OTHER-3", "subtotal": 5, "total": 5, "payment_method_code": "cash", "amount_paid": 5}
+    ]}})");
+  ok("import_system_backup", {{"filePath", incoming("other.json").string()}});
+  db([](db::Connection& c) {
+    // Same sale: kept; another sale under the id: let go; no reference to compare: kept; no restored
+    // sale under the id: kept (no new sale can take that id).
+    EXPECT_EQ(query_rows(c, "SELECT reference, transaction_id FROM refund_requests ORDER BY id"),
+              json::parse(R"([["S-1", 1], ["S-2", 0], ["", 3], ["S-4", 4]])"));
+    EXPECT_EQ(query_rows(c, "SELECT reference, transaction_id FROM exchange_requests ORDER BY id"),
+              json::parse(R"([["S-1", 1], ["S-2", null], ["S-2", null]])"));
+    EXPECT_EQ(query_int(c, "SELECT seq FROM sqlite_sequence WHERE name = 'sales_transactions'"), 3);
+  });
 }

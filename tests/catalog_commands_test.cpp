@@ -53,15 +53,6 @@ std::string prefix(const std::string& command) { return "invalid args `input` fo
 
 class CatalogCommandsTest : public AppFixture {
  protected:
-  void exec(const std::string& sql) {
-    db([&](db::Connection& c) { c.execute(sql); });
-  }
-  std::int64_t count(const std::string& sql) {
-    return db([&](db::Connection& c) { return query_int(c, sql); });
-  }
-  json rows(const std::string& sql) {
-    return db([&](db::Connection& c) { return query_rows(c, sql); });
-  }
   // Items 1..3 exist; item 3 is inactive.
   void add_items() {
     exec("INSERT INTO inventory_items (id, name, stock_qty, is_active) VALUES (1, 'Burger', 5, 1), "
@@ -226,6 +217,8 @@ TEST_F(CatalogCommandsTest, DiscountValidationOrder) {
       {{{"scope", "carts"}, {"discount_type", "percent"}}, "Discount scope must be 'item' or 'cart'."},
       {{{"discount_type", "percent"}, {"value", -1}}, "Discount type must be 'percentage' or 'fixed'."},
       {{{"value", -0.01}, {"scope", "item"}}, "Discount value cannot be negative."},
+      {{{"value", 1e20}, {"scope", "item"}}, "Discount value and minimum purchase must be less than 1,000,000,000."},
+      {{{"min_purchase", 1e9}}, "Discount value and minimum purchase must be less than 1,000,000,000."},
       {{{"scope", "item"}, {"target_item_id", nullptr}}, "Item discounts require a target item."},
       {{{"scope", "cart"}, {"target_item_id", 99}}, "Target item does not exist."},
       {{{"scope", "item"}, {"target_item_id", 99}}, "Target item does not exist."},
@@ -279,6 +272,8 @@ TEST_F(CatalogCommandsTest, ChargeValidationOrder) {
       {{{"charge_type", "VAT"}, {"rate_percent", -1}}, "Charge type must be 'tax' or 'fee'."},
       {{{"rate_percent", -1}, {"fixed_amount", 5}}, "Rate and fixed amount cannot be negative."},
       {{{"fixed_amount", -1}, {"scope", "item"}}, "Rate and fixed amount cannot be negative."},
+      {{{"fixed_amount", 1e20}, {"scope", "item"}}, "Rate and fixed amount must be less than 1,000,000,000."},
+      {{{"rate_percent", 1e9}}, "Rate and fixed amount must be less than 1,000,000,000."},
       {{{"scope", "item"}}, "Item-level tax/fee requires a target item."},
       {{{"scope", "overall"}, {"target_item_id", 42}}, "Target item does not exist."},
       {{{"id", 7}}, "Query returned no rows"},
@@ -286,6 +281,39 @@ TEST_F(CatalogCommandsTest, ChargeValidationOrder) {
   for (const auto& c : cases) EXPECT_EQ(err("save_catalog_charge", input(charge(c.extra))), c.error) << c.extra;
   EXPECT_EQ(count("SELECT COUNT(*) FROM catalog_charges"), 0);
   EXPECT_EQ(err("delete_catalog_charge", {{"chargeId", 7}}), "Charge not found.");
+}
+
+// A rule keeps naming an item after that item is deleted. Archiving it still works (the stored rule sent back
+// with its flag off); making it active again, or pointing an archived rule at a missing item, is refused.
+TEST_F(CatalogCommandsTest, RuleWhoseTargetWasDeletedCanBeArchived) {
+  add_items();
+  struct Case {
+    const char* save;
+    json rule;
+  };
+  const std::vector<Case> cases = {
+      {"save_catalog_discount", discount({{"scope", "item"}, {"target_item_id", 2}})},
+      {"save_catalog_charge", charge({{"scope", "item"}, {"target_item_id", 2}})},
+  };
+  for (const auto& c : cases) {
+    json stored = ok(c.save, input(c.rule));
+    exec("DELETE FROM inventory_items WHERE id = 2");
+    json archive = c.rule;
+    archive["id"] = stored["id"];
+    archive["is_active"] = false;
+    json archived = ok(c.save, input(archive));
+    EXPECT_EQ(archived["is_active"], false) << c.save;
+    EXPECT_EQ(archived["target_item_id"], 2) << c.save;
+    EXPECT_EQ(archived["name"], stored["name"]) << c.save;
+
+    json restore = archive;
+    restore["is_active"] = true;
+    EXPECT_EQ(err(c.save, input(restore)), "Target item does not exist.") << c.save;
+    json elsewhere = archive;
+    elsewhere["target_item_id"] = 77;
+    EXPECT_EQ(err(c.save, input(elsewhere)), "Target item does not exist.") << c.save;
+    exec("INSERT INTO inventory_items (id, name, stock_qty, is_active) VALUES (2, 'Cheese', 9, 1)");
+  }
 }
 
 TEST_F(CatalogCommandsTest, ChargeNormalisationAndOrder) {
@@ -401,6 +429,8 @@ TEST_F(CatalogCommandsTest, ModifierValidationOrderWritesNothing) {
       {{{"options", json::array({option("ok"), option(" ")})}}, "Modifier option name is required."},
       {{{"options", json::array({option(" Cheese ", {{"price_delta", -1}})})}},
        "Modifier option 'Cheese' cannot have a negative price."},
+      {{{"options", json::array({option("Gold", {{"price_delta", 1e20}})})}},
+       "Modifier option 'Gold' price must be less than 1,000,000,000."},
       {{{"options", json::array({option("a", {{"image_urls_json", six}})})}},
        "You can upload up to 5 modifier option images."},
       {{{"options", json::array({option("a", {{"image_urls_json", "[\" \"]"}})})}},

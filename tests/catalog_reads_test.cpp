@@ -10,9 +10,6 @@ namespace {
 
 class CatalogReadsTest : public AppFixture {
  protected:
-  void exec(const std::string& sql) {
-    db([&](db::Connection& c) { c.execute(sql); });
-  }
   template <typename F>
   auto read(F f) {
     return db([&](db::Connection& c) { return f(c); });

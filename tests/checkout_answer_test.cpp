@@ -95,7 +95,7 @@ TEST_F(CheckoutAnswerTest, TheAnswerTextIsTheStoredSaleAsDumped) {
   ASSERT_TRUE(r.ok) << r.error;
   ASSERT_TRUE(r.text);
   const std::int64_t id = ojson::parse(*r.text)["transaction"]["id"].get<std::int64_t>();
-  EXPECT_EQ(*r.text, db([&](db::Connection& c) { return to_ojson(load_sale_transaction(c, id)).dump(); }));
+  EXPECT_EQ(*r.text, db([&](db::Connection& c) { return to_ojson(get_sale_with_lines(c, id)).dump(); }));
 }
 
 // Lines are written in batches and answered from what was written: the answer is what a read gives

@@ -11,31 +11,14 @@ using namespace korvane::testing;
 
 namespace {
 
-
-// Items: 1 Coffee (cup, 100, stock 50) with the add-on group Extras; 2 Bagel (50, 50); 3 Cup (4, 10);
-// 4 Rice (kg, decimals, 20, 10); 5 Milk (ml, stock 10, the stock of the "Extra shot" add-on); 6 Old (archived).
-// Extras (group 1, multiple-choice add-ons, at most 3): 11 "Extra shot" +25 linked to Milk, 12 "Sugar" +0.
+// The shared coffee menu (support/test_support.hpp).
 class CheckoutTest : public AppFixture {
  protected:
   void SetUp() override {
     AppFixture::SetUp();
-    exec(
-        "INSERT INTO inventory_items (id, name, unit, allows_decimal, stock_qty, price, is_active) VALUES "
-        "(1, 'Coffee', 'cup', 0, 50, 100, 1), (2, 'Bagel', 'pcs', 0, 50, 50, 1), (3, 'Cup', 'pcs', 0, 10, 4, 1), "
-        "(4, 'Rice', 'kg', 1, 10, 20, 1), (5, 'Milk', 'ml', 0, 10, 0, 1), (6, 'Old', 'pcs', 0, 10, 5, 0);"
-        "INSERT INTO catalog_modifiers (id, name, modifier_kind, selection_type, min_select, max_select, is_required, "
-        "is_active) VALUES (1, 'Extras', 'addon', 'multiple', 0, 3, 0, 1);"
-        "INSERT INTO catalog_modifier_options (id, modifier_id, name, price_delta, sort_order, inventory_item_id, "
-        "is_active) VALUES (11, 1, 'Extra shot', 25, 1, 5, 1), (12, 1, 'Sugar', 0, 2, NULL, 1);"
-        "INSERT INTO catalog_item_modifiers (item_id, modifier_id, sort_order) VALUES (1, 1, 0);");
+    exec(kCoffeeMenuSql);
   }
 
-  void exec(const std::string& sql) {
-    db([&](db::Connection& c) { c.execute(sql); });
-  }
-  json rows(const std::string& sql) {
-    return db([&](db::Connection& c) { return query_rows(c, sql); });
-  }
 
   // Everything a checkout may write.
   json state() {

@@ -74,6 +74,12 @@ TEST_F(InventoryItemsTest, ValidationTextsInOrder) {
       {{{"price", 0}, {"cost_price", 0}}, nullptr},
       {{{"stock_qty", -1}, {"reorder_level", 0.5}}, "Stock and reorder level cannot be negative."},
       {{{"reorder_level", -1}}, "Stock and reorder level cannot be negative."},
+      {{{"price", 1e20}}, "Price and cost must be less than 1,000,000,000."},
+      {{{"cost_price", 1e9}}, "Price and cost must be less than 1,000,000,000."},
+      {{{"price", 999999999.99}, {"cost_price", 999999999}}, nullptr},
+      {{{"stock_qty", 1e20}}, "Stock and reorder level must be less than 1,000,000,000."},
+      {{{"reorder_level", 1e9}, {"stock_qty", 12345678901234567890.0}}, "Stock and reorder level must be less than 1,000,000,000."},
+      {{{"stock_qty", 999999999}}, nullptr},
       {{{"stock_qty", 2.5}}, "This item uses whole units only."},
       {{{"reorder_level", 0.5}}, "This item uses whole units only."},
       {{{"stock_qty", 2.0000002}}, "This item uses whole units only."},
@@ -108,7 +114,7 @@ TEST_F(InventoryItemsTest, ValidationTextsInOrder) {
   }
   // Stored forms of the accepted optional texts.
   EXPECT_EQ(count("SELECT COUNT(1) FROM inventory_items WHERE image_urls_json = '[]'"), 1);
-  EXPECT_EQ(count("SELECT COUNT(1) FROM inventory_items WHERE image_urls_json IS NULL"), 5);
+  EXPECT_EQ(count("SELECT COUNT(1) FROM inventory_items WHERE image_urls_json IS NULL"), 7);
   EXPECT_EQ(count("SELECT COUNT(1) FROM inventory_items WHERE stock_qty = 2.5"), 1);
 }
 

@@ -411,3 +411,39 @@ TEST_F(LanApiTest, OrderRoute) {
   EXPECT_EQ(post(good)->body, R"({"error":"Kiosk mode is disabled."})");
   EXPECT_EQ(query_count_orders(), 1);
 }
+
+TEST_F(LanApiTest, ABrokenDatabaseIsAnswered503AndLogged) {
+  get_json("/api/kiosk/catalog");  // a kept answer must not hide the failure either
+  // Every table renamed away: each read fails as on a damaged file.
+  db([](db::Connection& c) {
+    auto names = query_rows(c, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+    for (const auto& row : names) {
+      const std::string name = row[0].get<std::string>();
+      c.execute("ALTER TABLE \"" + name + "\" RENAME TO \"" + name + "_gone\"");
+    }
+  });
+  const char* paths[] = {"/api/store-info",
+                         "/api/kiosk/catalog",
+                         "/api/kiosk/availability",
+                         "/api/kiosk/item/1/modifiers",
+                         "/api/kiosk/charges",
+                         "/api/receipt-settings",
+                         "/api/kiosk/session/S-1/receipt/ack?reference=TXN-1"};
+  // The kiosk's look and screensaver, a new session id and the session's receipt are read with their
+  // own fallbacks (defaults, a fallback id, no receipt yet) and are not among these.
+  ::testing::internal::CaptureStderr();
+  for (const char* path : paths) {
+    auto r = client_->Get(path);
+    ASSERT_TRUE(r) << path;
+    EXPECT_EQ(r->status, 503) << path << ": " << r->body;
+    EXPECT_EQ(r->body, "The store's database cannot be read right now.") << path;
+  }
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  for (const char* path : paths) {
+    const std::string bare(path, std::string_view(path).find('?') == std::string_view::npos
+                                     ? std::string_view(path).size()
+                                     : std::string_view(path).find('?'));
+    EXPECT_NE(log.find("LAN 503 GET " + bare + ": no such table"), std::string::npos) << log;
+  }
+  EXPECT_EQ(log.find("TXN-1"), std::string::npos) << "the query string is not logged";
+}

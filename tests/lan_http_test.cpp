@@ -514,6 +514,13 @@ TEST(LanPageServer, AnswersFilesWithTheirEmbeddedCompressedCopy) {
   EXPECT_EQ(lookup("/a")->body, lookup("/b")->body);
 }
 
+// A refusal with its status only.
+lan::Response status_only(const lan::Request&, int status) {
+  lan::Response res;
+  res.status = status;
+  return res;
+}
+
 // Answers the service can give at once are written by the I/O thread; the rest, and an answer whose
 // compressed copy is not made yet, go to the handlers.
 TEST(LanHttpServer, AnswersGivenAtOnceSkipTheHandlers) {
@@ -533,11 +540,7 @@ TEST(LanHttpServer, AnswersGivenAtOnceSkipTheHandlers) {
     res.set_shared_content(body, "application/json");
     return true;
   };
-  service.refuse = [](const lan::Request&, int status) {
-    lan::Response res;
-    res.status = status;
-    return res;
-  };
+  service.refuse = status_only;
   lan::HttpServer server(std::move(service));
   ASSERT_FALSE(server.bind("127.0.0.1", 0));
   std::thread serving([&] { server.serve(); });
@@ -569,4 +572,32 @@ TEST(LanHttpServer, AnswersGivenAtOnceSkipTheHandlers) {
   }
   server.stop();
   serving.join();
+}
+
+// A handler that fails is answered 500 and leaves one line on standard error, without the query.
+TEST(LanHttpServer, AFailingHandlerIsAnswered500AndLogged) {
+  lan::HttpService service;
+  service.handle = [](lan::Request& req) -> lan::Response {
+    if (req.path == "/fails") throw std::runtime_error("disk I/O error");
+    throw 7;  // not even an exception type
+  };
+  service.answer_now = [](const lan::Request&, lan::Response&) { return false; };
+  service.refuse = status_only;
+  lan::HttpServer server(std::move(service));
+  ASSERT_FALSE(server.bind("127.0.0.1", 0));
+  std::thread serving([&] { server.serve(); });
+  ::testing::internal::CaptureStderr();
+  {
+    Raw c(server.port());
+    auto failed = c.exchange(get("/fails?pin=1234"));
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->status, 500);
+    auto odd = c.exchange(get("/odd"));
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(odd->status, 500);
+  }
+  server.stop();
+  serving.join();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "LAN 500 GET /fails: disk I/O error\nLAN 500 GET /odd: unknown failure\n");
 }

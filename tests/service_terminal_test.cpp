@@ -48,9 +48,6 @@ class ServiceTerminal : public korvane::testing::AppFixture {
   void sql(const std::string& statement) {
     db([&](db::Connection& c) { c.execute(statement); });
   }
-  json rows(const std::string& q) {
-    return db([&](db::Connection& c) { return query_rows(c, q); });
-  }
   std::int64_t count(const std::string& table) {
     return db([&](db::Connection& c) { return query_int(c, "SELECT COUNT(*) FROM " + table); });
   }
@@ -505,4 +502,84 @@ TEST_F(ServiceTerminal, DamagedBreakdownFailsOnlyListsThatReachIt) {
   EXPECT_EQ(err("list_cash_counts"),
             "Conversion error from type Text at index: 7, missing field `count` at line 1 column 17");
   EXPECT_EQ(value("list_cash_counts", {{"limit", 1}}).size(), 1u);
+}
+
+// The drawer figures of a range are summed over every row of the range by Manila calendar day, not
+// over a page of recent rows: 1,000 cash sales fall on one Manila day, spread over its 24 hours.
+TEST_F(ServiceTerminal, CashPeriodTotalsSumEveryRowOfTheManilaDays) {
+  db([](db::Connection& c) {
+    c.execute(
+        // 1,000 cash sales of 1.25 from 2026-03-10 00:00:00 to 23:58:33 Manila time (16:00 UTC the day before on).
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999) "
+        "INSERT INTO sales_transactions (reference, subtotal, total, payment_method_code, amount_paid, created_at) "
+        "SELECT 'S-' || i, 1.25, 1.25, 'cash', 2, datetime('2026-03-09 16:00:00', '+' || (i * 86) || ' seconds') FROM n;"
+        "INSERT INTO sales_transactions (reference, subtotal, total, payment_method_code, amount_paid, created_at) VALUES "
+        "('EDGE-END', 7, 7.005, ' CASH', 7, '2026-03-10 15:59:59'),"       // Manila 23:59:59 of the 10th; not plain cash
+        "('UPPER', 3, 3.10, 'CASH', 3, '2026-03-10 15:59:59'),"            // Manila 23:59:59 of the 10th
+        "('BEFORE', 50, 50, 'cash', 50, '2026-03-09 15:59:59'),"           // Manila 23:59:59 of the 9th
+        "('AFTER', 60, 60, 'cash', 60, '2026-03-10 16:00:00'),"            // Manila 00:00 of the 11th
+        "('ZONED', 9, 9, 'cash', 9, '2026-03-11T07:30:00+08:00'),"         // its own zone: the 11th
+        "('GCASH', 80, 80, 'gcash', 80, '2026-03-10 04:00:00');"
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 299) "
+        "INSERT INTO cash_movements (movement_type, amount, reason, created_at) "
+        "SELECT CASE WHEN i % 3 = 0 THEN 'pay_out' ELSE 'pay_in' END, 0.1, 'r', "
+        "datetime('2026-03-09 16:00:00', '+' || (i * 288) || ' seconds') FROM n;"
+        "INSERT INTO cash_movements (movement_type, amount, reason, created_at) VALUES "
+        "('pay_in', 500, 'float', '2026-03-10 16:00:00');");
+  });
+  struct Case {
+    json start, end;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"2026-03-10", "2026-03-10",
+       R"({"cash_sales_total":1253.1,"cash_sales_count":1001,"pay_in_total":20.0,"pay_out_total":10.0})"},
+      {"2026-03-11", "2026-03-11",
+       R"({"cash_sales_total":69.0,"cash_sales_count":2,"pay_in_total":500.0,"pay_out_total":0.0})"},
+      {"2026-03-09", "2026-03-09",
+       R"({"cash_sales_total":50.0,"cash_sales_count":1,"pay_in_total":0.0,"pay_out_total":0.0})"},
+      {nullptr, "2026-03-10",
+       R"({"cash_sales_total":1303.1,"cash_sales_count":1002,"pay_in_total":20.0,"pay_out_total":10.0})"},
+      {"", nullptr,
+       R"({"cash_sales_total":1372.1,"cash_sales_count":1004,"pay_in_total":520.0,"pay_out_total":10.0})"},
+      {"2026-03-12", "2026-03-31",
+       R"({"cash_sales_total":0.0,"cash_sales_count":0,"pay_in_total":0.0,"pay_out_total":0.0})"},
+  };
+  for (const auto& c : cases) {
+    json args = json::object();
+    if (!c.start.is_null()) args["start"] = c.start;
+    if (!c.end.is_null()) args["end"] = c.end;
+    EXPECT_EQ(ok("get_cash_period_totals", args).dump(), c.expected) << args.dump();
+  }
+  for (const char* bad : {"2026-3-10", "10/03/2026", "2026-03-10 00:00", "x"}) {
+    EXPECT_EQ(err("get_cash_period_totals", {{"start", bad}}), "Dates must be written YYYY-MM-DD.") << bad;
+  }
+}
+
+// Money and quantities of a size no shop records are refused before anything is written.
+TEST_F(ServiceTerminal, AmountsOfNoShopSizeAreRefused) {
+  json big_line = with(line(), "unit_price", 1e20);
+  json count_input = {{"expected_amount", 100}, {"actual_amount", 100}, {"variance_amount", 0},
+                      {"breakdown", json::array({{{"value", 1000}, {"count", 2000000}}})}};
+  struct Case {
+    const char* command;
+    json input;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"create_cash_movement", {"pay_in", 1e20, "float", nullptr}, "Amount must be less than 1,000,000,000."},
+      {"create_cash_movement", {"pay_out", -1e9, "float", nullptr}, "Amount must be less than 1,000,000,000."},
+      {"create_refund_request", {7, "S-7", 1e9, "Other", nullptr}, "Refund amount must be less than 1,000,000,000."},
+      {"create_exchange_request", {7, "S-7", 5e15, "Size", nullptr}, "Exchange value must be less than 1,000,000,000."},
+      {"create_held_order_draft", with(draft_input(), "amount_paid", 1e12), "Amount paid must be less than 1,000,000,000."},
+      {"create_held_order_draft", draft_input(json::array({big_line})), "Unit price must be less than 1,000,000,000."},
+      {"create_cash_count", with(count_input, "actual_amount", 1e20), "Actual amount must be less than 1,000,000,000."},
+      {"create_cash_count", count_input, "Denomination total must be less than 1,000,000,000."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(err(c.command, {{"input", c.input}}), c.expected) << c.command;
+  for (const char* table : {"cash_movements", "refund_requests", "exchange_requests", "held_order_drafts", "cash_counts"}) {
+    EXPECT_EQ(count(table), 0) << table;
+  }
+  // The largest amount below the limit is taken.
+  EXPECT_EQ(value("create_cash_movement", {{"input", {"pay_in", 999999999.99, "float", nullptr}}})["amount"], 999999999.99);
 }

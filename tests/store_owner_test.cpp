@@ -34,15 +34,6 @@ json notice(const std::string& id, json extra = json::object()) {
 
 class StoreOwnerTest : public AppFixture {
  protected:
-  void exec(const std::string& sql) {
-    db([&](db::Connection& c) { c.execute(sql); });
-  }
-  json rows(const std::string& sql) {
-    return db([&](db::Connection& c) { return query_rows(c, sql); });
-  }
-  std::int64_t count(const std::string& sql) {
-    return db([&](db::Connection& c) { return query_int(c, sql); });
-  }
   std::string stored(const std::string& column) {
     return rows("SELECT " + column + " FROM store_settings")[0][0].get<std::string>();
   }

@@ -73,3 +73,27 @@ TEST(TextUtf8, ValidityAndReplacement) {
     EXPECT_EQ(korvane::text::to_valid_utf8(c.in), c.replaced) << c.in;
   }
 }
+
+TEST(TextEscapes, PercentAndHexDecoding) {
+  struct Case {
+    std::string in, path, form;
+  } cases[] = {
+      {"a%20b+c", "a b+c", "a b c"},
+      {"%2f%2F%41", "//A", "//A"},
+      {"%00", std::string(1, '\0'), std::string(1, '\0')},
+      {"100%", "100%", "100%"},        // no digits after the sign
+      {"%4", "%4", "%4"},              // one digit only
+      {"%zz%4g", "%zz%4g", "%zz%4g"},  // no hexadecimal digits
+      {"%E2%82%B1", "\u20b1", "\u20b1"},
+      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(percent_decode(c.in, false), c.path) << c.in;
+    EXPECT_EQ(percent_decode(c.in, true), c.form) << c.in;
+  }
+  EXPECT_EQ(hex_decode("000FabfF"), std::string("\x00\x0f\xab\xff", 4));
+  EXPECT_EQ(hex_decode(""), std::string());
+  EXPECT_EQ(hex_decode("abc"), std::nullopt);
+  EXPECT_EQ(hex_decode("0g"), std::nullopt);
+  EXPECT_EQ(hex_decode("0 "), std::nullopt);
+}

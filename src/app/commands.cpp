@@ -6,16 +6,6 @@
 
 namespace korvane {
 
-void CommandTable::add(std::string name, CommandHandler handler, bool synchronous) {
-  entries_.push_back(CommandSpec{std::move(name), synchronous, std::move(handler)});
-}
-
-const CommandSpec* CommandTable::find(std::string_view name) const {
-  for (const auto& e : entries_)
-    if (e.name.size() == name.size() && e.name == name) return &e;
-  return nullptr;
-}
-
 const CommandTable& command_table() {
   static const CommandTable table = [] {
     CommandTable t;
@@ -42,7 +32,7 @@ namespace {
 CommandResult invoke(CommandContext& ctx, const CommandSpec& spec, const json& args, AnswerForm form) {
   CommandResult r;
   try {
-    Args a(spec.name, args);
+    Args a(spec.name, spec.args, args);
     CommandAnswer answer = spec.handler(ctx, a);
     if (!answer.text) r.value = std::move(answer.value);
     else if (form == AnswerForm::kText) r.text = std::move(answer.text);

@@ -1,16 +1,12 @@
 #pragma once
-// The command table and the one dispatcher that every transport calls (the webview bridge,
+// The program's command table and the one dispatcher that every transport calls (the webview bridge,
 // korvane-bridge and the browser test harness).
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <type_traits>
-#include <vector>
 
-#include "app/app_state.hpp"
-#include "app/args.hpp"
+#include "commands/command_table.hpp"
 #include "lib/json.hpp"
 
 namespace asio {
@@ -18,43 +14,6 @@ class thread_pool;
 }
 
 namespace korvane {
-
-// What a command sees besides its JSON arguments.
-struct CommandContext {
-  std::shared_ptr<AppState> state;  // null before the set-up hook has run
-  std::filesystem::path data_dir;   // the program's data folder
-};
-
-// What a handler answers: a JSON value, or the same value already written as JSON text (an answer
-// kept by the answer cache, or written straight from the database rows).
-struct CommandAnswer {
-  template <typename T>
-    requires std::is_constructible_v<ojson, T>
-  CommandAnswer(T&& v) : value(std::forward<T>(v)) {}
-  CommandAnswer(std::shared_ptr<const std::string> t) : text(std::move(t)) {}
-  ojson value;
-  std::shared_ptr<const std::string> text;
-};
-
-// A handler reads its arguments through Args (before any lock), then runs its body; it answers its
-// result, or throws CommandError / db::DbError whose text is the command's error answer.
-using CommandHandler = std::function<CommandAnswer(CommandContext&, const Args&)>;
-
-struct CommandSpec {
-  std::string name;
-  bool synchronous = false;
-  CommandHandler handler;
-};
-
-class CommandTable {
- public:
-  void add(std::string name, CommandHandler handler, bool synchronous = false);
-  const CommandSpec* find(std::string_view name) const;
-  const std::vector<CommandSpec>& entries() const { return entries_; }
-
- private:
-  std::vector<CommandSpec> entries_;
-};
 
 // The table of every command of the program, built once.
 const CommandTable& command_table();
@@ -83,25 +42,5 @@ bool dispatch_command(CommandContext& ctx, asio::thread_pool& pool, std::string_
                       CommandReply reply);
 
 std::string command_not_found_text(std::string_view name);
-
-// Family registration, one per file in src/commands.
-void register_system_commands(CommandTable& t);
-void register_auth_commands(CommandTable& t);
-void register_owner_commands(CommandTable& t);
-void register_catalog_commands(CommandTable& t);
-void register_inventory_commands(CommandTable& t);
-void register_payments_commands(CommandTable& t);
-void register_settings_commands(CommandTable& t);
-void register_checkout_commands(CommandTable& t);
-void register_service_terminal_commands(CommandTable& t);
-void register_kiosk_commands(CommandTable& t);
-void register_system_health_commands(CommandTable& t);
-
-// Convenience for handlers: run the body with the database connection under the state's locks.
-template <typename F>
-decltype(auto) with_db(CommandContext& ctx, F&& f) {
-  if (!ctx.state) throw CommandError("state not managed");
-  return ctx.state->with_db(std::forward<F>(f));
-}
 
 }  // namespace korvane

@@ -1,5 +1,5 @@
 // The owner's store profile and the local cache of owner notifications.
-#include "app/commands.hpp"
+#include "commands/command_table.hpp"
 #include "backend/repositories/settings.hpp"
 #include "lib/secrets.hpp"
 #include "lib/text.hpp"
@@ -7,12 +7,12 @@
 namespace korvane {
 
 void register_owner_commands(CommandTable& t) {
-  t.add("get_store_profile", [](CommandContext& ctx, const Args&) {
+  t.add("get_store_profile", {}, [](CommandContext& ctx, const Args&) {
     auto profile = with_db(ctx, [](db::Connection& c) { return read_store_profile(c); });
     return to_ojson(profile);
   });
 
-  t.add("update_store_profile", [](CommandContext& ctx, const Args& a) {
+  t.add("update_store_profile", {required_arg("input")}, [](CommandContext& ctx, const Args& a) {
     const auto input = a.required<StoreProfileUpdateInput>("input");
     // A password counts as supplied when something is left after trimming; the text as sent is hashed,
     // before the lock is taken.
@@ -27,12 +27,12 @@ void register_owner_commands(CommandTable& t) {
     return to_ojson(profile);
   });
 
-  t.add("list_cached_notifications", [](CommandContext& ctx, const Args&) {
+  t.add("list_cached_notifications", {}, [](CommandContext& ctx, const Args&) {
     auto rows = with_db(ctx, [](db::Connection& c) { return list_cached_notifications(c); });
     return to_ojson(rows);
   });
 
-  t.add("upsert_cached_notifications", [](CommandContext& ctx, const Args& a) {
+  t.add("upsert_cached_notifications", {required_arg("notifications")}, [](CommandContext& ctx, const Args& a) {
     const auto batch = a.required<std::vector<CachedNotificationInput>>("notifications");
     auto rows = with_db(ctx, [&](db::Connection& c) {
       // Each notice is written on its own: a failure keeps the ones before it and sets no stamp.
@@ -43,12 +43,13 @@ void register_owner_commands(CommandTable& t) {
     return to_ojson(rows);
   });
 
-  t.add("mark_notification_read", [](CommandContext& ctx, const Args& a) {
-    const auto id = a.required<std::string>("notificationId");
-    const auto is_read = a.required<bool>("isRead");
-    with_db(ctx, [&](db::Connection& c) { set_notification_read(c, id, is_read); });
-    return ojson(nullptr);
-  });
+  t.add("mark_notification_read", {required_arg("notificationId"), required_arg("isRead")},
+        [](CommandContext& ctx, const Args& a) {
+          const auto id = a.required<std::string>("notificationId");
+          const auto is_read = a.required<bool>("isRead");
+          with_db(ctx, [&](db::Connection& c) { set_notification_read(c, id, is_read); });
+          return ojson(nullptr);
+        });
 }
 
 }  // namespace korvane

@@ -1,5 +1,5 @@
 // The two synchronous commands: get_local_ip and list_system_backups.
-#include "app/commands.hpp"
+#include "commands/command_table.hpp"
 #include "backend/repositories/backup_files.hpp"
 #include "platform/paths.hpp"
 
@@ -7,9 +7,9 @@ namespace korvane {
 
 void register_system_commands(CommandTable& t) {
   t.add(
-      "get_local_ip", [](CommandContext&, const Args&) { return ojson(platform::find_local_ip()); }, true);
+      "get_local_ip", {}, [](CommandContext&, const Args&) { return ojson(platform::find_local_ip()); }, true);
   t.add(
-      "list_system_backups",
+      "list_system_backups", {},
       [](CommandContext& ctx, const Args&) {
         ojson out = ojson::array();
         for (const auto& info : list_backup_files(ctx.data_dir)) out.push_back(backup_file_info_to_json(info));

@@ -7,6 +7,8 @@ namespace korvane {
 
 bool is_whole_quantity(double v) { return std::fabs(v - std::round(v)) < 1e-7; }
 
+bool within_amount_limit(double v) { return std::isfinite(v) && std::fabs(v) < kAmountLimit; }
+
 std::string format_number(double v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v < 0 ? "-inf" : "inf";

@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <atomic>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -18,17 +19,23 @@ void ensure_sodium() {
 
 constexpr std::string_view kHashPrefix = "$argon2";
 
+std::atomic<bool> least_cost{false};
+
 }  // namespace
 
 std::string hash_secret(std::string_view secret) {
   ensure_sodium();
   char out[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str(out, secret.data(), secret.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+  const bool least = least_cost.load(std::memory_order_relaxed);
+  const auto ops = least ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
+  const auto mem = least ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
+  if (crypto_pwhash_str(out, secret.data(), secret.size(), ops, mem) != 0) {
     throw std::runtime_error("Failed to hash the secret.");
   }
   return std::string(out);
 }
+
+void use_least_cost_for_tests() { least_cost.store(true, std::memory_order_relaxed); }
 
 bool is_hashed_secret(std::string_view stored) { return stored.substr(0, kHashPrefix.size()) == kHashPrefix; }
 

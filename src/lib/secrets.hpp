@@ -12,6 +12,11 @@ namespace korvane::secrets {
 // hash cannot be computed (out of memory).
 std::string hash_secret(std::string_view secret);
 
+// For test programs only: later hashes use libsodium's least cost instead of the interactive one, so a
+// test that registers users or sets PINs does not spend most of a second on each. The program never
+// calls it; such hashes verify like any other (the cost is written inside the text).
+void use_least_cost_for_tests();
+
 // Whether a stored value is in the hashed form (anything else is a secret stored in plain text).
 bool is_hashed_secret(std::string_view stored);
 

@@ -28,4 +28,12 @@ bool is_valid_utf8(std::string_view s);
 // The text with each ill-formed UTF-8 sequence replaced by U+FFFD.
 std::string to_valid_utf8(std::string_view s);
 
+// The value of a hexadecimal digit of either case, or -1.
+int hex_digit_value(char c);
+// Decodes %XX escapes (a '%' not followed by two hexadecimal digits stays as it is); with
+// plus_as_space, a '+' reads as a space (form encoding).
+std::string percent_decode(std::string_view s, bool plus_as_space);
+// Pairs of hexadecimal digits read as bytes; none for an odd length or anything that is no digit.
+std::optional<std::string> hex_decode(std::string_view digits);
+
 }  // namespace korvane::text

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <fstream>
 
-#include "backend/services/system_service.hpp"
+#include "backend/services/backup_service.hpp"
 #include "fuzz_support.hpp"
 
 using namespace korvane;

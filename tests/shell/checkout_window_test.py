@@ -53,7 +53,7 @@ class CheckoutWindowTest(WindowTestCase):
         self.assertTrue(self.bridge("create_inventory_item", {"input": ITEM})["ok"])
         self.assertTrue(self.bridge("save_catalog_charge", {"input": VAT})["ok"])
         self.open("/service-terminal")
-        self.wd.click(self.wd.find('button[aria-label="Add Ube Cake to cart"]'))
+        self.wd.click(self.wd.find('button[aria-label="Add to Cart: Ube Cake"]'))
         # The screen asks for the taxed total, so the sale is accepted as the cashier sees it.
         self.wd.wait_for("return document.querySelector('[data-testid=cart-total]')?.innerText === 'PHP 280.00';")
         self.assertEqual(self.wd.property(self.wd.find_by_label("Cash Received"), "value"), "280.00")
@@ -114,6 +114,27 @@ a.remove();
 """)
         self.wd.wait_for_text("Could not save TXN-1.png: the folder ")
         self.wd.wait_for_text("(Not a directory).")
+
+    def test_amounts_of_no_shop_size_are_refused_by_the_windows_bridge(self):
+        self.open("/service-terminal")
+        sales = len(self.ok("list_recent_sales", {"limit": 100}))
+        movements = len(self.ok("list_cash_movements", {"limit": 100}))
+        item = self.ok("create_inventory_item", {"input": dict(ITEM, name="Bounded Cake")})
+        cases = [
+            ("create_inventory_item", {"input": dict(ITEM, name="Gold Cake", price=1e20)},
+             "Price and cost must be less than 1,000,000,000."),
+            ("process_checkout", {"request": {"payment_method_code": "cash", "amount_paid": 1e20,
+                                              "lines": [{"item_id": item["id"], "quantity": 1, "modifiers_json": None}]}},
+             "Amount paid must be less than 1,000,000,000."),
+            ("create_cash_movement", {"input": {"movement_type": "pay_in", "amount": 1e12, "reason": "float",
+                                                  "notes": None}},
+             "Amount must be less than 1,000,000,000."),
+        ]
+        for cmd, args, error in cases:
+            with self.subTest(cmd=cmd):
+                self.assertEqual(self.bridge(cmd, args), {"ok": False, "error": error})
+        self.assertEqual(len(self.ok("list_recent_sales", {"limit": 100})), sales)
+        self.assertEqual(len(self.ok("list_cash_movements", {"limit": 100})), movements)
 
 
 if __name__ == "__main__":

@@ -214,7 +214,7 @@ return {
     def test_6_screen_behind_a_dialog_shows_no_scroll_bars(self):
         self.open("/service-terminal")
         for name, _ in ITEMS[:3]:
-            self.wd.click(self.wd.find(f"button[aria-label='Add {name} to cart']"))
+            self.wd.click(self.wd.find(f"button[aria-label='Add to Cart: {name}']"))
         self.wd.wait_for("return document.querySelectorAll('[aria-label=\"Cart lines\"] li').length === 3;")
         catalog = "return document.querySelector('#root [aria-label=Items]').scrollTop;"
         self.wd.execute("document.querySelector('#root [aria-label=Items]').scrollTop = 60;")
@@ -248,7 +248,7 @@ return {
             self.open("/service-terminal")
             self.set_theme(theme)
             self.open("/service-terminal")
-            self.wd.click(self.wd.find("button[aria-label='Add Turon to cart']"))
+            self.wd.click(self.wd.find("button[aria-label='Add to Cart: Turon']"))
             self.wd.wait_for_text("Choose up to 3")
             text = self.wd.execute("return document.querySelector('[role=dialog]').innerText;")
             for shown in ["Langka and Muscovado Caramel Drizzle", "Add-on • +PHP 1215.50", "Add-on • +PHP 20.00"]:

@@ -161,7 +161,7 @@ class PricingRulesWindowTest(WindowTestCase):
         self.press("Service Terminal")
         self.wd.wait_for_path("/service-terminal")
         for name, quantity in cart:
-            self.press(f"Add {name} to cart")
+            self.press(f"Add to Cart: {name}")
             quantity_field = self.wd.find(f"input[aria-label='Quantity of {name}']")
             for _ in range(quantity - 1):
                 self.press(f"Increase quantity of {name}")

@@ -44,9 +44,22 @@ class AppFixture : public ::testing::Test {
   }
   std::filesystem::path data_dir() const { return ctx_.data_dir; }
 
+  // Runs SQL text (one or more statements) on the connection.
+  void exec(const std::string& sql);
+  // The rows of a query as a JSON array of arrays.
+  json rows(const std::string& sql);
+  // The one integer a query yields.
+  std::int64_t count(const std::string& sql);
+
   std::unique_ptr<TempDir> home_;
   CommandContext ctx_;
 };
+
+// A small menu for sales and kiosk orders. Items: 1 Coffee (cup, 100, stock 50) with the add-on group
+// Extras; 2 Bagel (50, stock 50); 3 Cup (4, stock 10); 4 Rice (kg, decimals, 20, stock 10); 5 Milk (ml,
+// stock 10, the stock of the "Extra shot" add-on); 6 Old (archived). Extras (group 1, multiple-choice
+// add-ons, at most 3): 11 "Extra shot" +25 linked to Milk, 12 "Sugar" +0.
+extern const char* const kCoffeeMenuSql;
 
 // The keys of a JSON object in the order it holds them (declaration order for records, byte order for values).
 template <typename Json>

@@ -71,7 +71,7 @@ describe("checkout", () => {
     });
 
     await goCheckout(page, `${harness.url}${CHECKOUT}`);
-    await page.getByRole("button", { name: "Add Milk Tea to cart" }).click();
+    await page.getByRole("button", { name: "Add to Cart: Milk Tea" }).click();
     const dialog = page.getByRole("dialog", { name: "Milk Tea" });
     await dialog.getByRole("radio", { name: "Large" }).check();
     await dialog.getByRole("button", { name: "More Pearls" }).click();
@@ -120,7 +120,7 @@ describe("checkout", () => {
       },
     });
     await goCheckout(page, `${harness.url}${CHECKOUT}`);
-    await page.getByRole("button", { name: "Add Rice to cart" }).click();
+    await page.getByRole("button", { name: "Add to Cart: Rice" }).click();
     await expect.poll(() => cartTotal(page).textContent()).toBe("PHP 89.60");
     const quantity = page.getByLabel("Quantity of Rice", { exact: true });
     await quantity.fill("");
@@ -152,7 +152,7 @@ describe("checkout", () => {
     const { page, harness } = s;
     await createItem(harness, itemInput("Cake", 250));
     await goCheckout(page, `${harness.url}${CHECKOUT}`);
-    await page.getByRole("button", { name: "Add Cake to cart" }).click();
+    await page.getByRole("button", { name: "Add to Cart: Cake" }).click();
     await page.getByRole("button", { name: /^Payment Method/ }).click();
     await page.getByRole("option", { name: "GCash" }).click();
     const complete = page.getByRole("button", { name: "Complete Checkout" });
@@ -171,7 +171,7 @@ describe("checkout", () => {
     await createItem(harness, itemInput("Bun", 20));
     await createItem(harness, itemInput("Coffee", 90));
     await goCheckout(page, `${harness.url}${CHECKOUT}`);
-    await page.getByRole("button", { name: "Add Bun to cart" }).click();
+    await page.getByRole("button", { name: "Add to Cart: Bun" }).click();
     await page.getByRole("button", { name: "Increase quantity of Bun" }).click();
     await page.getByRole("button", { name: "Hold Current Cart" }).click();
     const holdDialog = page.getByRole("dialog", { name: "Save as Held Order" });
@@ -198,7 +198,7 @@ describe("checkout", () => {
     await settled(page);
     await page.getByText("Loaded Counter 2 again into checkout.").waitFor();
     await page.getByRole("button", { name: "Remove Bun" }).click();
-    await page.getByRole("button", { name: "Add Coffee to cart" }).click();
+    await page.getByRole("button", { name: "Add to Cart: Coffee" }).click();
     await page.getByRole("button", { name: "Complete Checkout" }).click();
     await page.getByRole("dialog", { name: "Sale Receipt" }).waitFor();
     expect((await harness.call<HeldOrderDraft[]>("list_held_order_drafts")).map((d) => d.name)).toEqual(["Counter 2 again"]);
@@ -277,5 +277,81 @@ describe("checkout", () => {
     // At 1200 pixels the chosen sale opens over the table; closed, the table shows the new count.
     await page.keyboard.press("Escape");
     await page.getByRole("cell", { name: /^1x • / }).waitFor();
+  });
+});
+
+describe("checkout keys, focus and long names", () => {
+  const focused = (page: Page) =>
+    page.evaluate(() => {
+      const element = document.activeElement as HTMLElement | null;
+      return { tag: element?.tagName ?? "", name: element?.getAttribute("aria-label") ?? element?.textContent?.trim() ?? "", role: element?.getAttribute("role") ?? "" };
+    });
+
+  it("dialogs open on a harmless element, Enter saves a hold, and focus goes back to what opened the dialog", async () => {
+    await openCheckout();
+    const { page, harness } = s;
+    await createItem(harness, itemInput("Pandesal", 5));
+    await goCheckout(page, `${harness.url}${CHECKOUT}`);
+    // The visible label leads the accessible name.
+    await page.getByRole("button", { name: "Add to Cart: Pandesal" }).click();
+
+    // Details: closing it hands focus back to its button.
+    const details = page.getByRole("button", { name: "Details: Pandesal" });
+    await details.focus();
+    await page.keyboard.press("Enter");
+    const detailDialog = page.getByRole("dialog").first();
+    await detailDialog.waitFor();
+    expect((await focused(page)).name).not.toBe("Close dialog");
+    await page.keyboard.press("Escape");
+    await detailDialog.waitFor({ state: "detached" });
+    await expect.poll(() => details.evaluate((element) => element === document.activeElement)).toBe(true);
+
+    // Hold: the name field has focus (not the corner close button); Escape returns to the hold button; Enter saves.
+    const hold = page.getByRole("button", { name: "Hold Current Cart" });
+    const holdDialog = page.getByRole("dialog", { name: "Save as Held Order" });
+    await hold.focus();
+    await page.keyboard.press("Enter");
+    await holdDialog.waitFor();
+    await expect.poll(() => holdDialog.getByLabel("Held Order Name").evaluate((element) => element === document.activeElement)).toBe(true);
+    await page.keyboard.press("Escape");
+    await holdDialog.waitFor({ state: "detached" });
+    await expect.poll(() => hold.evaluate((element) => element === document.activeElement)).toBe(true);
+    await page.keyboard.press("Enter");
+    await holdDialog.waitFor();
+    await expect.poll(() => holdDialog.getByLabel("Held Order Name").evaluate((element) => element === document.activeElement)).toBe(true);
+    await page.keyboard.type("Table 5");
+    await page.keyboard.press("Enter");
+    await page.getByText("Table 5 saved to Held Orders.").waitFor();
+    expect((await harness.call<HeldOrderDraft[]>("list_held_order_drafts")).map((d) => d.name)).toEqual(["Table 5"]);
+
+    // The receipt opens on itself, not on "Close": a second Enter leaves it open.
+    await page.getByRole("button", { name: "Add to Cart: Pandesal" }).click();
+    await page.getByRole("button", { name: "Complete Checkout" }).focus();
+    await page.keyboard.press("Enter");
+    const receipt = page.getByRole("dialog", { name: "Sale Receipt" });
+    await receipt.waitFor();
+    const first = await focused(page);
+    expect(first.role).toBe("dialog");
+    await page.keyboard.press("Enter");
+    await page.waitForTimeout(300);
+    expect(await receipt.isVisible()).toBe(true);
+    expect((await sales(s)).length).toBe(1);
+  });
+
+  it("a one-word name of 58 letters keeps the cart line's amount in view", async () => {
+    await openCheckout();
+    const { page, harness } = s;
+    const name = "Supercalifragilisticexpialidociousbreadrollwithcheeseandha";
+    expect(name).toHaveLength(58);
+    await createItem(harness, itemInput(name, 1234.5));
+    await goCheckout(page, `${harness.url}${CHECKOUT}`);
+    await page.getByRole("button", { name: `Add to Cart: ${name}` }).click();
+    const cart = page.getByRole("region", { name: "Cart", exact: true });
+    const amount = cart.getByRole("list", { name: "Cart lines" }).getByText("PHP 1234.50", { exact: true });
+    const box = await amount.boundingBox();
+    const frame = await cart.boundingBox();
+    expect(box && frame).toBeTruthy();
+    expect(box!.x + box!.width).toBeLessThanOrEqual(frame!.x + frame!.width);
+    expect(box!.x + box!.width).toBeLessThanOrEqual(1200);
   });
 });

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
+import { createItem, itemInput } from "./bridge";
 import { STORE, settled, useBrowser, type Session } from "./support";
 
 const openSession = useBrowser();
@@ -248,5 +249,62 @@ describe("start and crash screen", () => {
     await page.waitForURL(`${harness.url}/owner-dashboard`);
     await page.getByRole("heading", { name: "System Crash Detected" }).waitFor({ state: "detached" });
     await settled(page);
+  });
+});
+
+describe("moving between pages", () => {
+  beforeEach(async () => {
+    s = await openSession();
+  });
+
+  const HISTORY = { role: "/service-terminal", link: "History", title: "Service Terminal History" };
+  const REPRINT = { role: "/service-terminal", link: "Reprint Receipt", title: "Receipt Reprint" };
+  it.each([
+    ["History", "Reprint Receipt", HISTORY, REPRINT],
+    ["Reprint Receipt", "History", REPRINT, HISTORY],
+  ])("a search and sort on %s stay there: %s opens fresh", async (_from, _to, from, to) => {
+    const { page, harness } = s;
+    const bun = await createItem(harness, itemInput("Bun", 20));
+    for (const quantity of [1, 2]) {
+      await harness.call("process_checkout", {
+        request: { payment_method_code: "cash", amount_paid: 100, lines: [{ item_id: bun.id, quantity, modifiers_json: null }] },
+      });
+    }
+    await page.goto(`${harness.url}${from.role}/03-transactions/${from === HISTORY ? "01-history" : "02-reprint"}`);
+    await settled(page);
+    await page.getByRole("heading", { level: 1, name: from.title }).waitFor();
+    const rows = page.getByRole("table").getByRole("row");
+    const firstSale = rows.nth(1);
+    // Newest first; sorted by total, the smaller sale leads.
+    await firstSale.getByText("40.00").waitFor();
+    await page.getByRole("button", { name: "Total", exact: true }).click();
+    await firstSale.getByText("20.00").waitFor();
+    const search = page.getByPlaceholder("Search reference or payment...");
+    await search.fill("no such sale");
+    await page.getByText("No transactions found.").waitFor();
+
+    const nav = page.getByRole("navigation", { name: "Main menu" });
+    await nav.getByRole("link", { name: to.link, exact: true }).click();
+    await page.getByRole("heading", { level: 1, name: to.title }).waitFor();
+    expect(await search.inputValue()).toBe("");
+    await expect.poll(() => rows.count()).toBe(3);
+    await firstSale.getByText("40.00").waitFor();
+  });
+
+  it("a new page opens at its top, not at the last page's scroll offset", async () => {
+    const { page, harness } = s;
+    await page.goto(`${harness.url}/service-terminal/07-cash/02-count`);
+    await settled(page);
+    await title(page, "Cash Count");
+    const main = page.locator("main");
+    await main.evaluate((element) => element.scrollTo({ top: element.scrollHeight }));
+    await expect.poll(() => main.evaluate((element) => element.scrollTop)).toBeGreaterThan(100);
+
+    await page.getByRole("navigation", { name: "Main menu" }).getByRole("link", { name: "Pay In / Pay Out" }).click();
+    await title(page, "Pay In / Pay Out");
+    expect(await main.evaluate((element) => element.scrollTop)).toBe(0);
+    const heading = page.getByRole("heading", { level: 1 }).first();
+    const box = await heading.boundingBox();
+    expect(box && box.y >= 0 && box.y + box.height <= 700).toBe(true);
   });
 });

@@ -23,8 +23,8 @@ interface Item {
 const ITEM_DEFAULTS = {
   category: "General",
   item_type: "retail",
-  sku: null,
-  barcode: null,
+  sku: null as string | null,
+  barcode: null as string | null,
   machine_part_id: null,
   unit: "pcs",
   allows_decimal: false,
@@ -344,7 +344,7 @@ describe("modifiers", () => {
     await page.getByLabel("Modifier Name").fill("Extras");
     await page.getByLabel("Modifier selection type").selectOption("multiple");
     await page.getByLabel("Maximum Allowed").fill("3");
-    await page.getByLabel("Assign modifier to Classic Burger").check();
+    await page.getByRole("group", { name: "Parent items" }).getByLabel("Classic Burger", { exact: true }).check();
     const option = page.getByRole("group", { name: "Option 1" });
     await option.getByLabel("Option Name").fill("Extra Cheese");
     await option.getByLabel("Price Add (PHP)").fill("15");
@@ -360,7 +360,7 @@ describe("modifiers", () => {
     expect(stockItems).toHaveLength(1);
     expect(stockItems[0]).toMatchObject({ item_type: "addon", show_on_kiosk: false, stock_qty: 40, price: 15 });
     // The stock item is never offered as a parent item.
-    expect(await page.getByLabel("Assign modifier to Extra Cheese").count()).toBe(0);
+    expect(await page.getByRole("group", { name: "Parent items" }).getByLabel("Extra Cheese", { exact: true }).count()).toBe(0);
 
     // A second option card: its fields carry their own labels and ids.
     await page.getByRole("button", { name: "Add Option" }).click();
@@ -469,5 +469,141 @@ describe("discounts and charges", () => {
     // 200 + 12% tax (24) + 5 fee = 229.
     const sale = await sell(harness, [{ item_id: cake.id, quantity: 1 }]);
     expect(sale.transaction).toMatchObject({ subtotal: 200, tax_total: 24, fee_total: 5, total: 229 });
+  });
+});
+
+describe("owner screens at 1200 x 700: widths, pictures, rules and number fields", () => {
+  const LONG_ITEMS = [
+    { name: "Premium Ube Halaya Ensaymada with Queso de Bola Special Edition", sku: "PAST-ENS-UBE-2026-XL", barcode: "4800016123456" },
+    { name: "Supercalifragilisticexpialidociousbreadrollwithcheeseandha", sku: "BRD-ROLL-CHS-HAM-0001", barcode: "4800016123457" },
+  ];
+
+  it.each([
+    ["Item Library", "03-inventory/01-items"],
+    ["Suppliers", "03-inventory/04-suppliers"],
+  ])("%s fits without a horizontal scroll bar, with Delete in view", async (_screen, path) => {
+    const { page, harness } = s;
+    for (const item of LONG_ITEMS) {
+      await createItem(harness, { ...item, category: "Bakery & Pastries", stock_qty: 1250, cost_price: 123456.78, price: 999999.99 });
+    }
+    await harness.call("create_supplier", {
+      input: {
+        name: "San Miguel Food & Beverage Distribution Corporation",
+        contact_person: "Maria Concepcion Dela Cruz-Santiago",
+        phone: "+63 917 123 4567",
+        email: "purchasing.department@sanmiguelfoodsdistribution.com.ph",
+        address: null,
+        notes: null,
+        is_active: true,
+      },
+    });
+    await open(page, harness, path);
+    const table = page.getByRole("table");
+    await table.getByRole("button", { name: "Delete" }).first().waitFor();
+    const fit = await table.evaluate((element) => ({ table: element.scrollWidth, frame: element.parentElement!.clientWidth }));
+    expect(fit.table).toBeLessThanOrEqual(fit.frame);
+    for (const button of await table.getByRole("button", { name: "Delete" }).all()) {
+      const box = (await button.boundingBox())!;
+      expect(box.x + box.width).toBeLessThanOrEqual(1200);
+    }
+  });
+
+  // The smallest PNG: one transparent pixel.
+  const PNG = Buffer.from(
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==",
+    "base64",
+  );
+  const PDF = { name: "menu.pdf", mimeType: "application/pdf", buffer: Buffer.from("%PDF-1.4\n1 0 obj <<>> endobj\n%%EOF\n") };
+  const TEXT = { name: "notes.png", mimeType: "text/plain", buffer: Buffer.from("not a picture, whatever its name says") };
+
+  it.each([
+    ["a dropped PDF", "drop", PDF],
+    ["a chosen text file named like a picture", "choose", TEXT],
+  ])("%s is not kept as an item picture; the gallery says why", async (_case, how, file) => {
+    const { page, harness } = s;
+    await open(page, harness, "03-inventory/01-items");
+    await page.getByRole("button", { name: "Add New Item" }).click();
+    const dialog = page.getByRole("dialog", { name: "Create Inventory Item" });
+    const zone = dialog.getByRole("button", { name: "Item Images (max 5)" });
+    if (how === "drop") {
+      const transfer = await page.evaluateHandle(({ name, mimeType, text }) => {
+        const data = new DataTransfer();
+        data.items.add(new File([text], name, { type: mimeType }));
+        return data;
+      }, { name: file.name, mimeType: file.mimeType, text: file.buffer.toString() });
+      await zone.dispatchEvent("drop", { dataTransfer: transfer });
+    } else {
+      await dialog.locator('input[type="file"]').setInputFiles(file);
+    }
+    await dialog.getByRole("alert").getByText(`"${file.name}" is not a picture and was not added.`).waitFor();
+    await dialog.getByText("0/5").waitFor();
+
+    // A real picture is kept, and the message goes.
+    await dialog.locator('input[type="file"]').setInputFiles({ name: "pixel.png", mimeType: "image/png", buffer: PNG });
+    await dialog.getByText("1/5").waitFor();
+    expect(await dialog.getByRole("alert").count()).toBe(0);
+    await dialog.getByLabel("Item Name").fill("Pixel Bun");
+    await dialog.getByRole("button", { name: "Create Item" }).click();
+    await toast(page, "Item added.");
+    const [stored] = await harness.call<Item[]>("list_inventory_items", { search: "Pixel Bun", includeInactive: true });
+    const pictures = JSON.parse(stored.image_urls_json ?? "[]") as string[];
+    expect(pictures.map((url) => url.slice(0, 15))).toEqual(["data:image/png;"]);
+  });
+
+  it.each([
+    ["charge", "04-catalog/04-taxes", "Item Level", "save_catalog_charge", "Charge",
+      { id: null, name: "Bag Fee", charge_type: "fee", scope: "item", rate_percent: 0, fixed_amount: 2, is_active: true, sort_order: 0, notes: null }],
+    ["discount", "04-catalog/03-discounts", "Item Discounts", "save_catalog_discount", "Discount",
+      { id: null, name: "Bun Promo", scope: "item", discount_type: "fixed", value: 1, min_purchase: 0, is_active: true, starts_at: null, ends_at: null, notes: null }],
+  ])("a %s whose item was deleted archives; restoring it shows the back end's reason", async (kind, path, tab, command, noun, rule) => {
+    const { page, harness } = s;
+    const bun = await createItem(harness, { name: "Old Bun", price: 10 });
+    const saved = await harness.call<{ id: number }>(command, { input: { ...rule, target_item_id: bun.id } });
+    await harness.call("delete_inventory_item", { itemId: bun.id });
+    await open(page, harness, path);
+    await page.getByRole("button", { name: tab }).click();
+    const row = page.getByRole("row", { name: new RegExp(rule.name) });
+    await row.getByRole("button", { name: "Archive" }).click();
+    await toast(page, `${noun} archived.`);
+    const list = kind === "charge" ? "list_catalog_charges" : "list_catalog_discounts";
+    const after = (await harness.call<Array<Record<string, unknown>>>(list, { includeInactive: true })).find((r) => r.id === saved.id)!;
+    expect(after).toMatchObject({ ...rule, id: saved.id, target_item_id: bun.id, is_active: false });
+
+    await row.getByRole("button", { name: "Restore" }).click();
+    await toast(page, `Failed to update ${kind}. Target item does not exist.`);
+  });
+
+  it.each([
+    ["Categories", "04-catalog/01-categories", "Sort Order", "1.5", "Enter a whole number.", "Create Category"],
+    ["Taxes & Fees", "04-catalog/04-taxes", "Sort Order", "2.25", "Enter a whole number.", "Create Rule"],
+    ["Taxes & Fees", "04-catalog/04-taxes", "Fixed Amount (PHP)", "12345678901234567890", "Enter a number below 1,000,000,000.", "Create Rule"],
+    ["Discounts", "04-catalog/03-discounts", "Percent Value", "1000000000", "Enter a number below 1,000,000,000.", "Create Rule"],
+  ])("%s (%s): %s of %s is refused at the field before anything is sent", async (_screen, path, label, typed, message, button) => {
+    const { page, harness } = s;
+    await open(page, harness, path);
+    await page.getByLabel("Name", { exact: true }).fill("Checked");
+    const field = page.getByLabel(label, { exact: true });
+    await field.fill(typed);
+    const sent = harness.calls.length;
+    await page.getByRole("button", { name: button }).click();
+    await page.getByText(message).waitFor();
+    expect(await field.getAttribute("aria-invalid")).toBe("true");
+    expect(harness.calls.slice(sent).some((call) => call.cmd.startsWith("save_"))).toBe(false);
+  });
+
+  it("an item price or stock of no shop size is refused at the field", async () => {
+    const { page, harness } = s;
+    await open(page, harness, "03-inventory/01-items");
+    await page.getByRole("button", { name: "Add New Item" }).click();
+    const dialog = page.getByRole("dialog", { name: "Create Inventory Item" });
+    await dialog.getByLabel("Item Name").fill("Gold Bun");
+    await dialog.getByLabel("Selling Price").fill("12345678901234567890");
+    await dialog.getByLabel("Stock Quantity").fill("1000000000");
+    const sent = harness.calls.length;
+    await dialog.getByRole("button", { name: "Create Item" }).click();
+    await expect.poll(() => dialog.getByText("Enter a number below 1,000,000,000.").count()).toBe(2);
+    expect(harness.calls.slice(sent).some((call) => call.cmd === "create_inventory_item")).toBe(false);
+    // The back end refuses such a figure too.
+    await expect(createItem(harness, { name: "Gold Bun", price: 1e20 })).rejects.toThrow("Price and cost must be less than 1,000,000,000.");
   });
 });

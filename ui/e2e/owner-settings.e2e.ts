@@ -32,6 +32,23 @@ const PNG_1X1 = Buffer.from(
 );
 
 describe("payment methods and QR setup", () => {
+  it("a sort order that is not a whole number is refused at its box and nothing is sent", async () => {
+    const { page, harness } = s;
+    await open(page, harness, "08-payments/01-methods", "Payment Methods");
+    const box = page.getByLabel("Sort order for cash");
+    await box.fill("1.5");
+    await page.getByText("Enter a whole number.").waitFor();
+    expect(await box.getAttribute("aria-invalid")).toBe("true");
+    await page.getByRole("button", { name: "Save Payment Settings" }).click();
+    await page.waitForTimeout(300);
+    expect(harness.calls.some((c) => c.cmd === "save_payment_methods")).toBe(false);
+    await box.fill("7");
+    await page.getByRole("button", { name: "Save Payment Settings" }).click();
+    await toast(page, "Payment settings saved.");
+    const methods = await harness.call<PaymentMethod[]>("list_payment_methods", { includeDisabled: true });
+    expect(methods.find((m) => m.method_code === "cash")?.sort_order).toBe(7);
+  });
+
   it("saves edited methods as a whole list; a refused name stores none of them", async () => {
     const { page, harness } = s;
     await open(page, harness, "08-payments/01-methods", "Payment Methods");

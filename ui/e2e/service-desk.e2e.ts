@@ -142,6 +142,21 @@ describe("cash drawer", () => {
 });
 
 describe("pickup orders", () => {
+  it("keeps the contact number box and label in line with the reference box and label", async () => {
+    const { page, harness } = s;
+    await open(page, harness, "05-orders/02-pickup", "Online Pickup");
+    const reference = (await page.getByLabel("Reference no.").boundingBox())!;
+    const contact = (await page.getByLabel("Contact number").boundingBox())!;
+    expect(contact.y).toBe(reference.y);
+    expect(contact.height).toBe(reference.height);
+    expect(contact.x + contact.width).toBeLessThanOrEqual(1200);
+    // Each label on one line.
+    const labelHeights = await page.locator('label[for="pickup-reference"], label[for="pickup-contact"]').evaluateAll((labels) =>
+      labels.map((label) => label.getBoundingClientRect().height),
+    );
+    expect(labelHeights[0]).toBe(labelHeights[1]);
+  });
+
   it("takes an order through waiting, ready, picked up and back", async () => {
     const { page, harness } = s;
     await open(page, harness, "05-orders/02-pickup", "Online Pickup");

@@ -16,7 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "backend/lan/failure_log.hpp"
 #include "backend/lan/http_encoding.hpp"
+#include "lib/text.hpp"
 
 namespace korvane::lan {
 
@@ -59,25 +61,7 @@ bool is_http_parse_error(const error_code& ec) {
   return ec.category() == http::make_error_code(http::error::bad_target).category();
 }
 
-std::string decode_path(std::string_view s) {
-  auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && hex(s[i + 1]) >= 0 && hex(s[i + 2]) >= 0) {
-      out += static_cast<char>(hex(s[i + 1]) * 16 + hex(s[i + 2]));
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
+std::string decode_path(std::string_view s) { return text::percent_decode(s, false); }
 
 const std::shared_ptr<const std::string>& empty_body() {
   static const auto empty = std::make_shared<const std::string>();
@@ -252,6 +236,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     try {
       res = srv_.service.handle(req_);
     } catch (...) {
+      log_request_failure(req_, 500, failure_text(std::current_exception()));
       res = Response{};
       res.status = 500;
       res.set_content("", "text/plain");
@@ -261,6 +246,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     try {
       out = *srv_.prepare(req_, version_, keep_alive_, std::move(res));
     } catch (...) {
+      log_request_failure(req_, 500, failure_text(std::current_exception()));
       Response failed;
       failed.status = 500;
       out = *srv_.prepare(req_, version_, false, std::move(failed));

@@ -76,22 +76,18 @@ void append_availability(std::string& out, const db::Statement& s) {
 }
 
 // {"items":[...]} of the kiosk's items, each written by `entry`; {"items":[]} when the kiosk is
-// switched off or a row cannot be read.
+// switched off. A database failure is thrown (db::DbError).
 template <typename Entry>
 void write_items_body(db::Connection& c, std::string& out, Entry entry) {
   out = "{\"items\":[";
-  try {
-    if (kiosk_listing_enabled(c)) {
-      auto stmt = select_kiosk_items(c);
-      bool first = true;
-      while (stmt.step()) {
-        if (!first) out += ',';
-        first = false;
-        entry(out, stmt);
-      }
+  if (kiosk_listing_enabled(c)) {
+    auto stmt = select_kiosk_items(c);
+    bool first = true;
+    while (stmt.step()) {
+      if (!first) out += ',';
+      first = false;
+      entry(out, stmt);
     }
-  } catch (const db::DbError&) {
-    out = "{\"items\":[";
   }
   out += "]}";
 }
@@ -127,11 +123,7 @@ std::shared_ptr<const CachedAnswer> kiosk_catalog_body(SharedState& state) {
       [](db::Connection& c, std::string& out) { write_items_body(c, out, append_item_value); },
       [](db::Connection& c) {
         json out = json::array();
-        try {
-          for (const auto& item : list_kiosk_items_gated(c)) out.push_back(to_json_value(item));
-        } catch (const db::DbError&) {
-          out = json::array();
-        }
+        for (const auto& item : list_kiosk_items_gated(c)) out.push_back(to_json_value(item));
         return json{{"items", out}};
       });
 }
@@ -142,16 +134,12 @@ std::shared_ptr<const CachedAnswer> kiosk_availability_body(SharedState& state) 
       [](db::Connection& c, std::string& out) { write_items_body(c, out, append_availability); },
       [](db::Connection& c) {
         json out = json::array();
-        try {
-          for (const auto& item : list_kiosk_items_gated(c)) {
-            out.push_back(json{{"id", item.id},
-                               {"name", item.name},
-                               {"in_stock", item.stock_qty > 0},
-                               {"stock_qty", item.stock_qty},
-                               {"unit", item.unit}});
-          }
-        } catch (const db::DbError&) {
-          out = json::array();
+        for (const auto& item : list_kiosk_items_gated(c)) {
+          out.push_back(json{{"id", item.id},
+                             {"name", item.name},
+                             {"in_stock", item.stock_qty > 0},
+                             {"stock_qty", item.stock_qty},
+                             {"unit", item.unit}});
         }
         return json{{"items", out}};
       });

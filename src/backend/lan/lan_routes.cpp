@@ -5,12 +5,15 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "backend/lan/failure_log.hpp"
 #include "backend/repositories/catalog.hpp"
 #include "backend/repositories/inventory.hpp"
 #include "backend/repositories/kiosk_config.hpp"
 #include "backend/repositories/kiosk_sessions.hpp"
 #include "backend/repositories/kiosk_settings.hpp"
 #include "backend/repositories/receipt_settings.hpp"
+#include "backend/repositories/settings.hpp"
+#include "backend/services/kiosk_pin.hpp"
 #include "backend/services/kiosk_service.hpp"
 #include "lib/text.hpp"
 
@@ -35,28 +38,16 @@ void refuse(Response& res, int status, const std::string& text) {
   res.set_content(text, "text/plain; charset=utf-8");
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string form_decode(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    if (c == '+') {
-      out += ' ';
-    } else if (c == '%' && i + 2 < s.size() && hex_value(s[i + 1]) >= 0 && hex_value(s[i + 2]) >= 0) {
-      out += static_cast<char>(hex_value(s[i + 1]) * 16 + hex_value(s[i + 2]));
-      i += 2;
-    } else {
-      out += c;
-    }
+// Runs a route's body. A database failure is answered 503 and logged: a kiosk must not take a broken
+// database for an empty menu or a delivered receipt.
+template <typename Body>
+void reading_database(const Request& req, Response& res, Body body) {
+  try {
+    body();
+  } catch (const db::DbError& e) {
+    log_request_failure(req, 503, e.what());
+    refuse(res, 503, "The store's database cannot be read right now.");
   }
-  return out;
 }
 
 // The raw query string of the request target (after "?").
@@ -76,8 +67,8 @@ std::vector<std::optional<std::string>> read_query(const std::string& query, con
     std::string_view pair(query.data() + start, end - start);
     if (!pair.empty()) {
       auto eq = pair.find('=');
-      std::string key = form_decode(pair.substr(0, eq));
-      std::string value = eq == std::string_view::npos ? std::string() : form_decode(pair.substr(eq + 1));
+      std::string key = text::percent_decode(pair.substr(0, eq), true);
+      std::string value = eq == std::string_view::npos ? std::string() : text::percent_decode(pair.substr(eq + 1), true);
       for (std::size_t i = 0; i < keys.size(); ++i) {
         if (keys[i] == key) {
           if (values[i]) throw std::invalid_argument("duplicate field `" + key + "`");
@@ -102,16 +93,12 @@ std::optional<std::int64_t> parse_i64(const std::string& text) {
 void register_lan_routes(Routes& svr, std::shared_ptr<SharedState> state, PinThrottle& throttle) {
   (void)throttle;
   // 1. The store's name.
-  svr.Get("/api/store-info", [state](const Request&, Response& res) {
-    std::string name = state->with_db([](db::Connection& c) {
-      try {
-        auto s = c.prepare("SELECT store_name FROM store_settings LIMIT 1");
-        if (s.step() && !s.is_null(0)) return s.get_text(0);
-      } catch (const db::DbError&) {
-      }
-      return std::string("Korvane Store");
+  svr.Get("/api/store-info", [state](const Request& req, Response& res) {
+    reading_database(req, res, [&] {
+      const std::string name =
+          state->with_db([](db::Connection& c) { return read_store_name(c).value_or("Korvane Store"); });
+      answer(res, json{{"store_name", name}});
     });
-    answer(res, json{{"store_name", name}});
   });
 
   // 2. A kiosk device announces itself.
@@ -122,19 +109,23 @@ void register_lan_routes(Routes& svr, std::shared_ptr<SharedState> state, PinThr
   });
 
   // 3. The kiosk menu, behind the kiosk switch.
-  svr.Get("/api/kiosk/catalog", [state](const Request&, Response& res) {
-    res.status = 200;
-    // The same cached answer is handed out until the data changes, so the server can keep its tag
-    // and compressed copies for it.
-    auto body = kiosk_catalog_body(*state);
-    res.set_shared_content(std::shared_ptr<const std::string>(body, &body->text), "application/json");
+  svr.Get("/api/kiosk/catalog", [state](const Request& req, Response& res) {
+    reading_database(req, res, [&] {
+      // The same cached answer is handed out until the data changes, so the server can keep its tag
+      // and compressed copies for it.
+      auto body = kiosk_catalog_body(*state);
+      res.status = 200;
+      res.set_shared_content(std::shared_ptr<const std::string>(body, &body->text), "application/json");
+    });
   });
 
   // 4. Stock availability of the kiosk menu, behind the kiosk switch.
-  svr.Get("/api/kiosk/availability", [state](const Request&, Response& res) {
-    res.status = 200;
-    auto body = kiosk_availability_body(*state);
-    res.set_shared_content(std::shared_ptr<const std::string>(body, &body->text), "application/json");
+  svr.Get("/api/kiosk/availability", [state](const Request& req, Response& res) {
+    reading_database(req, res, [&] {
+      auto body = kiosk_availability_body(*state);
+      res.status = 200;
+      res.set_shared_content(std::shared_ptr<const std::string>(body, &body->text), "application/json");
+    });
   });
 
   // 5. The active add-on groups of one item.
@@ -145,42 +136,35 @@ void register_lan_routes(Routes& svr, std::shared_ptr<SharedState> state, PinThr
       refuse(res, 400, "Invalid URL: Cannot parse `" + raw + "` to a `i64`");
       return;
     }
-    json groups = state->with_db([&](db::Connection& c) {
-      json out = json::array();
-      try {
+    reading_database(req, res, [&] {
+      json groups = state->with_db([&](db::Connection& c) {
+        json out = json::array();
         for (const auto& m : list_item_modifier_rows(c, *item_id, false)) out.push_back(modifier_to_value(m));
-      } catch (const db::DbError&) {
-        out = json::array();
-      }
-      return out;
+        return out;
+      });
+      answer(res, json{{"modifiers", groups}});
     });
-    answer(res, json{{"modifiers", groups}});
   });
 
   // 6. The active taxes and fees.
-  svr.Get("/api/kiosk/charges", [state](const Request&, Response& res) {
-    json charges = state->with_db([](db::Connection& c) {
-      json out = json::array();
-      try {
+  svr.Get("/api/kiosk/charges", [state](const Request& req, Response& res) {
+    reading_database(req, res, [&] {
+      json charges = state->with_db([](db::Connection& c) {
+        json out = json::array();
         for (const auto& ch : list_charges(c, false)) out.push_back(charge_to_value(ch));
-      } catch (const db::DbError&) {
-        out = json::array();
-      }
-      return out;
+        return out;
+      });
+      answer(res, json{{"charges", charges}});
     });
-    answer(res, json{{"charges", charges}});
   });
 
   // 11. The receipt design.
-  svr.Get("/api/receipt-settings", [state](const Request&, Response& res) {
-    json settings = state->with_db([](db::Connection& c) -> json {
-      try {
-        return receipt_settings_to_json(fetch_receipt_settings(c));
-      } catch (const db::DbError&) {
-        return nullptr;
-      }
+  svr.Get("/api/receipt-settings", [state](const Request& req, Response& res) {
+    reading_database(req, res, [&] {
+      json settings =
+          state->with_db([](db::Connection& c) -> json { return receipt_settings_to_json(fetch_receipt_settings(c)); });
+      answer(res, json{{"settings", settings}});
     });
-    answer(res, json{{"settings", settings}});
   });
 
   // 7. A kiosk order, behind the kiosk switch. The body is decoded before any lock is taken.
@@ -189,42 +173,45 @@ void register_lan_routes(Routes& svr, std::shared_ptr<SharedState> state, PinThr
   });
 
   // 8. A new kiosk session id.
-  svr.Get("/api/kiosk/session/next", [state](const Request&, Response& res) {
-    std::string id = state->with_db([](db::Connection& c) {
-      try {
-        return new_kiosk_session_id(c);
-      } catch (const db::DbError&) {
-        return fallback_kiosk_session_id();
-      }
+  svr.Get("/api/kiosk/session/next", [state](const Request& req, Response& res) {
+    reading_database(req, res, [&] {
+      std::string id = state->with_db([](db::Connection& c) { return new_kiosk_session_id(c); });
+      answer(res, json{{"session_id", id}});
     });
-    answer(res, json{{"session_id", id}});
   });
 
   // 9. The kiosk's look.
-  svr.Get("/api/kiosk/settings/display", [state](const Request&, Response& res) {
-    json config = state->with_db([](db::Connection& c) { return kiosk_display_config_to_value(load_kiosk_display_config(c)); });
-    answer(res, json{{"config", config}});
+  svr.Get("/api/kiosk/settings/display", [state](const Request& req, Response& res) {
+    reading_database(req, res, [&] {
+      json config =
+          state->with_db([](db::Connection& c) { return kiosk_display_config_to_value(load_kiosk_display_config(c)); });
+      answer(res, json{{"config", config}});
+    });
   });
 
   // 10. The kiosk's screensaver.
-  svr.Get("/api/kiosk/settings/screensaver", [state](const Request&, Response& res) {
-    json config =
-        state->with_db([](db::Connection& c) { return kiosk_screensaver_config_to_value(load_kiosk_screensaver_config(c)); });
-    answer(res, json{{"config", config}});
+  svr.Get("/api/kiosk/settings/screensaver", [state](const Request& req, Response& res) {
+    reading_database(req, res, [&] {
+      json config = state->with_db(
+          [](db::Connection& c) { return kiosk_screensaver_config_to_value(load_kiosk_screensaver_config(c)); });
+      answer(res, json{{"config", config}});
+    });
   });
 
   // 12. The newest undelivered receipt of a kiosk session.
   svr.Get(R"(/api/kiosk/session/([^/]+)/receipt)", [state](const Request& req, Response& res) {
     const std::string session = text::trim(req.matches[1].str());
-    json receipt = nullptr;
-    if (!session.empty()) {
-      receipt = state->with_db([&](db::Connection& c) -> json {
-        auto r = current_kiosk_session_receipt(c, session);
-        if (!r) return nullptr;
-        return to_json_value(*r);
-      });
-    }
-    answer(res, json{{"receipt", receipt}});
+    reading_database(req, res, [&] {
+      json receipt = nullptr;
+      if (!session.empty()) {
+        receipt = state->with_db([&](db::Connection& c) -> json {
+          auto r = current_kiosk_session_receipt(c, session);
+          if (!r) return nullptr;
+          return to_json_value(*r);
+        });
+      }
+      answer(res, json{{"receipt", receipt}});
+    });
   });
 
   // 13. The kiosk confirms it has shown its receipt.
@@ -237,16 +224,13 @@ void register_lan_routes(Routes& svr, std::shared_ptr<SharedState> state, PinThr
       return;
     }
     const std::string session = text::trim(req.matches[1].str());
-    if (!session.empty()) {
-      reference = text::trim_to_option(reference);
-      state->with_db([&](db::Connection& c) {
-        try {
-          acknowledge_kiosk_session_receipt(c, session, reference);
-        } catch (const db::DbError&) {
-        }
-      });
-    }
-    answer(res, json{{"ok", true}});
+    reading_database(req, res, [&] {
+      if (!session.empty()) {
+        reference = text::trim_to_option(reference);
+        state->with_db([&](db::Connection& c) { acknowledge_kiosk_session_receipt(c, session, reference); });
+      }
+      answer(res, json{{"ok", true}});
+    });
   });
 
   // 14. A kiosk PIN check, throttled per client address.

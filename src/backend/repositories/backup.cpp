@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -174,13 +175,47 @@ std::string read_account_token(db::Connection& conn) {
   return text::trim(stmt.get_text(0));
 }
 
+namespace {
+
+bool has_autoincrement(db::Connection& conn, std::string_view table) {
+  auto stmt = conn.prepare("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1");
+  stmt.bind(1, table);
+  if (!stmt.step() || stmt.is_null(0)) return false;
+  return upper_ascii(stmt.get_text(0)).find("AUTOINCREMENT") != std::string::npos;
+}
+
+// Raises the table's AUTOINCREMENT counter to its highest id when the counter lags (or is missing).
+void keep_id_counter(db::Connection& conn, std::string_view table) {
+  if (!has_autoincrement(conn, table)) return;
+  auto high = conn.prepare("SELECT MAX(rowid) FROM " + quote_identifier(table));
+  if (!high.step() || high.is_null(0)) return;
+  const std::int64_t max_id = high.get_int(0);
+  conn.prepare("INSERT INTO sqlite_sequence (name, seq) SELECT ?1, ?2 "
+               "WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = ?1)")
+      .bind(1, table)
+      .bind(2, max_id)
+      .run();
+  conn.prepare("UPDATE sqlite_sequence SET seq = ?2 WHERE name = ?1 AND seq < ?2").bind(1, table).bind(2, max_id).run();
+}
+
+}  // namespace
+
 void clear_table(db::Connection& conn, std::string_view table) {
+  keep_id_counter(conn, table);
   conn.execute("DELETE FROM " + quote_identifier(table));
-  try {
-    conn.prepare("DELETE FROM sqlite_sequence WHERE name = ?1").bind(1, table).run();
-  } catch (const db::DbError&) {
-    // A database without AUTOINCREMENT tables has no sqlite_sequence: nothing to reset.
+}
+
+std::int64_t release_requests_of_replaced_sales(db::Connection& conn) {
+  std::int64_t released = 0;
+  for (const auto& [table, none] : {std::pair<std::string, std::string>{"refund_requests", "0"},
+                                    std::pair<std::string, std::string>{"exchange_requests", "NULL"}}) {
+    if (table_columns(conn, table).empty()) continue;
+    conn.execute("UPDATE " + table + " SET transaction_id = " + none + " WHERE " + table +
+                 ".reference <> '' AND EXISTS (SELECT 1 FROM sales_transactions s WHERE s.id = " + table +
+                 ".transaction_id AND s.reference <> " + table + ".reference)");
+    released += conn.changes();
   }
+  return released;
 }
 
 std::optional<std::int64_t> store_row_id(db::Connection& conn) {

@@ -47,8 +47,17 @@ std::int64_t read_schema_version(db::Connection& conn);
 // The store's business token, trimmed ("" when unset). No store row: DbError "Query returned no rows".
 std::string read_account_token(db::Connection& conn);
 
-// Empties the table and resets its AUTOINCREMENT counter (a failure of the reset is ignored).
+// Empties the table. Its AUTOINCREMENT counter is kept, and first raised to the table's highest id
+// when it lags behind: rows kept outside a backup may name any id the table has handed out, so a
+// restore never lets a new row take one of them again.
 void clear_table(db::Connection& conn, std::string_view table);
+
+// After a restore of the sales: a refund or exchange request whose sale id now names a sale with
+// another reference belongs to a sale that is not in the restored data. Such a request keeps its
+// row (the money did change hands) but no longer names a sale: transaction id 0 for a refund, none
+// for an exchange. Requests with an empty reference cannot be told apart and are kept as they are.
+// Answers how many requests were let go of.
+std::int64_t release_requests_of_replaced_sales(db::Connection& conn);
 
 // The id of the store row, or none when the table has no row.
 std::optional<std::int64_t> store_row_id(db::Connection& conn);

@@ -202,4 +202,17 @@ void mark_kiosk_order_served(db::Connection& conn, std::int64_t order_id, std::i
   if (conn.changes() == 0) throw CommandError("Kiosk order is no longer active.");
 }
 
+std::int64_t insert_queued_kiosk_order(db::Connection& conn, const std::string& queue_number,
+                                       const std::string& session_id, const std::string& source,
+                                       const std::optional<std::string>& notes, const std::string& order_json,
+                                       double subtotal, std::int64_t item_count) {
+  conn.prepare(
+          "INSERT INTO kiosk_orders (queue_number, session_id, status, source, notes, order_json, subtotal, "
+          "item_count, created_at, updated_at) "
+          "VALUES (?1, ?2, 'queued', ?3, ?4, ?5, ?6, ?7, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP)")
+      .bind_all(queue_number, session_id, source, notes, order_json, subtotal, item_count)
+      .run();
+  return conn.last_insert_rowid();
+}
+
 }  // namespace korvane

@@ -67,6 +67,11 @@ const RecordSpec<KioskOrderDocument>& record_spec<KioskOrderDocument>();
 KioskOrder read_kiosk_order_row(const db::Statement& row);
 // The order with that id, or none. Throws db::DbError on any other failure.
 std::optional<KioskOrder> fetch_kiosk_order(db::Connection& conn, std::int64_t id);
+// Stores a new order, queued, with its document as JSON text; answers its id.
+std::int64_t insert_queued_kiosk_order(db::Connection& conn, const std::string& queue_number,
+                                       const std::string& session_id, const std::string& source,
+                                       const std::optional<std::string>& notes, const std::string& order_json,
+                                       double subtotal, std::int64_t item_count);
 // The LAN value form: the same keys, sorted.
 json kiosk_order_to_value(const KioskOrder& order);
 

@@ -70,15 +70,6 @@ bool kiosk_pin_matches(db::Connection& conn, std::string_view entered);
 void log_kiosk_pin_check(db::Connection& conn, bool matched, const std::string& source, KioskPinRoad road);
 // Checks the PIN and writes one "pin_verify" entry, all under the caller's lock.
 bool verify_kiosk_pin(db::Connection& conn, std::string_view entered, const std::string& source, KioskPinRoad road);
-// The same check taking the lock only to read the stored PIN and to write the entry: `with_db(f)` runs
-// f(connection) under the shared state's locks. The verification itself runs outside them.
-template <typename WithDb>
-bool check_kiosk_pin(WithDb&& with_db, std::string_view entered, const std::string& source, KioskPinRoad road) {
-  const std::optional<std::string> stored = with_db([](db::Connection& c) { return read_stored_kiosk_pin(c); });
-  const bool matched = kiosk_pin_matches_stored(stored, entered);
-  with_db([&](db::Connection& c) { log_kiosk_pin_check(c, matched, source, road); });
-  return matched;
-}
 // The new PIN trimmed; throws CommandError "PIN must be 4 to 6 digits." / "PIN must contain digits only.".
 std::string validate_new_kiosk_pin(std::string_view new_pin);
 // Checks the current PIN and stores `new_pin_hash`, logging "pin_change" entries. Throws CommandError
@@ -89,16 +80,6 @@ void change_kiosk_pin(db::Connection& conn, std::string_view current_pin, const 
 // entry; none, or a PIN that changed meanwhile, logs the failure and throws "Current PIN is invalid.".
 void store_changed_kiosk_pin(db::Connection& conn, const std::optional<std::string>& verified,
                              const std::string& new_pin_hash, const std::string& source);
-// The same change verifying the current PIN outside the locks: `with_db(f)` runs f(connection) under
-// the shared state's locks. The new PIN is stored only if the stored PIN is still the one verified; a
-// PIN changed in between counts as a wrong current PIN.
-template <typename WithDb>
-void change_kiosk_pin_unlocked(WithDb&& with_db, std::string_view current_pin, const std::string& new_pin_hash,
-                               const std::string& source) {
-  const std::optional<std::string> stored = with_db([](db::Connection& c) { return read_stored_kiosk_pin(c); });
-  const bool matched = kiosk_pin_matches_stored(stored, current_pin);
-  with_db([&](db::Connection& c) { store_changed_kiosk_pin(c, matched ? stored : std::nullopt, new_pin_hash, source); });
-}
 // Rewrites a kiosk PIN stored in plain form (the column default of a store registered earlier, or a
 // value restored from elsewhere) in the hashed form; the same PIN keeps matching. A failure is left
 // for the next start.

@@ -1,5 +1,7 @@
 #include "backend/repositories/service_terminal.hpp"
 
+#include <cmath>
+
 #include "lib/records.hpp"
 #include "lib/text.hpp"
 
@@ -81,6 +83,10 @@ KORVANE_RECORD(CashCount, field("id", &CashCount::id), field("expected_amount", 
                field("date_range_start", &CashCount::date_range_start),
                field("date_range_end", &CashCount::date_range_end), field("breakdown", &CashCount::breakdown),
                field("created_at", &CashCount::created_at))
+KORVANE_RECORD(CashPeriodTotals, field("cash_sales_total", &CashPeriodTotals::cash_sales_total),
+               field("cash_sales_count", &CashPeriodTotals::cash_sales_count),
+               field("pay_in_total", &CashPeriodTotals::pay_in_total),
+               field("pay_out_total", &CashPeriodTotals::pay_out_total))
 
 namespace {
 
@@ -443,6 +449,60 @@ CashCount insert_cash_count(db::Connection& conn, const CashCountInput& input) {
 
 std::vector<CashCount> list_cash_count_rows(db::Connection& conn, std::int64_t limit) {
   return limited_rows(conn, KORVANE_COUNT_SELECT " ORDER BY id DESC LIMIT ?1", limit, read_cash_count_row);
+}
+
+// ---- drawer figures of a range ----
+
+namespace {
+
+// A day key "YYYY-MM-DD", or none for an open side.
+std::optional<std::string> day_bound(const std::optional<std::string>& key) {
+  if (!key || key->empty()) return std::nullopt;
+  const std::string& k = *key;
+  auto digits = [&](std::size_t from, std::size_t n) {
+    for (std::size_t i = from; i < from + n; ++i)
+      if (k[i] < '0' || k[i] > '9') return false;
+    return true;
+  };
+  if (k.size() != 10 || k[4] != '-' || k[7] != '-' || !digits(0, 4) || !digits(5, 2) || !digits(8, 2))
+    throw CommandError("Dates must be written YYYY-MM-DD.");
+  return k;
+}
+
+// Whole centavos of an amount, a half centavo away from zero.
+std::int64_t centavos_of(double amount) {
+  return std::isfinite(amount) ? static_cast<std::int64_t>(std::llround(amount * 100.0)) : 0;
+}
+
+double pesos_of(std::int64_t centavos) { return static_cast<double>(centavos) / 100.0; }
+
+// The stamp's Manila day (the stored stamps are UTC; a stamp with its own zone is read in it).
+#define KORVANE_MANILA_DAY_IN_RANGE \
+  "(?1 IS NULL OR date(created_at, '+8 hours') >= ?1) AND (?2 IS NULL OR date(created_at, '+8 hours') <= ?2)"
+
+}  // namespace
+
+CashPeriodTotals cash_period_totals(db::Connection& conn, const std::optional<std::string>& start,
+                                    const std::optional<std::string>& end) {
+  const auto from = day_bound(start);
+  const auto to = day_bound(end);
+  CashPeriodTotals out;
+  std::int64_t cash = 0;
+  auto sales = conn.prepare("SELECT total FROM sales_transactions WHERE lower(payment_method_code) = 'cash' AND " KORVANE_MANILA_DAY_IN_RANGE);
+  sales.bind(1, from).bind(2, to);
+  while (sales.step()) {
+    cash += centavos_of(sales.get_double(0));
+    ++out.cash_sales_count;
+  }
+  std::int64_t pay_in = 0;
+  std::int64_t pay_out = 0;
+  auto movements = conn.prepare("SELECT movement_type = 'pay_in', amount FROM cash_movements WHERE " KORVANE_MANILA_DAY_IN_RANGE);
+  movements.bind(1, from).bind(2, to);
+  while (movements.step()) (movements.get_int(0) != 0 ? pay_in : pay_out) += centavos_of(movements.get_double(1));
+  out.cash_sales_total = pesos_of(cash);
+  out.pay_in_total = pesos_of(pay_in);
+  out.pay_out_total = pesos_of(pay_out);
+  return out;
 }
 
 }  // namespace korvane

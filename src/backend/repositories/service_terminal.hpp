@@ -212,6 +212,20 @@ std::vector<CashCountBreakdownEntry> parse_breakdown_json(std::string_view text)
 CashCount insert_cash_count(db::Connection& conn, const CashCountInput& input);
 std::vector<CashCount> list_cash_count_rows(db::Connection& conn, std::int64_t limit);
 
+// The drawer figures of a range of Manila calendar days (UTC+8), summed over every row of the range.
+struct CashPeriodTotals {
+  double cash_sales_total = 0;  // the totals of the sales paid in cash ("cash" in any letter case)
+  std::int64_t cash_sales_count = 0;
+  double pay_in_total = 0;   // movements of type pay_in
+  double pay_out_total = 0;  // every other movement
+};
+
+// `start` and `end` are "YYYY-MM-DD" day keys, both ends included; none (or empty text) leaves that
+// side open. Each amount is rounded to the centavo before it is added. Any other day text is refused
+// with a CommandError.
+CashPeriodTotals cash_period_totals(db::Connection& conn, const std::optional<std::string>& start,
+                                    const std::optional<std::string>& end);
+
 template <>
 const RecordSpec<ServiceSelectedOption>& record_spec<ServiceSelectedOption>();
 template <>
@@ -242,5 +256,7 @@ template <>
 const RecordSpec<CashCountInput>& record_spec<CashCountInput>();
 template <>
 const RecordSpec<CashCount>& record_spec<CashCount>();
+template <>
+const RecordSpec<CashPeriodTotals>& record_spec<CashPeriodTotals>();
 
 }  // namespace korvane

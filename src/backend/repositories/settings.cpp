@@ -87,6 +87,12 @@ CachedNotification read_notification_row(const db::Statement& s) {
 
 // ---- store record ----
 
+std::optional<std::string> read_store_name(db::Connection& conn) {
+  auto s = conn.prepare("SELECT store_name FROM store_settings LIMIT 1");
+  if (!s.step() || s.is_null(0)) return std::nullopt;
+  return s.get_text(0);
+}
+
 std::optional<StoreSummary> load_store_account(db::Connection& conn) {
   auto s = conn.prepare(
       "SELECT store_name, owner_name, email, kiosk_show_on_login, system_token, notifications_last_synced_at\n"

@@ -99,6 +99,8 @@ template <> const RecordSpec<CachedNotificationInput>& record_spec<CachedNotific
 
 // The summary of the store record, or none when no store is registered.
 std::optional<StoreSummary> load_store_account(db::Connection& conn);
+// The store's name, or none when no store is registered or its name is null.
+std::optional<std::string> read_store_name(db::Connection& conn);
 // Replaces whatever store record exists by a new one (id 1, every other column at its default), in one
 // transaction: a failed insert keeps the previous record.
 void replace_store(db::Connection& conn, const StoreRegistration& store);

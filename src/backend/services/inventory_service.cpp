@@ -29,6 +29,12 @@ std::optional<std::string> validate_inventory_item_input(db::Connection& conn, c
   if (text::is_blank(in.name)) return "Item name is required.";
   if (in.price < 0 || in.cost_price < 0) return "Price and cost cannot be negative.";
   if (in.reorder_level < 0 || in.stock_qty < 0) return "Stock and reorder level cannot be negative.";
+  if (!within_amount_limit(in.price) || !within_amount_limit(in.cost_price)) {
+    return std::string("Price and cost must be less than ") + kAmountLimitText + ".";
+  }
+  if (!within_amount_limit(in.reorder_level) || !within_amount_limit(in.stock_qty)) {
+    return std::string("Stock and reorder level must be less than ") + kAmountLimitText + ".";
+  }
   if (!in.allows_decimal && (!is_whole_quantity(in.stock_qty) || !is_whole_quantity(in.reorder_level))) {
     return "This item uses whole units only.";
   }
@@ -116,12 +122,17 @@ StockMovement adjust_item_stock(db::Connection& conn, std::int64_t item_id, cons
                                 const std::optional<std::string>& note) {
   ensure_whole_quantity(conn, item_id, quantity);
   if (quantity == 0) throw CommandError("Quantity cannot be zero.");
+  if (!within_amount_limit(quantity)) throw CommandError(std::string("Quantity must be less than ") + kAmountLimitText + ".");
+  if (unit_cost && !within_amount_limit(*unit_cost)) {
+    throw CommandError(std::string("Unit cost must be less than ") + kAmountLimitText + ".");
+  }
   return apply_stock_movement(conn, item_id, movement_type, quantity, unit_cost, note);
 }
 
 StockMovement set_item_stock_count(db::Connection& conn, std::int64_t item_id, double new_count,
                                    const std::optional<std::string>& note) {
   ensure_whole_quantity(conn, item_id, new_count);
+  if (!within_amount_limit(new_count)) throw CommandError(std::string("Stock count must be less than ") + kAmountLimitText + ".");
   return set_stock_count(conn, item_id, new_count, note);
 }
 
@@ -165,6 +176,9 @@ PurchaseOrder receive_purchase_order(db::Connection& conn, std::optional<std::in
   for (const auto& line : lines) {
     if (line.quantity <= 0) throw CommandError("Purchase quantity must be greater than zero.");
     if (line.unit_cost < 0) throw CommandError("Unit cost cannot be negative.");
+    if (!within_amount_limit(line.quantity) || !within_amount_limit(line.unit_cost)) {
+      throw CommandError(std::string("Purchase quantity and unit cost must be less than ") + kAmountLimitText + ".");
+    }
     ensure_whole_quantity(conn, line.item_id, line.quantity);
   }
   return insert_received_purchase_order(conn, supplier_id, notes, lines);

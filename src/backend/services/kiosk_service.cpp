@@ -104,13 +104,9 @@ KioskOrder insert_kiosk_order(db::Connection& conn, const CreateKioskOrderReques
     document.lines.push_back(std::move(out));
   }
 
-  conn.prepare(
-          "INSERT INTO kiosk_orders (queue_number, session_id, status, source, notes, order_json, subtotal, "
-          "item_count, created_at, updated_at) "
-          "VALUES (?1, ?2, 'queued', ?3, ?4, ?5, ?6, ?7, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP)")
-      .bind_all(queue_number, session_id, source, notes, to_ojson(document).dump(), subtotal, item_count)
-      .run();
-  auto order = fetch_kiosk_order(conn, conn.last_insert_rowid());
+  const std::int64_t id = insert_queued_kiosk_order(conn, queue_number, session_id, source, notes,
+                                                    to_ojson(document).dump(), subtotal, item_count);
+  auto order = fetch_kiosk_order(conn, id);
   if (!order) throw CommandError("Failed to create kiosk order.");
   tx.commit();
   return *order;

@@ -39,6 +39,7 @@ describe("command wrappers", () => {
     ["createReceivedPurchaseOrder", [null, undefined, []], "create_received_purchase_order", { supplierId: null, lines: [] }],
     ["listCheckoutCatalog", [""], "list_checkout_catalog", { search: "" }],
     ["getLocalIp", [], "get_local_ip", {}],
+    ["getCashPeriodTotals", ["2026-01-07", ""], "get_cash_period_totals", { start: "2026-01-07", end: null }],
     ["listSystemBackups", [], "list_system_backups", {}],
     ["verifyPin", [" 1234"], "verify_pin", { pin: " 1234" }],
     [
@@ -61,7 +62,7 @@ describe("command wrappers", () => {
     }
     const names = postMessage.mock.calls.map((call) => call[0].cmd);
     expect(new Set(names).size).toBe(names.length);
-    expect(names).toHaveLength(88);
+    expect(names).toHaveLength(89);
   });
 
   it("refuses every wrapper outside the desktop program and sends nothing", async () => {

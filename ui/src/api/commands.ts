@@ -130,6 +130,9 @@ export const listCashCounts = (limit = 100) => callCommand<T.CashCount[]>("list_
 export const createCashMovement = (input: T.CashMovementInput) =>
   callCommand<T.CashMovement>("create_cash_movement", { input });
 export const listCashMovements = (limit = 100) => callCommand<T.CashMovement[]>("list_cash_movements", { limit });
+/** The cash sales and the pay-ins and pay-outs of a range of Manila days ("YYYY-MM-DD"; empty or null: open). */
+export const getCashPeriodTotals = (start: string | null, end: string | null) =>
+  callCommand<T.CashPeriodTotals>("get_cash_period_totals", { start: start || null, end: end || null });
 export const createPickupOrder = (input: T.PickupOrderInput) =>
   callCommand<T.PickupOrder>("create_pickup_order", { input });
 export const listPickupOrders = (limit = 100) => callCommand<T.PickupOrder[]>("list_pickup_orders", { limit });

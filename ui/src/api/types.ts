@@ -472,6 +472,14 @@ export interface CashCount {
 
 export type CashCountInput = Record<string, unknown>;
 
+/** The drawer figures of a range of Manila days, summed by the back end over every sale and movement of it. */
+export interface CashPeriodTotals {
+  cash_sales_total: number;
+  cash_sales_count: number;
+  pay_in_total: number;
+  pay_out_total: number;
+}
+
 // ---- kiosk ----
 export interface KioskDisplayConfig {
   text_case: string;

@@ -15,14 +15,20 @@ import { UnderConstructionPage } from "./layout/UnderConstructionPage";
 // screen, the chooser, loads only what it needs.
 const RoleLayout = lazy(() => import("./layout/RoleLayout").then((m) => ({ default: m.RoleLayout })));
 
+// Each route's element is keyed by its path: two routes that show the same screen (the transaction pages, the
+// kiosk queue and its history) never share its state, so every page opens fresh.
 function roleRoutes(role: Role) {
   return (
     <>
       {routesFor(role).map((route) =>
         route.path === "" ? (
-          <Route key="index" index element={<RouteTargetView target={route.target} />} />
+          <Route key="index" index element={<RouteTargetView key="index" target={route.target} />} />
         ) : (
-          <Route key={route.path} path={route.path} element={<RouteTargetView target={route.target} />} />
+          <Route
+            key={route.path}
+            path={route.path}
+            element={<RouteTargetView key={route.path} target={route.target} />}
+          />
         ),
       )}
       <Route path="*" element={<UnderConstructionPage />} />

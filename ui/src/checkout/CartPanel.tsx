@@ -61,11 +61,11 @@ function CartLineRow({
       </div>
       <div className="min-w-0 flex-1 space-y-1">
         <div className="flex items-start justify-between gap-2">
-          <span className="font-medium break-words">{name}</span>
+          <span className="min-w-0 font-medium break-words">{name}</span>
           <span className="shrink-0 font-semibold tabular-nums">{formatMoney(line.quantity * line.unitPrice)}</span>
         </div>
-        {options.length > 0 ? <p className="text-xs text-muted-foreground">{options.join(", ")}</p> : null}
-        {line.notes ? <p className="text-xs text-muted-foreground italic">Note: {line.notes}</p> : null}
+        {options.length > 0 ? <p className="text-xs break-words text-muted-foreground">{options.join(", ")}</p> : null}
+        {line.notes ? <p className="text-xs break-words text-muted-foreground italic">Note: {line.notes}</p> : null}
         <div className="flex items-center gap-1">
           <Button
             variant="outline"

@@ -93,10 +93,10 @@ export function CatalogPanel({
                     <span className="line-clamp-2 font-medium break-words">{item.name}</span>
                     <span className="font-semibold tabular-nums">{formatMoney(item.price)}</span>
                     <div className={cn("mt-auto flex gap-2 pt-2")}>
-                      <Button size="sm" variant="outline" className="flex-1" aria-label={`Details of ${item.name}`} onClick={() => onDetails(item)}>
+                      <Button size="sm" variant="outline" className="flex-1" aria-label={`Details: ${item.name}`} onClick={() => onDetails(item)}>
                         Details
                       </Button>
-                      <Button size="sm" className="flex-1" aria-label={`Add ${item.name} to cart`} onClick={() => onAdd(item)}>
+                      <Button size="sm" className="flex-1" aria-label={`Add to Cart: ${item.name}`} onClick={() => onAdd(item)}>
                         Add to Cart
                       </Button>
                     </div>

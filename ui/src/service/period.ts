@@ -1,5 +1,6 @@
-// The period presets of the cash screens: ranges of local calendar days.
-import { localDayKey, type DayRange } from "../shared/dateRange";
+// The period presets of the cash screens: ranges of Manila calendar days.
+import type { DayRange } from "../shared/dateRange";
+import { addDays, manilaToday, monthOf, weekdayOf } from "../shared/manilaDay";
 
 export type PeriodKey = "today" | "yesterday" | "this_week" | "this_month" | "custom";
 
@@ -10,23 +11,20 @@ export const PERIOD_PRESETS: ReadonlyArray<{ key: Exclude<PeriodKey, "custom">; 
   { key: "this_month", label: "This Month" },
 ];
 
-/** The range of a preset, taking today at local midday as the reference; any other key is this month. */
+/** The range of a preset on the Manila calendar (whatever the computer's zone); any other key is this month. */
 export function periodRange(key: PeriodKey, now: Date = new Date()): DayRange {
-  const today = new Date(now.getFullYear(), now.getMonth(), now.getDate(), 12, 0, 0, 0);
-  const day = (offset: number) =>
-    localDayKey(new Date(today.getFullYear(), today.getMonth(), today.getDate() + offset, 12));
+  const today = manilaToday(now);
   switch (key) {
     case "today":
-      return { start: day(0), end: day(0) };
-    case "yesterday":
-      return { start: day(-1), end: day(-1) };
-    case "this_week":
-      return { start: day(-today.getDay()), end: day(0) };
-    default: {
-      const first = new Date(today.getFullYear(), today.getMonth(), 1, 12);
-      const last = new Date(today.getFullYear(), today.getMonth() + 1, 0, 12);
-      return { start: localDayKey(first), end: localDayKey(last) };
+      return { start: today, end: today };
+    case "yesterday": {
+      const yesterday = addDays(today, -1);
+      return { start: yesterday, end: yesterday };
     }
+    case "this_week":
+      return { start: addDays(today, -weekdayOf(today)), end: today };
+    default:
+      return monthOf(today);
   }
 }
 

@@ -1,5 +1,6 @@
 // The shop's fixed display formats: amounts in Philippine pesos, times in Asia/Manila, image lists.
 import { toCentavos } from "./centavos";
+import { manilaDayKey } from "./manilaDay";
 
 export const CURRENCY_CODE = "PHP";
 export const SHOP_TIME_ZONE = "Asia/Manila";
@@ -44,13 +45,6 @@ const dateTimeFormat = new Intl.DateTimeFormat(SHOP_LOCALE, {
   timeZone: SHOP_TIME_ZONE,
 });
 
-const dayPartsFormat = new Intl.DateTimeFormat("en-CA", {
-  year: "numeric",
-  month: "2-digit",
-  day: "2-digit",
-  timeZone: SHOP_TIME_ZONE,
-});
-
 function isValidDate(date: Date): boolean {
   return !Number.isNaN(date.getTime());
 }
@@ -63,14 +57,7 @@ export function formatDateTime(value: string | Date): string {
 
 /** The Manila calendar day of a stamp as "YYYY-MM-DD"; empty for a stamp that cannot be read. */
 export function dayKey(value: string | Date): string {
-  const date = parseTimestamp(value);
-  if (!isValidDate(date)) return "";
-  const parts = dayPartsFormat.formatToParts(date);
-  const part = (type: Intl.DateTimeFormatPartTypes) => parts.find((p) => p.type === type)?.value;
-  const year = part("year") ?? "0000";
-  const month = part("month") ?? "01";
-  const day = part("day") ?? "01";
-  return `${year}-${month}-${day}`;
+  return manilaDayKey(parseTimestamp(value));
 }
 
 /** Whether a stamp's Manila day lies within the inclusive range; an empty bound is open. */

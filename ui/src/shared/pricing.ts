@@ -1,7 +1,8 @@
 // Prices a cart the way the back end prices the sale it becomes: add-ons with negative deltas counted as 0, a
 // unit price of at least 0, the active item and cart discounts, the item and overall charges (taxes and fees),
 // spread over the lines and summed in line order, with nothing rounded. Checkout and the kiosk show these
-// amounts before the sale; the sale then stores the same numbers.
+// amounts before the sale; the sale then stores the same numbers. Its twin in the back end is
+// src/backend/services/sale_pricing.cpp (the pricing agreement test holds the two together).
 import type { CatalogCharge, CatalogDiscount } from "../api/types";
 
 /** One line as the pricing needs it. */

@@ -21,7 +21,7 @@ export interface RecordActionsOptions<Row> {
   toggleActive: (row: Row) => Promise<unknown>;
   /** "Item": the toasts say "Item archived." and "Item restored.". */
   noun: string;
-  /** The toast when archiving or restoring fails (the list is loaded afresh all the same). */
+  /** The toast when archiving or restoring fails, before the back end's reason (the list is loaded afresh all the same). */
   toggleFailedText: string;
   remove: (row: Row) => Promise<unknown>;
   removedText: string;
@@ -38,7 +38,8 @@ export function useRecordActions<Row extends NamedRecord>(options: RecordActions
     successText: (_data, row: Row) => `${options.noun} ${options.isActive(row) ? "archived" : "restored"}.`,
     onError: (error) => {
       console.error(error);
-      toast.error(options.toggleFailedText);
+      // The back end's reason follows when it gave one ("Target item does not exist.").
+      toast.error(typeof error === "string" && error.trim() !== "" ? `${options.toggleFailedText} ${error}` : options.toggleFailedText);
       for (const queryKey of options.invalidates) void queryClient.invalidateQueries({ queryKey });
     },
   });
@@ -146,7 +147,10 @@ export function ActiveBadge({ active }: { active: boolean }) {
   );
 }
 
-/** The first column of a list of records: the name, and a second line under it. */
+/**
+ * The first column of a list of records: the name, and a second line under it. A long word (a 58-letter name,
+ * a code) breaks anywhere rather than widening the table.
+ */
 export function nameColumn<R extends NamedRecord>(label: string, second: (row: R) => ReactNode): ListColumn<R> {
   return {
     key: "name",
@@ -154,8 +158,8 @@ export function nameColumn<R extends NamedRecord>(label: string, second: (row: R
     sortable: true,
     cell: (row) => (
       <>
-        <div className="font-medium">{row.name}</div>
-        <div className="text-xs text-muted-foreground">{second(row)}</div>
+        <div className="font-medium wrap-anywhere">{row.name}</div>
+        <div className="text-xs wrap-anywhere text-muted-foreground">{second(row)}</div>
       </>
     ),
   };

@@ -1,5 +1,5 @@
 // The shared frame of the owner dashboard and the service terminal.
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { Outlet, useLocation } from "react-router";
 import { PanelLeft } from "lucide-react";
 import { Tooltip } from "radix-ui";
@@ -84,8 +84,18 @@ function useAppVersion(): string {
   return version;
 }
 
+/** The page area: a move to another page shows the new page from its top, not at the last page's scroll offset. */
+function usePageTopOnMove(pathname: string) {
+  const main = useRef<HTMLElement>(null);
+  useLayoutEffect(() => {
+    main.current?.scrollTo({ top: 0, left: 0 });
+  }, [pathname]);
+  return main;
+}
+
 export function RoleLayout({ role }: { role: Role }) {
   const location = useLocation();
+  const main = usePageTopOnMove(location.pathname);
   const profile = useStoreProfile(location.pathname);
   const attentionUrls = useKioskAttention(role === "SERVICE");
   const version = useAppVersion();
@@ -146,7 +156,7 @@ export function RoleLayout({ role }: { role: Role }) {
               {pageTitle(role, location.pathname)}
             </h2>
           </header>
-          <main className="flex-1 overflow-y-auto p-4 md:p-6">
+          <main ref={main} className="flex-1 overflow-y-auto p-4 md:p-6">
             <Outlet />
           </main>
         </div>

@@ -1,7 +1,7 @@
 // The category form and its payloads.
 import { z } from "zod";
 import type { CatalogCategory, CatalogCategoryInput } from "../../api/types";
-import { numberOrZeroText } from "../../shared/formChecks";
+import { wholeOrZeroText } from "../../shared/formChecks";
 import { numberOrZero, numberToText } from "../../shared/numberText";
 import { trimmedOrNull } from "../pictures";
 
@@ -19,7 +19,7 @@ export const categorySchema: z.ZodType<CategoryForm, CategoryForm> = z.object({
   id: z.number().nullable(),
   name: z.string(),
   description: z.string(),
-  sort_order: numberOrZeroText,
+  sort_order: wholeOrZeroText,
   is_active: z.boolean(),
   show_on_kiosk: z.boolean(),
 });

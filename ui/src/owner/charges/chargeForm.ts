@@ -1,7 +1,7 @@
 // The tax and fee rule form: tabs, payloads and the list's texts.
 import { z } from "zod";
 import type { CatalogCharge, CatalogChargeInput } from "../../api/types";
-import { NOT_A_NUMBER, numberOrZeroText } from "../../shared/formChecks";
+import { NOT_A_NUMBER, numberBoxError, numberOrZeroText, wholeOrZeroText } from "../../shared/formChecks";
 import { numberOrZero, numberToText } from "../../shared/numberText";
 import { trimmedOrNull } from "../pictures";
 
@@ -33,7 +33,7 @@ export const chargeSchema: z.ZodType<ChargeForm, ChargeForm> = z.object({
   rate_percent: numberOrZeroText,
   fixed_amount: numberOrZeroText,
   is_active: z.boolean(),
-  sort_order: numberOrZeroText,
+  sort_order: wholeOrZeroText,
   notes: z.string(),
 });
 
@@ -73,7 +73,10 @@ export function chargeFormOnTab(form: ChargeForm, tab: ChargeScope): ChargeForm 
 
 export function chargeNumberErrors(form: ChargeForm): Partial<Record<(typeof CHARGE_NUMBER_FIELDS)[number], string>> {
   const errors: Partial<Record<(typeof CHARGE_NUMBER_FIELDS)[number], string>> = {};
-  for (const field of CHARGE_NUMBER_FIELDS) if (numberOrZero(form[field]) === null) errors[field] = NOT_A_NUMBER;
+  for (const field of CHARGE_NUMBER_FIELDS) {
+    const error = numberBoxError(form[field], { integer: field === "sort_order" });
+    if (error) errors[field] = error;
+  }
   return errors;
 }
 

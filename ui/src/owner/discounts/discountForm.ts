@@ -1,7 +1,7 @@
 // The discount rule form: tabs, payloads and the list's texts.
 import { z } from "zod";
 import type { CatalogDiscount, CatalogDiscountInput } from "../../api/types";
-import { NOT_A_NUMBER, numberOrZeroText } from "../../shared/formChecks";
+import { NOT_A_NUMBER, numberBoxError, numberOrZeroText } from "../../shared/formChecks";
 import { formatMoney } from "../../shared/format";
 import { numberOrZero, numberToText } from "../../shared/numberText";
 import { trimmedOrNull } from "../pictures";
@@ -78,8 +78,10 @@ export function discountFormOnTab(form: DiscountForm, tab: DiscountScope): Disco
 
 export function discountNumberErrors(form: DiscountForm): { value?: string; min_purchase?: string } {
   const errors: { value?: string; min_purchase?: string } = {};
-  if (numberOrZero(form.value) === null) errors.value = NOT_A_NUMBER;
-  if (numberOrZero(form.min_purchase) === null) errors.min_purchase = NOT_A_NUMBER;
+  const value = numberBoxError(form.value);
+  if (value) errors.value = value;
+  const minPurchase = numberBoxError(form.min_purchase);
+  if (minPurchase) errors.min_purchase = minPurchase;
   return errors;
 }
 

@@ -4,7 +4,7 @@ import type { InventoryItem, InventoryItemInput } from "../../api/types";
 import { numberOrZero, numberToText } from "../../shared/numberText";
 import { serializePictures, trimmedOrNull } from "../pictures";
 import { parseImageList } from "../../shared/format";
-import { NOT_A_NUMBER } from "../../shared/formChecks";
+import { NOT_A_NUMBER, numberBoxError } from "../../shared/formChecks";
 
 /** The form: texts as typed (number boxes included), flags as ticked, pictures as a list. */
 export interface ItemFormValues {
@@ -79,11 +79,12 @@ export function itemFormFrom(item: InventoryItem): ItemFormValues {
   };
 }
 
-/** The number boxes holding text that is not a number (an empty box is 0 and passes). */
+/** The number boxes holding text that is not a number, or one too large (an empty box is 0 and passes). */
 export function itemNumberErrors(values: ItemFormValues): Partial<Record<ItemNumberField, string>> {
   const errors: Partial<Record<ItemNumberField, string>> = {};
   for (const field of NUMBER_FIELDS) {
-    if (numberOrZero(values[field]) === null) errors[field] = NOT_A_NUMBER;
+    const error = numberBoxError(values[field]);
+    if (error) errors[field] = error;
   }
   return errors;
 }

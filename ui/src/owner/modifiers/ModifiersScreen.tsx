@@ -279,13 +279,12 @@ export function ModifiersScreen() {
                 No parent items matched your search.
               </p>
             ) : (
-              <div className="grid max-h-48 gap-2 overflow-y-auto sm:grid-cols-2">
+              <div role="group" aria-label="Parent items" className="grid max-h-48 gap-2 overflow-y-auto sm:grid-cols-2">
                 {shownParents.map((item) => (
                   <label key={item.id} className="flex items-center gap-2 rounded-md border px-2 py-1.5 text-sm">
                     <input
                       type="checkbox"
                       className="size-4 accent-primary"
-                      aria-label={`Assign modifier to ${item.name}`}
                       checked={form.item_ids.includes(item.id)}
                       onChange={(event) =>
                         setForm((current) => ({

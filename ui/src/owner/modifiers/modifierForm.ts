@@ -8,7 +8,7 @@ import type {
 import type { SelectOption } from "../../shared/ui/SearchableSelect";
 import { numberOrZero, numberToText } from "../../shared/numberText";
 import { isOptionStockItem, picturesForForm, serializePictures, textOrNull } from "../pictures";
-import { NOT_A_NUMBER } from "../../shared/formChecks";
+import { NOT_A_NUMBER, numberBoxError } from "../../shared/formChecks";
 
 export type ModifierKind = "addon" | "variant";
 
@@ -171,15 +171,17 @@ export function modifierNumberErrors(form: ModifierForm): ModifierFormErrors | n
   let any = false;
   const errors: ModifierFormErrors = { options: form.options.map(() => ({})) };
   for (const field of MODIFIER_NUMBER_FIELDS) {
-    if (numberOrZero(form[field]) === null) {
-      errors[field] = NOT_A_NUMBER;
+    const error = numberBoxError(form[field], { integer: true });
+    if (error) {
+      errors[field] = error;
       any = true;
     }
   }
   form.options.forEach((option, index) => {
     for (const field of OPTION_NUMBER_FIELDS) {
-      if (numberOrZero(option[field]) === null) {
-        errors.options[index][field] = NOT_A_NUMBER;
+      const error = numberBoxError(option[field], { integer: field === "sort_order" });
+      if (error) {
+        errors.options[index][field] = error;
         any = true;
       }
     }
@@ -284,8 +286,9 @@ export function linkItemDecision(dialog: LinkDialogForm, option: OptionForm, kin
   if (name === "") return { kind: "refuse", message: LINK_NAME_REQUIRED };
   const numbers = { stock_qty: 0, cost_price: 0, price: 0 };
   for (const field of ["stock_qty", "cost_price", "price"] as const) {
+    const error = numberBoxError(dialog[field]);
     const value = numberOrZero(dialog[field]);
-    if (value === null) return { kind: "refuse", message: NOT_A_NUMBER, field };
+    if (error || value === null) return { kind: "refuse", message: error ?? NOT_A_NUMBER, field };
     numbers[field] = Math.max(0, value);
   }
   return {

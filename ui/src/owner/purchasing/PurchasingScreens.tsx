@@ -418,7 +418,7 @@ export function SuppliersScreen() {
           nameColumn("Supplier", (supplier: Supplier) => supplier.is_active ? "Active" : "Inactive"),
           { key: "contact_person", label: "Contact", sortable: true, cell: (supplier) => supplier.contact_person || "N/A" },
           { key: "phone", label: "Phone", sortable: true, cell: (supplier) => supplier.phone || "N/A" },
-          { key: "email", label: "Email", sortable: true, cell: (supplier) => supplier.email || "N/A" },
+          { key: "email", label: "Email", sortable: true, className: "wrap-anywhere", cell: (supplier) => supplier.email || "N/A" },
           { key: "is_active", label: "Status", sortable: true, cell: (supplier) => (supplier.is_active ? "Active" : "Archived") },
           recordActionsColumn(records, (supplier) => openDialog(supplier.id, supplierFormFrom(supplier))),
         ]}

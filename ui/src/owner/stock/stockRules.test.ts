@@ -13,6 +13,8 @@ describe("saving a stock count", () => {
     ["12,50", { kind: "refuse", message: "Invalid count value." }],
     ["1O", { kind: "refuse", message: "Invalid count value." }],
     ["abc", { kind: "refuse", message: "Invalid count value." }],
+    ["999999999", { kind: "save", count: 999999999 }],
+    ["12345678901234567890", { kind: "refuse", message: "Enter a number below 1,000,000,000." }],
   ])("entry %j: %j", (entry, decision) => {
     expect(countDecision(entry)).toEqual(decision);
   });
@@ -44,6 +46,8 @@ describe("adding a receiving line", () => {
     // A fraction of an item sold in whole units would make the back end refuse the whole order.
     [whole, "1.5", "5", { kind: "refuse", message: "Invalid quantity or unit cost." }],
     [decimal, "1.5", "5", { kind: "add", quantity: 1.5, unitCost: 5 }],
+    [whole, "1000000000", "5", { kind: "refuse", message: "Enter a number below 1,000,000,000." }],
+    [whole, "2", "12345678901234567890", { kind: "refuse", message: "Enter a number below 1,000,000,000." }],
   ])("item %j, quantity %j, unit cost %j: %j", (item, quantity, cost, decision) => {
     expect(lineDecision(item, quantity, cost)).toEqual(decision);
   });

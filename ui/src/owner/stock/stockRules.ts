@@ -1,5 +1,6 @@
 // Rules of the stock counting and purchase order screens that do not depend on the page.
 import type { InventoryItem } from "../../api/types";
+import { AMOUNT_LIMIT, TOO_LARGE } from "../../shared/formChecks";
 import { numberOrZero } from "../../shared/numberText";
 
 export const INVALID_COUNT = "Invalid count value.";
@@ -16,6 +17,7 @@ export function countDecision(entry: string | undefined): CountDecision {
   if (entry === undefined) return { kind: "skip" };
   const count = numberOrZero(entry);
   if (count === null || count < 0) return { kind: "refuse", message: INVALID_COUNT };
+  if (count >= AMOUNT_LIMIT) return { kind: "refuse", message: TOO_LARGE };
   return { kind: "save", count };
 }
 
@@ -53,6 +55,7 @@ export function lineDecision(
     return { kind: "refuse", message: INVALID_LINE };
   }
   if (!item.allows_decimal && !Number.isInteger(quantity)) return { kind: "refuse", message: INVALID_LINE };
+  if (quantity >= AMOUNT_LIMIT || unitCost >= AMOUNT_LIMIT) return { kind: "refuse", message: TOO_LARGE };
   return { kind: "add", quantity, unitCost };
 }
 

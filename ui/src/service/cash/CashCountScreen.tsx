@@ -2,7 +2,7 @@
 import { useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { toast } from "sonner";
-import { createCashCount, listCashCounts, listRecentSales } from "../../api";
+import { createCashCount, getCashPeriodTotals, listCashCounts } from "../../api";
 import type { CashCount } from "../../api/types";
 import { NumberInput } from "../../shared/form";
 import { formatDateTime, formatMoney } from "../../shared/format";
@@ -18,11 +18,23 @@ import { Button, Label } from "../../shared/ui/primitives";
 import { LabeledField, ListSection, TextArea, TitledCard } from "../../shared/ui/sections";
 import { PageHeader } from "../../shared/ui/table";
 import { PERIOD_PRESETS, periodRange, type PeriodKey } from "../period";
-import { billCount, CASH_DENOMINATIONS, cashCountFigures, cashCountInput, varianceTone, type BillCounts, type CashCountInputRecord } from "./cashMath";
+import { readAmountText } from "../../shared/centavos";
+import {
+  billCount,
+  CASH_DENOMINATIONS,
+  cashCountFigures,
+  cashCountInput,
+  countFieldErrors,
+  hasCountErrors,
+  varianceTone,
+  type BillCounts,
+  type CashCountInputRecord,
+} from "./cashMath";
 import { FigureBox, PeriodButtons, toneText, type FigureTone } from "./parts";
 
 const VARIANCE_TONE: Record<ReturnType<typeof varianceTone>, FigureTone> = { negative: "red", positive: "amber", even: "green" };
-const SALES_KEY = commandKey("list_recent_sales", { limit: 200 });
+/** The back end's drawer figures of a range: every cash sale of it, however many. */
+const cashTotalsKey = (range: DayRange) => commandKey("get_cash_period_totals", { start: range.start, end: range.end });
 const COUNTS_KEY = commandKey("list_cash_counts", { limit: 100 });
 
 const COLUMNS: ListColumn<CashCount>[] = [
@@ -53,8 +65,6 @@ const COLUMNS: ListColumn<CashCount>[] = [
 ];
 
 export function CashCountScreen() {
-  const sales = useQuery({ queryKey: SALES_KEY, queryFn: () => listRecentSales(200) });
-  useFailureToast(sales, "Failed to load recent sales.");
   const counts = useQuery({ queryKey: COUNTS_KEY, queryFn: () => listCashCounts(100) });
   useFailureToast(counts, "Failed to load saved cash counts.");
   const list = useListScreen(counts.data, {
@@ -75,8 +85,14 @@ export function CashCountScreen() {
   const [billTexts, setBillTexts] = useState<Record<number, string>>({});
   const [notes, setNotes] = useState("");
 
+  const totals = useQuery({
+    queryKey: cashTotalsKey(range),
+    queryFn: () => getCashPeriodTotals(range.start, range.end),
+  });
+  useFailureToast(totals, "Failed to load recent sales.");
   const bills: BillCounts = Object.fromEntries(CASH_DENOMINATIONS.map((value) => [value, billCount(billTexts[value] ?? "")]));
-  const figures = cashCountFigures(sales.data ?? [], range, countedTotal, bills);
+  const errors = countFieldErrors(countedTotal, billTexts);
+  const figures = cashCountFigures(totals.data?.cash_sales_total ?? 0, countedTotal, bills);
   const tone = VARIANCE_TONE[varianceTone(figures.variance)];
 
   const save = useGuardedMutation({
@@ -100,7 +116,7 @@ export function CashCountScreen() {
           contentClassName="flex flex-col gap-4"
         >
           <div className="grid grid-cols-3 gap-2">
-            <FigureBox label="Expected Cash" value={formatMoney(figures.expected)} />
+            <FigureBox label="Expected Cash" value={totals.data ? formatMoney(figures.expected) : "Loading..."} />
             <FigureBox label="Actual Count" value={formatMoney(figures.actual)} />
             <FigureBox label="Variance" value={formatMoney(figures.variance)} tone={tone} />
           </div>
@@ -127,8 +143,14 @@ export function CashCountScreen() {
               placeholder="Type the total cash counted"
               value={countedTotal}
               onValueChange={setCountedTotal}
-              aria-describedby="cash-count-total-help"
+              aria-invalid={errors.total ? true : undefined}
+              aria-describedby={errors.total ? "cash-count-total-error cash-count-total-help" : "cash-count-total-help"}
             />
+            {errors.total ? (
+              <p id="cash-count-total-error" className="text-xs font-medium text-destructive">
+                {errors.total}
+              </p>
+            ) : null}
             <p id="cash-count-total-help" className="text-xs text-muted-foreground">
               Type the full amount counted in the drawer. The bill rows below are optional.
             </p>
@@ -136,25 +158,37 @@ export function CashCountScreen() {
           <div className="grid grid-cols-2 gap-x-10 gap-y-2">
             {CASH_DENOMINATIONS.map((value) => {
               const id = `cash-count-bill-${value}`;
+              const error = errors.bills[value];
               return (
-                <div key={value} className="flex items-center gap-2">
-                  <Label htmlFor={id} className="w-24 shrink-0 text-xs">
-                    {formatMoney(value)}
-                  </Label>
-                  <NumberInput
-                    id={id}
-                    rules={{ integer: true }}
-                    placeholder="0"
-                    className="h-8"
-                    value={billTexts[value] ?? ""}
-                    onValueChange={(text) => setBillTexts((texts) => ({ ...texts, [value]: text }))}
-                    onBlur={() => {
-                      if (billCount(billTexts[value] ?? "") === 0) setBillTexts((texts) => ({ ...texts, [value]: "" }));
-                    }}
-                  />
-                  <span className="w-24 shrink-0 text-right text-xs tabular-nums text-muted-foreground">
-                    {formatMoney(value * (bills[value] ?? 0))}
-                  </span>
+                <div key={value} className="flex flex-col gap-1">
+                  <div className="flex items-center gap-2">
+                    <Label htmlFor={id} className="w-24 shrink-0 text-xs">
+                      {formatMoney(value)}
+                    </Label>
+                    <NumberInput
+                      id={id}
+                      rules={{ integer: true }}
+                      placeholder="0"
+                      className="h-8"
+                      value={billTexts[value] ?? ""}
+                      onValueChange={(text) => setBillTexts((texts) => ({ ...texts, [value]: text }))}
+                      onBlur={() => {
+                        // A count of 0 or less shows as empty; text that is not a number stays for the cashier to mend.
+                        const count = readAmountText(billTexts[value] ?? "");
+                        if (Number.isFinite(count) && count <= 0) setBillTexts((texts) => ({ ...texts, [value]: "" }));
+                      }}
+                      aria-invalid={error ? true : undefined}
+                      aria-describedby={error ? `${id}-error` : undefined}
+                    />
+                    <span className="w-24 shrink-0 text-right text-xs tabular-nums text-muted-foreground">
+                      {formatMoney(value * (bills[value] ?? 0))}
+                    </span>
+                  </div>
+                  {error ? (
+                    <p id={`${id}-error`} className="text-xs font-medium text-destructive">
+                      {error}
+                    </p>
+                  ) : null}
                 </div>
               );
             })}
@@ -165,7 +199,16 @@ export function CashCountScreen() {
           <LabeledField id="cash-count-notes" label="Notes">
             <TextArea id="cash-count-notes" placeholder="Optional note for this count..." value={notes} onChange={setNotes} />
           </LabeledField>
-          <Button disabled={save.busy} onClick={() => void save.run(cashCountInput(figures, range, bills, notes))}>
+          <Button
+            disabled={save.busy || !totals.data}
+            onClick={() => {
+              if (hasCountErrors(errors)) {
+                toast.error(errors.total ?? "Enter a valid number.");
+                return;
+              }
+              void save.run(cashCountInput(figures, range, bills, notes));
+            }}
+          >
             {save.busy ? "Saving..." : "Save Cash Count"}
           </Button>
         </TitledCard>

@@ -2,7 +2,7 @@
 import { useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { toast } from "sonner";
-import { createCashMovement, listCashMovements } from "../../api";
+import { createCashMovement, getCashPeriodTotals, listCashMovements } from "../../api";
 import type { CashMovement } from "../../api/types";
 import { NumberInput } from "../../shared/form";
 import { formatDateTime, formatMoney } from "../../shared/format";
@@ -15,7 +15,7 @@ import { Badge, Button, Input } from "../../shared/ui/primitives";
 import { DENSE_TABLE, LabeledField, ListSection, TextArea, TitledCard } from "../../shared/ui/sections";
 import { PageHeader } from "../../shared/ui/table";
 import { PERIOD_PRESETS, periodRange, shownPeriod, type PeriodKey } from "../period";
-import { cashMovementInput, entryFigure, movementTotals, type CashMovementInputRecord, type MovementType } from "./cashMath";
+import { cashMovementInput, entryFigure, type CashMovementInputRecord, type MovementType } from "./cashMath";
 import { FigureBox, PeriodButtons } from "./parts";
 
 const MOVEMENTS_KEY = commandKey("list_cash_movements", { limit: 150 });
@@ -73,12 +73,18 @@ export function CashMovementsScreen() {
   const [notes, setNotes] = useState("");
   const [period, setPeriod] = useState<PeriodKey>("today");
 
-  const totals = movementTotals(movements.data ?? []);
+  // The totals of the period shown, summed by the back end over every movement of it (not the loaded page).
+  const range = list.state.range;
+  const totals = useQuery({
+    queryKey: commandKey("get_cash_period_totals", { start: range.start, end: range.end }),
+    queryFn: () => getCashPeriodTotals(range.start, range.end),
+  });
+  useFailureToast(totals, "Failed to load cash movements.");
   const entry = entryFigure(amount);
 
   const save = useGuardedMutation({
     mutationFn: (input: CashMovementInputRecord) => createCashMovement(input),
-    invalidates: [MOVEMENTS_KEY],
+    invalidates: [MOVEMENTS_KEY, ["command", "get_cash_period_totals"]],
     onSuccess: (_saved, input) => {
       setAmount("");
       setReason("");
@@ -108,8 +114,8 @@ export function CashMovementsScreen() {
           contentClassName="flex flex-col gap-4"
         >
           <div className="grid grid-cols-3 gap-2">
-            <FigureBox label="Total Pay In" value={formatMoney(totals.payIn)} />
-            <FigureBox label="Total Pay Out" value={formatMoney(totals.payOut)} />
+            <FigureBox label="Total Pay In" value={totals.data ? formatMoney(totals.data.pay_in_total) : "Loading..."} />
+            <FigureBox label="Total Pay Out" value={totals.data ? formatMoney(totals.data.pay_out_total) : "Loading..."} />
             <FigureBox
               label="This Entry"
               value={`${movementType === "pay_in" ? "+" : "-"}${formatMoney(entry)}`}

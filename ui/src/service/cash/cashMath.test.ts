@@ -1,5 +1,4 @@
 import { describe, expect, it } from "vitest";
-import type { CashMovement, SalesTransaction } from "../../api/types";
 import {
   actualCount,
   billCount,
@@ -7,50 +6,13 @@ import {
   cashCountFigures,
   cashCountInput,
   cashMovementInput,
+  countFieldErrors,
+  hasCountErrors,
   entryFigure,
-  expectedCash,
-  movementTotals,
   varianceTone,
 } from "./cashMath";
 
-function sale(id: number, method: string, total: number, created_at: string): SalesTransaction {
-  return {
-    id,
-    reference: `TXN-${id}`,
-    subtotal: total,
-    discount_total: 0,
-    tax_total: 0,
-    fee_total: 0,
-    total,
-    payment_method_code: method,
-    payment_reference: null,
-    reprint_count: 0,
-    last_reprinted_at: null,
-    created_at,
-  };
-}
-
-// Stamps are UTC; 2026-01-05 16:30 UTC is already 2026-01-06 in Manila.
-const SALES = [
-  sale(1, "cash", 40.1, "2026-01-05 02:00:00"),
-  sale(2, "Cash", 12.3, "2026-01-05 09:00:00"),
-  sale(3, "gcash", 500, "2026-01-05 03:00:00"),
-  sale(4, "cash", 99.5, "2026-01-05 16:30:00"),
-  sale(5, "cash ", 7, "2026-01-05 04:00:00"),
-];
 const JAN_5 = { start: "2026-01-05", end: "2026-01-05" };
-
-describe("expected cash", () => {
-  it.each([
-    ["cash sales of the Manila day, any letter case", JAN_5, 52.4],
-    ["the next Manila day holds the late UTC sale", { start: "2026-01-06", end: "2026-01-06" }, 99.5],
-    ["an open range sums every cash sale", { start: "", end: "" }, 151.9],
-    ["an open start", { start: "", end: "2026-01-05" }, 52.4],
-    ["a day without sales", { start: "2026-02-01", end: "2026-02-01" }, 0],
-  ])("%s", (_name, range, expected) => {
-    expect(expectedCash(SALES, range)).toBe(expected);
-  });
-});
 
 describe("actual count and breakdown", () => {
   it.each([
@@ -83,9 +45,22 @@ describe("actual count and breakdown", () => {
   });
 });
 
+describe("count fields", () => {
+  it.each<[string, string, Record<number, string>, string | undefined, Record<number, string>]>([
+    ["a thousands separator in the total", "1,250.50", {}, "Enter a valid amount.", {}],
+    ["a trailing comma in a bill row", "", { 20: "2," }, undefined, { 20: "Enter a valid number." }],
+    ["words", "abc", { 1000: "two" }, "Enter a valid amount.", { 1000: "Enter a valid number." }],
+    ["plain numbers, blanks and negatives are read", "1250.50", { 20: "", 5: "-1", 1: "2.5" }, undefined, {}],
+  ])("%s", (_name, total, bills, totalError, billErrors) => {
+    const errors = countFieldErrors(total, bills);
+    expect(errors).toEqual({ total: totalError, bills: billErrors });
+    expect(hasCountErrors(errors)).toBe(totalError !== undefined || Object.keys(billErrors).length > 0);
+  });
+});
+
 describe("variance", () => {
   it("a balanced drawer is exactly 0, not a float crumb, and its record carries centavo values", () => {
-    const figures = cashCountFigures(SALES, JAN_5, "52.40", {});
+    const figures = cashCountFigures(52.4, "52.40", {});
     expect(figures).toEqual({ expected: 52.4, actual: 52.4, variance: 0 });
     expect(Object.is(figures.variance, 0)).toBe(true);
     expect(varianceTone(figures.variance)).toBe("even");
@@ -105,7 +80,7 @@ describe("variance", () => {
     ["over", "53.1", 0.7, "positive"],
     ["even", "52.4", 0, "even"],
   ])("%s drawer", (_name, typed, variance, tone) => {
-    const figures = cashCountFigures(SALES, JAN_5, typed, {});
+    const figures = cashCountFigures(52.4, typed, {});
     expect(figures.variance).toBe(variance);
     expect(varianceTone(figures.variance)).toBe(tone);
   });
@@ -120,22 +95,6 @@ describe("variance", () => {
 });
 
 describe("cash movements", () => {
-  const movement = (id: number, movement_type: string, amount: number): CashMovement => ({
-    id,
-    movement_type,
-    amount,
-    reason: "r",
-    notes: null,
-    created_at: "2026-01-05 01:00:00",
-  });
-
-  it("totals pay-ins and everything else to the centavo", () => {
-    expect(
-      movementTotals([movement(1, "pay_in", 0.1), movement(2, "pay_in", 0.2), movement(3, "pay_out", 5), movement(4, "other", 1.25)]),
-    ).toEqual({ payIn: 0.3, payOut: 6.25 });
-    expect(movementTotals([])).toEqual({ payIn: 0, payOut: 0 });
-  });
-
   it.each([
     ["", 0],
     ["12.5", 12.5],

@@ -1,7 +1,6 @@
 // The drawer arithmetic of the cash screens, in whole centavos so that a balanced drawer is exactly 0.
-import type { CashCount, CashCountBreakdownEntry, CashMovement, SalesTransaction } from "../../api/types";
+import type { CashCount, CashCountBreakdownEntry } from "../../api/types";
 import { fromCentavos, readAmountText, toCentavos } from "../../shared/centavos";
-import { inDayRange } from "../../shared/format";
 import type { DayRange } from "../../shared/dateRange";
 
 /** The peso denominations of the bill rows, largest first. */
@@ -18,24 +17,6 @@ export function varianceTone(amount: number): Tone {
 }
 
 // ---- cash movements ----
-
-export interface MovementTotals {
-  payIn: number;
-  payOut: number;
-}
-
-/** Pay-ins and everything else over the whole loaded list, to the centavo. */
-export function movementTotals(movements: readonly CashMovement[]): MovementTotals {
-  let payIn = 0;
-  let payOut = 0;
-  for (const movement of movements) {
-    const centavos = toCentavos(movement.amount);
-    if (!Number.isFinite(centavos)) continue;
-    if (movement.movement_type === "pay_in") payIn += centavos;
-    else payOut += centavos;
-  }
-  return { payIn: fromCentavos(payIn), payOut: fromCentavos(payOut) };
-}
 
 /** The "This Entry" figure: the typed amount, with a negative or unreadable one shown as 0. */
 export function entryFigure(amountText: string): number {
@@ -71,18 +52,6 @@ export function cashMovementInput(form: CashMovementForm): { input: CashMovement
 
 // ---- cash count ----
 
-/** The cash sales of the period, to the centavo. */
-export function expectedCash(sales: readonly SalesTransaction[], range: DayRange): number {
-  let centavos = 0;
-  for (const sale of sales) {
-    if (sale.payment_method_code.toLowerCase() !== "cash") continue;
-    if (!inDayRange(sale.created_at, range.start, range.end)) continue;
-    const total = toCentavos(sale.total);
-    if (Number.isFinite(total)) centavos += total;
-  }
-  return fromCentavos(centavos);
-}
-
 /** A bill row's typed count: blank is 0, below 0 is raised to 0; fractions stay as typed. */
 export function billCount(text: string): number {
   const count = readAmountText(text);
@@ -115,16 +84,32 @@ export interface CashCountFigures {
   variance: number;
 }
 
-/** Expected, actual and their difference (actual minus expected), each exact to the centavo. */
-export function cashCountFigures(
-  sales: readonly SalesTransaction[],
-  range: DayRange,
-  countedTotalText: string,
-  counts: BillCounts,
-): CashCountFigures {
-  const expected = expectedCash(sales, range);
+/** Expected (the back end's sum of the period's cash sales), actual and their difference (actual minus expected), each exact to the centavo. */
+export function cashCountFigures(expected: number, countedTotalText: string, counts: BillCounts): CashCountFigures {
   const actual = actualCount(countedTotalText, counts);
   return { expected, actual, variance: fromCentavos(toCentavos(actual) - toCentavos(expected)) };
+}
+
+export interface CountFieldErrors {
+  total?: string;
+  bills: Partial<Record<number, string>>;
+}
+
+/**
+ * The count's fields read with the shared amount reader: text that is not a plain number ("1,250.50", "2,")
+ * is refused at its field, never counted as 0.
+ */
+export function countFieldErrors(countedTotalText: string, billTexts: Partial<Record<number, string>>): CountFieldErrors {
+  const errors: CountFieldErrors = { bills: {} };
+  if (!Number.isFinite(readAmountText(countedTotalText))) errors.total = "Enter a valid amount.";
+  for (const value of CASH_DENOMINATIONS) {
+    if (!Number.isFinite(readAmountText(billTexts[value] ?? ""))) errors.bills[value] = "Enter a valid number.";
+  }
+  return errors;
+}
+
+export function hasCountErrors(errors: CountFieldErrors): boolean {
+  return errors.total !== undefined || Object.keys(errors.bills).length > 0;
 }
 
 /** A count as it is sent: the stored record without its id and time stamp. */

@@ -125,7 +125,9 @@ export function PickupOrdersScreen() {
             <LabeledField id="pickup-customer" label="Customer name">
               <Input id="pickup-customer" value={form.customerName} onChange={(e) => set("customerName")(e.target.value)} />
             </LabeledField>
-            <div className="grid grid-cols-2 gap-3">
+            {/* Side by side, the longer label given the wider column; the two boxes stay in line whatever a
+                narrow card does to the labels. */}
+            <div className="grid grid-cols-[minmax(0,5fr)_minmax(0,6fr)] items-end gap-2">
               <LabeledField id="pickup-reference" label="Reference no.">
                 <Input id="pickup-reference" value={form.referenceNo} onChange={(e) => set("referenceNo")(e.target.value)} />
               </LabeledField>

@@ -113,6 +113,7 @@ describe("completing a return", () => {
     ["a refund above the total", "refund", taxed, form("112.00"), "Refund amount cannot be higher than the sale total."],
     ["a negative exchange value", "exchange", taxed, form("-1"), "Enter a valid exchange value."],
     ["an exchange value that is not a number", "exchange", taxed, form("abc"), "Enter a valid exchange value."],
+    ["an exchange value of no shop size", "exchange", taxed, form("12345678901234567890"), "Enter a number below 1,000,000,000."],
     ["no sale for an exchange", "exchange", null, form("1"), "Select a transaction first."],
   ] as const)("refuses %s", (_name, kind, chosen, typed, error) => {
     expect(returnInput(kind, chosen, typed)).toEqual({ error });

@@ -1,6 +1,7 @@
 // The rules shared by the refund and exchange screens: which sales are still open, the reasons, the checks.
 import type { ExchangeRequest, RefundRequest, SalesTransaction } from "../../api/types";
 import { readAmountText, toCentavos } from "../../shared/centavos";
+import { AMOUNT_LIMIT, TOO_LARGE } from "../../shared/formChecks";
 import { parseTimestamp } from "../../shared/format";
 import { eachOnItsOwn } from "../../shared/search";
 import type { ListConfig } from "../../shared/table";
@@ -115,6 +116,7 @@ export function returnInput(
     };
   }
   if (!Number.isFinite(amount) || amount < 0) return { error: "Enter a valid exchange value." };
+  if (amount >= AMOUNT_LIMIT) return { error: TOO_LARGE };
   return {
     input: {
       transaction_id: sale.id,

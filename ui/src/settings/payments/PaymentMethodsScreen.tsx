@@ -1,9 +1,12 @@
 // The payment methods the checkout offers: display name, order, enabled flag and reference requirement.
+import { useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { toast } from "sonner";
 import { listPaymentMethods, savePaymentMethods } from "../../api";
 import type { PaymentMethod } from "../../api/types";
-import { readAmountText } from "../../shared/centavos";
+import { NumberInput } from "../../shared/form";
+import { numberBoxError } from "../../shared/formChecks";
+import { numberOrZero } from "../../shared/numberText";
 import { useGuardedMutation } from "../../shared/mutation";
 import { commandKey, useFailureToast } from "../../shared/query";
 import { useDraftRows } from "../../shared/useDraft";
@@ -13,16 +16,19 @@ import { Button, Input } from "../../shared/ui/primitives";
 import { CheckBox } from "../../shared/ui/sections";
 import { PageHeader } from "../../shared/ui/table";
 
-/** A sort order field's text as a number: blank is 0 (a fraction is left for the back end to refuse). */
-function sortOrderFrom(text: string): number {
-  const value = readAmountText(text);
-  return Number.isFinite(value) ? value : 0;
-}
+const WHOLE = { integer: true };
 
 export function PaymentMethodsScreen() {
   const methods = useQuery({ queryKey: commandKey("list_payment_methods", { includeDisabled: true }), queryFn: () => listPaymentMethods(true) });
   useFailureToast(methods, "Failed to load payment methods.");
   const draft = useDraftRows(methods, (row) => row.method_code);
+  // The sort order boxes' typed texts by method; a row takes a typed whole number at once (blank is 0).
+  const [sortTexts, setSortTexts] = useState<Record<string, string>>({});
+  const sortError = (code: string) => (code in sortTexts ? numberBoxError(sortTexts[code], WHOLE) : null);
+  const editSortOrder = (code: string, text: string) => {
+    setSortTexts((current) => ({ ...current, [code]: text }));
+    if (!numberBoxError(text, WHOLE)) draft.edit(code, { sort_order: numberOrZero(text) ?? 0 });
+  };
   const list = useListScreen(draft.rows, {
     searchFields: (row) => [row.method_code, row.display_name],
     sortAccessors: {
@@ -48,6 +54,7 @@ export function PaymentMethodsScreen() {
       ),
     onSuccess: (saved) => {
       draft.setRows(saved);
+      setSortTexts({});
       toast.success("Payment settings saved.");
     },
     onError: (error) => {
@@ -75,15 +82,27 @@ export function PaymentMethodsScreen() {
       label: "Sort Order",
       sortable: true,
       className: "w-32",
-      cell: (row) => (
-        <Input
-          aria-label={`Sort order for ${row.method_code}`}
-          type="number"
-          step={1}
-          value={String(row.sort_order)}
-          onChange={(event) => draft.edit(row.method_code, { sort_order: sortOrderFrom(event.target.value) })}
-        />
-      ),
+      cell: (row) => {
+        const error = sortError(row.method_code);
+        const errorId = `sort-order-error-${row.method_code}`;
+        return (
+          <div className="space-y-1">
+            <NumberInput
+              aria-label={`Sort order for ${row.method_code}`}
+              rules={WHOLE}
+              value={sortTexts[row.method_code] ?? String(row.sort_order)}
+              onValueChange={(text) => editSortOrder(row.method_code, text)}
+              aria-invalid={error ? true : undefined}
+              aria-describedby={error ? errorId : undefined}
+            />
+            {error ? (
+              <p id={errorId} className="text-xs text-destructive">
+                {error}
+              </p>
+            ) : null}
+          </div>
+        );
+      },
     },
     {
       key: "is_enabled",
@@ -115,7 +134,14 @@ export function PaymentMethodsScreen() {
         title="Payment Methods"
         description="Configure cashier options for Cash, GCash, Maya, and Bank Transfer."
         actions={
-          <Button disabled={save.busy} onClick={() => void save.run(draft.rows)}>
+          <Button
+            disabled={save.busy}
+            onClick={() => {
+              // Nothing is sent while a sort order box holds an error; the error stays at its box.
+              if (draft.rows.some((row) => sortError(row.method_code))) return;
+              void save.run(draft.rows);
+            }}
+          >
             {save.busy ? "Saving..." : "Save Payment Settings"}
           </Button>
         }

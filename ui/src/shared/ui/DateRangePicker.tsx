@@ -11,6 +11,7 @@ import {
   rangeLabel,
   type DayRange,
 } from "../dateRange";
+import { manilaToday } from "../manilaDay";
 import { cn } from "./cn";
 import { Button } from "./primitives";
 
@@ -66,7 +67,7 @@ export function DateRangePicker({
   side?: "top" | "bottom";
 }) {
   const [open, setOpen] = useState(false);
-  const [shown, setShown] = useState(() => new Date());
+  const [shown, setShown] = useState(() => dateFromKey(manilaToday()));
   const move = (delta: number) => setShown((d) => new Date(d.getFullYear(), d.getMonth() + delta, 1, 12));
   const next = new Date(shown.getFullYear(), shown.getMonth() + 1, 1, 12);
 
@@ -74,7 +75,7 @@ export function DateRangePicker({
     <Popover.Root
       open={open}
       onOpenChange={(isOpen) => {
-        if (isOpen) setShown(value.start !== "" ? dateFromKey(value.start) : new Date());
+        if (isOpen) setShown(dateFromKey(value.start !== "" ? value.start : manilaToday()));
         setOpen(isOpen);
       }}
     >

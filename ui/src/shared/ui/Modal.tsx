@@ -4,6 +4,7 @@ import type { ReactNode } from "react";
 import { Dialog } from "radix-ui";
 import { X } from "lucide-react";
 import { cn } from "./cn";
+import { useDialogFocus } from "./dialogFocus";
 
 export function Modal({
   open,
@@ -29,11 +30,14 @@ export function Modal({
   /** False: only the dialog's own buttons close it (not Escape or a click outside). */
   dismissible?: boolean;
 }) {
+  const focus = useDialogFocus();
   return (
     <Dialog.Root open={open} onOpenChange={onOpenChange}>
       <Dialog.Portal>
         <Dialog.Overlay className="fixed inset-0 z-50 bg-black/50" />
         <Dialog.Content
+          onOpenAutoFocus={focus.onOpenAutoFocus}
+          onCloseAutoFocus={focus.onCloseAutoFocus}
           onEscapeKeyDown={(event) => {
             if (!dismissible) event.preventDefault();
           }}
@@ -41,7 +45,7 @@ export function Modal({
             if (!dismissible) event.preventDefault();
           }}
           className={cn(
-            "fixed top-1/2 left-1/2 z-50 flex max-h-[calc(100vh-2rem)] w-[calc(100vw-2rem)] max-w-lg -translate-x-1/2 -translate-y-1/2 flex-col rounded-xl border bg-background shadow-xl",
+            "fixed top-1/2 left-1/2 z-50 flex outline-none max-h-[calc(100vh-2rem)] w-[calc(100vw-2rem)] max-w-lg -translate-x-1/2 -translate-y-1/2 flex-col rounded-xl border bg-background shadow-xl",
             fullScreenOnNarrow && "max-sm:h-screen max-sm:max-h-screen max-sm:w-screen max-sm:rounded-none",
             className,
           )}

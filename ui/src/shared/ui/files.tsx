@@ -1,5 +1,5 @@
 // Picking and dropping files, and the image-list editor of the catalog and kiosk forms.
-import { useRef, useState, type DragEvent, type KeyboardEvent } from "react";
+import { useId, useRef, useState, type DragEvent, type KeyboardEvent } from "react";
 import { Upload } from "lucide-react";
 import { cn } from "./cn";
 import { Button } from "./primitives";
@@ -35,27 +35,36 @@ function decodePicture(file: Blob): Promise<HTMLImageElement | null> {
 }
 
 /**
- * Reads a chosen picture for storing: a picture whose longest side is over 1600 px is scaled down to 1600 px
- * (JPEG stays JPEG, other types become PNG); smaller pictures, and files the webview cannot decode, are read
- * whole as they are.
+ * Reads a chosen picture for storing, or null when the webview cannot decode the file as a picture (a PDF or a
+ * text file, whatever its name says): such a file is never stored. A picture whose longest side is over
+ * 1600 px is scaled down to 1600 px (JPEG stays JPEG, other types become PNG), as is a picture that arrives
+ * without an image type; other pictures are read whole as they are.
  */
-export async function readPictureForStorage(file: File): Promise<string> {
-  if (!file.type.startsWith("image/")) return readFileAsDataUrl(file);
+export async function readPictureForStorage(file: File): Promise<string | null> {
   const image = await decodePicture(file);
-  if (!image || image.naturalWidth === 0 || image.naturalHeight === 0) return readFileAsDataUrl(file);
+  if (!image || image.naturalWidth === 0 || image.naturalHeight === 0) return null;
   const natural = { width: image.naturalWidth, height: image.naturalHeight };
   const target = storedPictureSize(natural, PICTURE_MAX_SIDE);
-  if (target.width === natural.width && target.height === natural.height) return readFileAsDataUrl(file);
+  const typed = file.type.startsWith("image/");
+  if (typed && target.width === natural.width && target.height === natural.height) return readFileAsDataUrl(file);
   const canvas = document.createElement("canvas");
   canvas.width = target.width;
   canvas.height = target.height;
   const context = canvas.getContext("2d");
-  if (!context) return readFileAsDataUrl(file);
+  if (!context) return typed ? readFileAsDataUrl(file) : null;
   context.imageSmoothingEnabled = true;
   context.imageSmoothingQuality = "high";
   context.drawImage(image, 0, 0, target.width, target.height);
   const type = scaledPictureType(file.type);
   return canvas.toDataURL(type, type === "image/jpeg" ? SCALED_JPEG_QUALITY : undefined);
+}
+
+/** The gallery's message for files that were not taken because they are not pictures. */
+export function notPicturesText(names: readonly string[]): string {
+  const named = names.map((name) => `"${name}"`).join(", ");
+  return names.length === 1
+    ? `${named} is not a picture and was not added. Choose an image file (JPEG, PNG, WebP or GIF).`
+    : `${named} are not pictures and were not added. Choose image files (JPEG, PNG, WebP or GIF).`;
 }
 
 /** Which of the offered files a gallery takes: as many as there are free places, in the order given. */
@@ -71,6 +80,7 @@ export function FileDropZone({
   multiple = true,
   buttonLabel = "Choose File",
   onFiles,
+  describedBy,
 }: {
   label?: string;
   description?: string;
@@ -78,6 +88,7 @@ export function FileDropZone({
   multiple?: boolean;
   buttonLabel?: string;
   onFiles: (files: File[]) => void;
+  describedBy?: string;
 }) {
   const input = useRef<HTMLInputElement>(null);
   const [dragging, setDragging] = useState(false);
@@ -102,6 +113,7 @@ export function FileDropZone({
       role="button"
       tabIndex={0}
       aria-label={label}
+      aria-describedby={describedBy}
       onClick={openDialog}
       onKeyDown={onKey}
       onDragOver={(event) => {
@@ -157,11 +169,16 @@ export function ImageGalleryField({
   maximum?: number;
   accept?: string;
 }) {
+  const messageId = useId();
+  const [refused, setRefused] = useState<string | null>(null);
   const add = async (files: File[]) => {
     const taken = filesToTake(files, value.length, maximum);
     if (taken.length === 0) return;
-    const urls = await Promise.all(taken.map(readPictureForStorage));
-    onChange([...value, ...urls].slice(0, maximum));
+    const read = await Promise.all(taken.map(readPictureForStorage));
+    const urls = read.filter((url): url is string => url !== null);
+    const notPictures = taken.filter((_, index) => read[index] === null).map((file) => file.name);
+    setRefused(notPictures.length > 0 ? notPicturesText(notPictures) : null);
+    if (urls.length > 0) onChange([...value, ...urls].slice(0, maximum));
   };
   return (
     <div className="space-y-3">
@@ -177,7 +194,13 @@ export function ImageGalleryField({
         description={`Upload up to ${maximum} file${maximum === 1 ? "" : "s"} here.`}
         buttonLabel="Choose Files"
         onFiles={(files) => add(files).catch((error) => console.error(error))}
+        describedBy={refused ? messageId : undefined}
       />
+      {refused ? (
+        <p id={messageId} role="alert" className="text-sm text-destructive">
+          {refused}
+        </p>
+      ) : null}
       {value.length > 0 ? (
         <div className="grid grid-cols-2 gap-3 sm:grid-cols-3">
           {value.map((url, index) => (

@@ -1,4 +1,4 @@
-#include "backend/services/system_service.hpp"
+#include "backend/services/backup_service.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -385,25 +385,7 @@ std::string hex_encode_bytes(std::string_view bytes) {
   return out;
 }
 
-std::optional<std::string> hex_decode_bytes(std::string_view input) {
-  const std::string trimmed = text::trim(input);
-  if (trimmed.size() % 2 != 0) return std::nullopt;
-  auto digit = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  std::string out;
-  out.reserve(trimmed.size() / 2);
-  for (std::size_t i = 0; i < trimmed.size(); i += 2) {
-    const int hi = digit(trimmed[i]);
-    const int lo = digit(trimmed[i + 1]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    out += static_cast<char>(hi * 16 + lo);
-  }
-  return out;
-}
+std::optional<std::string> hex_decode_bytes(std::string_view input) { return text::hex_decode(text::trim(input)); }
 
 std::string backup_payload_text(std::int64_t schema_version, std::uint64_t exported_at_unix_ms, const ojson& tables) {
   ojson payload = ojson::object();
@@ -647,6 +629,9 @@ BackupImportResult apply_backup_import(db::Connection& conn, const PreparedImpor
       stmt->run();
     }
   }
+  const bool sales_restored = std::any_of(prepared.order.begin(), prepared.order.end(),
+                                          [](const PreparedImport::Table& t) { return t.name == "sales_transactions"; });
+  if (sales_restored) backup::release_requests_of_replaced_sales(conn);
   tx.commit();
   return prepared.result;
 }

@@ -87,7 +87,9 @@ BackupImportResult apply_backup_import(db::Connection& conn, const PreparedImpor
 
 // All four steps under the caller's lock. Replaces the rows of the backup tables that the file names
 // with the file's rows, in one transaction. Only the backup tables and, of the store record, only the
-// columns a backup carries are written; other tables and keys of the file are ignored.
+// columns a backup carries are written; other tables and keys of the file are ignored. The id
+// counters of the restored tables never go back, and refund and exchange requests of sales replaced by
+// the restore let go of them (backup::release_requests_of_replaced_sales).
 BackupImportResult import_backup(db::Connection& conn, const std::string& path);
 
 }  // namespace korvane
