@@ -73,7 +73,8 @@ TEST_F(CheckoutTest, WorkedExamples) {
        "INSERT INTO catalog_charges (name, charge_type, scope, rate_percent) VALUES ('VAT', 'tax', 'overall', 12);",
        request(json::array({ln(1, 2, kShot), ln(3, 1)}), "cash", 300),
        // line 2: Cup 4; base 254; 10 % = 25.4 spread 250/254 and 4/254; tax 12 % of 228.6 = 27.432
-       254, 25.4, 27.432, 0, 256.032, 300 - 256.032,
+       // the change is handed back to the centavo: 300.00 - 256.03
+       254, 25.4, 27.432, 0, 256.032, 43.97,
        {250 - 25.4 * 250 / 254 + 27.432 * 250 / 254, 4 - 25.4 * 4 / 254 + 27.432 * 4 / 254},
        {{1, 48}, {3, 9}, {5, 8}},
        {{1, "sale", -2, "sale via Cash"}, {3, "sale", -1, "sale via Cash"},
@@ -222,6 +223,34 @@ TEST_F(CheckoutTest, RefusalsInOrderWriteNothing) {
   EXPECT_EQ(ok("process_checkout", {{"request", request(json::array({ln(1, 1)}), "cash", 100)}})["transaction"]
                 ["change_amount"],
             0.0);
+}
+
+// Totals with fractions of a centavo are paid as the counter shows them (half a centavo up, away from zero):
+// the shown total is accepted and leaves no change; the total itself is stored as priced.
+TEST_F(CheckoutTest, PaysTotalsToTheCentavo) {
+  struct Case {
+    double price;
+    double paid;
+    double change;  // negative: refused
+  };
+  const std::vector<Case> cases = {
+      {12.125, 12.13, 0},     {12.125, 12.12, -1},   {395.665, 395.67, 0},  {395.665, 395.66, -1},
+      {1150.505, 1150.51, 0}, {1150.505, 1151, 0.49}, {11.2112, 11.21, 0},  {11.2112, 11.20, -1},
+      {100, 100, 0},          {100, 150.5, 50.5},    {0.125, 0.13, 0},
+  };
+  for (const auto& c : cases) {
+    exec("UPDATE inventory_items SET price = " + std::to_string(c.price) + " WHERE id = 2");
+    const json req = request(json::array({ln(2, 1)}), "cash", c.paid);
+    if (c.change < 0) {
+      EXPECT_NE(err("process_checkout", {{"request", req}}).find("is less than total due"), std::string::npos)
+          << c.price << " paid " << c.paid;
+      continue;
+    }
+    const json t = ok("process_checkout", {{"request", req}})["transaction"];
+    EXPECT_DOUBLE_EQ(t["total"].get<double>(), c.price) << c.price;
+    EXPECT_DOUBLE_EQ(t["amount_paid"].get<double>(), c.paid) << c.price;
+    EXPECT_DOUBLE_EQ(t["change_amount"].get<double>(), c.change) << c.price << " paid " << c.paid;
+  }
 }
 
 TEST_F(CheckoutTest, ReaderRefusesMalformedRequests) {

@@ -12,6 +12,7 @@ import type {
   SaleDetail,
 } from "../src/api/types";
 import { amountCovering, buildSelectionPayload, selectedOptionsOf, type OptionCounts } from "../src/shared/cart";
+import { changeDue } from "../src/shared/centavos";
 import { priceCart, saleUnitPrice } from "../src/shared/pricing";
 import { createItem, itemInput, startBridge, type Bridge } from "./bridge";
 
@@ -173,7 +174,9 @@ async function sellAndCompare(cart: Line[]) {
   ).toEqual(
     sale.lines.map((l) => [l.unit_price, l.line_subtotal, l.discount_total, l.tax_total, l.fee_total, l.line_total]),
   );
-  expect(t.change_amount).toBeCloseTo(Number(amountCovering(priced.total)) - priced.total, 9);
+  // The change handed back is the one the screen shows: none for the amount it fills in.
+  expect(t.change_amount).toBe(changeDue(Number(amountCovering(priced.total)), priced.total));
+  expect(t.change_amount).toBe(0);
 }
 
 const CARTS: Line[][] = [

@@ -255,13 +255,21 @@ SalesTransactionLine read_sale_line_row(const db::Statement& s) {
   return l;
 }
 
+std::int64_t centavos_of(double amount) {
+  if (!std::isfinite(amount)) return 0;
+  const double millionths = std::round(std::fabs(amount) * 1e6);
+  const auto centavos = static_cast<std::int64_t>(std::floor((millionths + 5000.0) / 10000.0));
+  return amount < 0 ? -centavos : centavos;
+}
+
 SaleDetail insert_sale(db::Connection& conn, const NewSale& sale) {
   const double subtotal = header_total(sale.subtotal, sale.lines, &NewSaleLine::line_subtotal);
   const double discount_total = header_total(sale.discount_total, sale.lines, &NewSaleLine::discount_total);
   const double tax_total = header_total(sale.tax_total, sale.lines, &NewSaleLine::tax_total);
   const double fee_total = header_total(sale.fee_total, sale.lines, &NewSaleLine::fee_total);
   const double total = header_total(sale.total, sale.lines, &NewSaleLine::line_total);
-  const double change = total < sale.amount_paid ? sale.amount_paid - total : 0.0;
+  const std::int64_t change_centavos = centavos_of(sale.amount_paid) - centavos_of(total);
+  const double change = change_centavos > 0 ? static_cast<double>(change_centavos) / 100.0 : 0.0;
   const std::string reference = next_free_reference(conn);
 
   // The answer is the rows as written, taken from the inserts themselves.

@@ -87,7 +87,14 @@ const RecordSpec<SalesTransactionLine>& record_spec<SalesTransactionLine>();
 template <>
 const RecordSpec<SaleDetail>& record_spec<SaleDetail>();
 
-// Writes the sale and its lines inside the caller's transaction and answers the stored sale.
+// An amount in whole centavos: half a centavo or more goes away from zero as the amount reads in decimals
+// (395.665 gives 39567 although it is held just below), after dropping binary noise below a millionth of a
+// peso. The screens round every shown total, filled amount and change by the same rule.
+std::int64_t centavos_of(double amount);
+
+// Writes the sale and its lines inside the caller's transaction and answers the stored sale. The change is
+// what the amount paid exceeds the total by, both to the centavo: paying the total as shown leaves none.
+// The totals themselves are stored as priced.
 // The reference is "TXN-" and the current Unix time in milliseconds, or the next free number after it
 // when a sale already holds that reference.
 SaleDetail insert_sale(db::Connection& conn, const NewSale& sale);

@@ -155,7 +155,8 @@ SaleDetail run_checkout(db::Connection& conn, const CheckoutRequest& request) {
   if (!within_amount_limit(request.amount_paid)) {
     throw CommandError(std::string("Amount paid must be less than ") + kAmountLimitText + ".");
   }
-  if (totals.total > request.amount_paid) {
+  // Compared as the counter shows them, to the centavo: the shown total pays a total with a fraction of a centavo.
+  if (centavos_of(totals.total) > centavos_of(request.amount_paid)) {
     throw CommandError("Amount paid (" + format_number(request.amount_paid) + " ) is less than total due (" +
                        format_number(totals.total) + ").");
   }

@@ -21,6 +21,7 @@ import {
 import type { CatalogModifier, HeldOrderDraft, InventoryItem, SaleDetail } from "../api/types";
 import { receiptSettingsFrom, DEFAULT_RECEIPT_SETTINGS, type ReceiptSettingsValues } from "../receipts";
 import {
+  amountCovering,
   cartLinesFromHeldOrder,
   cartLinesFromKioskOrder,
   checkRequiredGroups,
@@ -35,6 +36,7 @@ import {
 } from "../shared/cart";
 import { useGuardedMutation } from "../shared/mutation";
 import { useFailureToast } from "../shared/query";
+import { twoDecimals } from "../shared/format";
 import { priceCart } from "../shared/pricing";
 import type { ScreenProps } from "../shared/screens";
 import { PageHeader } from "../shared/ui/table";
@@ -311,6 +313,8 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
   const heldIds = useRef<{ loaded: number | null; inFlight: number | null }>({ loaded: null, inFlight: null });
   const itemsRef = useRef(items);
   itemsRef.current = items;
+  const dataRef = useRef(data);
+  dataRef.current = data;
   const ready = data !== undefined;
 
   const dropAddress = useCallback(() => navigate("/service-terminal", { replace: true, state: null }), [navigate]);
@@ -333,7 +337,9 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
         setSessionText(order.session_id);
         setKioskOrder({ id: order.id, queueNumber: order.queue_number });
         setHeldOrderId(null);
-        setAmountText(order.subtotal > 0 ? order.subtotal.toFixed(2) : "0");
+        // The amount starts at the total the screen shows for these lines, discounts and charges included.
+        const shownTotal = priceCart(pricingLines(cart), dataRef.current?.discounts ?? [], dataRef.current?.charges ?? []).total;
+        setAmountText(amountCovering(shownTotal));
         kioskTokens.current.loaded = token;
         toast.success(`Loaded queue ${order.queue_number} into checkout.`);
       } catch (error) {
@@ -360,7 +366,7 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
         if (draft.lines.length === 0) throw new HandoverError("This held order does not have any lines.");
         setLines(cartLinesFromHeldOrder(draft));
         setMethodCode(draft.payment_method_code || "cash");
-        setAmountText(Math.max(draft.amount_paid, draft.total).toFixed(2));
+        setAmountText(twoDecimals(Math.max(draft.amount_paid, draft.total)));
         setReference(draft.payment_reference ?? "");
         setSessionText(draft.kiosk_session_id ?? "");
         setKioskOrder(null);

@@ -2,8 +2,9 @@
 import { useId } from "react";
 import type { PaymentMethod } from "../api/types";
 import { quickTenderAmounts } from "../shared/cart";
-import { formatMoney } from "../shared/format";
-import { changeDue, remainingBalance, type CartPricing } from "../shared/pricing";
+import { changeDue, remainingBalance, toCentavos } from "../shared/centavos";
+import { formatMoney, twoDecimals } from "../shared/format";
+import type { CartPricing } from "../shared/pricing";
 import { SearchableSelect } from "../shared/ui/SearchableSelect";
 import { Button, Input, Label } from "../shared/ui/primitives";
 import { methodKeywords, tenderedOf } from "./checkoutLogic";
@@ -87,8 +88,8 @@ export function PaymentFields({
       {cash && quick.length > 0 ? (
         <div className="flex flex-wrap gap-1.5" role="group" aria-label="Quick amounts">
           {quick.map((amount) => (
-            <Button key={amount} size="sm" variant="outline" onClick={() => onAmountChange(amount.toFixed(2))}>
-              {amount === total ? "Exact" : amount.toFixed(2)}
+            <Button key={amount} size="sm" variant="outline" onClick={() => onAmountChange(twoDecimals(amount))}>
+              {toCentavos(amount) === toCentavos(total) ? "Exact" : twoDecimals(amount)}
             </Button>
           ))}
         </div>

@@ -24,7 +24,9 @@ describe("the amount field", () => {
     ["", 112, false, "112.00"],
     ["1,250", 112, false, "1,250"],
     ["abc", 112, false, "abc"],
-    ["112.00", 112.0000001, false, "112.01"],
+    ["112.00", 112.0000001, false, "112.00"],
+    ["395.66", 395.665, false, "395.67"],
+    ["395.67", 395.665, false, "395.67"],
     ["300", 112, true, "0"],
   ])("%j against %j (empty cart: %s) settles to %j", (typed, total, empty, settled) => {
     expect(settleAmountText(typed, total, empty)).toBe(settled);

@@ -2,6 +2,7 @@
 // requests sent, and the hand-over parameters in the address.
 import type { CheckoutRequest, HeldOrderDraftInput, PaymentMethod } from "../api/types";
 import { amountCovering, type CartLine } from "../shared/cart";
+import { pays } from "../shared/centavos";
 
 /** A typed amount or quantity: a number, empty, or text that is not a number (never read as 0). */
 export function readTyped(text: string): { kind: "empty" } | { kind: "number"; value: number } | { kind: "invalid" } {
@@ -13,16 +14,15 @@ export function readTyped(text: string): { kind: "empty" } | { kind: "number"; v
 }
 
 /**
- * The amount text once the field is left or the cart changed: "0" for an empty cart; an amount below the
- * total (an empty field counting as 0) raised to the smallest two-decimal amount that covers it; anything
- * else as typed.
+ * The amount text once the field is left or the cart changed: "0" for an empty cart; an amount that does not
+ * pay the total as shown (an empty field counting as 0) raised to the shown total; anything else as typed.
  */
 export function settleAmountText(text: string, total: number, cartEmpty: boolean): string {
   if (cartEmpty) return "0";
   const read = readTyped(text);
   if (read.kind === "invalid") return text;
   const value = read.kind === "number" ? read.value : 0;
-  return value < total ? amountCovering(total) : text;
+  return pays(value, total) ? text : amountCovering(total);
 }
 
 /** What the cashier has tendered: the typed amount, 0 when it is not a number. */
@@ -64,7 +64,7 @@ export interface SaleInput {
 export function checkoutRequestOf(input: SaleInput): { error: string } | { request: CheckoutRequest } {
   if (input.lines.length === 0) return { error: "Cart is empty." };
   const amount = readTyped(input.amountText);
-  if (amount.kind !== "number" || amount.value < input.total) return { error: "Amount paid is less than total." };
+  if (amount.kind !== "number" || !pays(amount.value, input.total)) return { error: "Amount paid is less than total." };
   if (input.method?.requires_reference && input.reference.trim() === "") {
     return { error: "Reference number is required for this payment method." };
   }

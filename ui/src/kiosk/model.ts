@@ -1,6 +1,7 @@
 // The records the kiosk storefront works with, their defaults, and the readers that turn back-end and LAN
 // answers into them.
 import type { InventoryItem, KioskDisplayConfig, KioskScreensaverConfig } from "../api/types";
+import { roundToCentavo } from "../shared/centavos";
 
 /** One sellable item as the storefront sees it; `price` is what the customer pays before add-ons. */
 export interface KioskCatalogEntry {
@@ -166,7 +167,7 @@ export function kioskPrice(itemId: number, price: number, charges: readonly Char
     (sum, c) => sum + (price * Math.max(0, c.rate_percent)) / 100 + Math.max(0, c.fixed_amount),
     0,
   );
-  return Math.round(Math.max(0, price + extra) * 100) / 100;
+  return roundToCentavo(Math.max(0, price + extra));
 }
 
 /** A display configuration as answered, each field of the wrong type (or missing) taking its default. */

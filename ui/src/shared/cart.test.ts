@@ -4,10 +4,12 @@ import {
   amountCovering,
   buildSelectionPayload,
   cartLinesFromKioskOrder,
+  cartSubtotal,
   checkRequiredGroups,
   initialOptionCounts,
   makeCartLine,
   parseKioskOrderLines,
+  pricingLines,
   quickTenderAmounts,
   selectedOptionsOf,
   selectionFromOptions,
@@ -16,6 +18,7 @@ import {
   unitTotalOf,
   type OptionCounts,
 } from "./cart";
+import { priceCart } from "./pricing";
 
 const opt = (id: number, modifierId: number, extra: Partial<CatalogModifierOption> = {}): CatalogModifierOption => ({
   id,
@@ -168,7 +171,8 @@ describe("quickTenderAmounts", () => {
     [1000, [1000]],
     [0, []],
     [-5, []],
-    [0.1 + 0.2, [20, 50, 100, 500, 1000]],
+    [0.1 + 0.2, [0.3, 20, 50, 100, 500]],
+    [12.125, [12.13, 20, 50, 100, 500]],
     [112, [112, 120, 150, 200, 500]],
     [1234.56, [1234.56, 1240, 1250, 1300, 1500]],
   ])("%j gives %j", (total, amounts) => {
@@ -181,12 +185,12 @@ describe("amountCovering", () => {
     [112, "112.00"],
     [0, "0.00"],
     [98.9999995, "99.00"],
-    [100.001, "100.01"],
-    [0.1 + 0.2, "0.31"],
+    [100.001, "100.00"],
+    [0.1 + 0.2, "0.30"],
     [11.2, "11.20"],
-  ])("%j is covered by %j", (total, text) => {
+    [395.665, "395.67"],
+  ])("%j is paid by %j, the total as shown", (total, text) => {
     expect(amountCovering(total)).toBe(text);
-    expect(Number(text)).toBeGreaterThanOrEqual(total);
   });
 });
 
@@ -222,6 +226,19 @@ describe("kiosk order lines", () => {
       groups: [{ modifier_id: 5, option_ids: [], selections: [{ option_id: 51, quantity: 2 }] }],
     });
     expect(cart[1].item).toMatchObject({ id: 99, name: "Gone Item", category: "Queued Order", unit: "pcs", price: 50 });
+  });
+
+  it("prices a line whose item left the catalog at the line's amount, its add-ons counted once", () => {
+    const withAddOns = JSON.stringify({
+      lines: [
+        { item_id: 1, item_name: "Milk Tea", quantity: 2, unit_price: 120, modifiers_json: snapshot },
+        { item_id: 99, item_name: "Archived Tea", quantity: 1, unit_price: 291, modifiers_json: snapshot },
+      ],
+    });
+    const cart = cartLinesFromKioskOrder(withAddOns, [item(1, 100)]);
+    expect(cart.map((l) => l.quantity * l.unitPrice)).toEqual([240, 291]);
+    expect(cart[1].item.price).toBe(271);
+    expect(priceCart(pricingLines(cart), [], []).total).toBe(cartSubtotal(cart));
   });
 });
 

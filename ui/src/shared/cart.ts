@@ -9,7 +9,8 @@ import type {
   ServiceSelectedOption,
 } from "../api/types";
 import { readStoredSelection } from "./selection";
-import { parseImageList } from "./format";
+import { fromCentavos, toCentavos } from "./centavos";
+import { parseImageList, twoDecimals } from "./format";
 import { saleUnitPrice, type PricingLineInput } from "./pricing";
 
 export interface CartLine {
@@ -136,10 +137,18 @@ export function selectedOptionsOf(groups: ReadonlyArray<CatalogModifier>, counts
 }
 
 /** The price per unit shown in the cart: item price plus each option's delta times its count. */
-export function unitTotalOf(item: Pick<InventoryItem, "price">, options: ReadonlyArray<ServiceSelectedOption>): number {
+export function unitTotalOf(
+  item: Pick<InventoryItem, "price">,
+  options: ReadonlyArray<Pick<ServiceSelectedOption, "price_delta" | "quantity">>,
+): number {
   let total = item.price;
   for (const o of options) total += o.price_delta * Math.max(1, o.quantity);
   return total;
+}
+
+/** The chosen options' price changes for one unit of the item. */
+function optionsTotal(options: ReadonlyArray<Pick<ServiceSelectedOption, "price_delta" | "quantity">>): number {
+  return unitTotalOf({ price: 0 }, options);
 }
 
 /** The first group short of its minimum, as the message shown to the cashier; null when every group is met. */
@@ -235,7 +244,10 @@ export function parseKioskOrderLines(orderJson: string | null | undefined): Kios
 }
 
 /** Stands in for a kiosk order line's item that is no longer among the catalog's items. */
-export function placeholderItemFromOrderLine(line: KioskOrderLine): InventoryItem {
+export function placeholderItemFromOrderLine(
+  line: KioskOrderLine,
+  options: ReadonlyArray<Pick<ServiceSelectedOption, "price_delta" | "quantity">> = [],
+): InventoryItem {
   return {
     id: line.item_id,
     name: line.item_name,
@@ -251,7 +263,8 @@ export function placeholderItemFromOrderLine(line: KioskOrderLine): InventoryIte
     stock_qty: 0,
     reorder_level: 0,
     cost_price: 0,
-    price: line.unit_price,
+    // The line's unit price already carries its add-ons, which the pricing adds to the item's price again.
+    price: line.unit_price - optionsTotal(options),
     image_urls_json: line.image_urls_json,
     show_on_kiosk: true,
     hide_when_out_of_stock: false,
@@ -264,9 +277,9 @@ export function placeholderItemFromOrderLine(line: KioskOrderLine): InventoryIte
 /** Cart lines from a kiosk order: catalog items where they still exist, their stored choices as payloads. */
 export function cartLinesFromKioskOrder(orderJson: string, catalog: ReadonlyArray<InventoryItem>): CartLine[] {
   return parseKioskOrderLines(orderJson).map((line) => {
-    const item = catalog.find((i) => i.id === line.item_id) ?? placeholderItemFromOrderLine(line);
     const stored = readStoredSelection(line.modifiers_json);
     const options: ServiceSelectedOption[] = stored.selectedOptions.map((o) => ({ ...o }));
+    const item = catalog.find((i) => i.id === line.item_id) ?? placeholderItemFromOrderLine(line, options);
     return makeCartLine(
       item,
       line.quantity,
@@ -319,20 +332,19 @@ export function pricingLines(lines: ReadonlyArray<CartLine>): PricingLineInput[]
 /** Quick cash amounts for a total: the total and the next multiples of 20, 50, 100, 500 and 1000, at most 5. */
 export function quickTenderAmounts(total: number): number[] {
   if (!(total > 0)) return [];
+  const shown = toCentavos(total);
   const candidates = [total, ...[20, 50, 100, 500, 1000].map((step) => Math.ceil(total / step) * step)];
   const out: number[] = [];
   for (const candidate of candidates) {
-    const value = Number(candidate.toFixed(2));
-    if (out.includes(value) || value < total || !(value > 0)) continue;
+    const centavos = toCentavos(candidate);
+    const value = fromCentavos(centavos);
+    if (out.includes(value) || centavos < shown || !(centavos > 0)) continue;
     out.push(value);
   }
   return out.slice(0, 5);
 }
 
-/** The smallest two-decimal amount that covers the total (so the sale is never refused by a rounding). */
+/** The amount that pays the total exactly as it is shown, with two decimals ("0.00" for no total). */
 export function amountCovering(total: number): string {
-  if (!(total > 0)) return "0.00";
-  let text = total.toFixed(2);
-  if (Number(text) < total) text = (Number(text) + 0.01).toFixed(2);
-  return text;
+  return total > 0 ? twoDecimals(total) : "0.00";
 }

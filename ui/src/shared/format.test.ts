@@ -9,7 +9,7 @@ describe("money", () => {
     [-1.5, "PHP -1.50"],
     [0.125, "PHP 0.13"],
     [-0.125, "PHP -0.13"],
-    [1.005, "PHP 1.00"],
+    [1.005, "PHP 1.01"],
     [1234567.891, "PHP 1234567.89"],
   ])("formatMoney(%s) = %s", (amount, text) => {
     expect(formatMoney(amount)).toBe(text);

@@ -1,4 +1,5 @@
 // The shop's fixed display formats: amounts in Philippine pesos, times in Asia/Manila, image lists.
+import { toCentavos } from "./centavos";
 import { manilaDayKey } from "./manilaDay";
 
 export const CURRENCY_CODE = "PHP";
@@ -6,11 +7,12 @@ export const SHOP_TIME_ZONE = "Asia/Manila";
 export const SHOP_LOCALE = "en-PH";
 
 /**
- * Two decimals of the exact binary value: an exact tie (0.125) goes away from zero, while 1.005, held as
- * 1.00499..., goes down. No digit grouping; the minus sign stays in front.
+ * Two decimals by the shop's one rounding rule (`toCentavos`: a half centavo goes away from zero, 1.005 too).
+ * No digit grouping; the minus sign stays in front. A not-finite amount shows as the platform writes it.
  */
 export function twoDecimals(amount: number): string {
-  return amount.toFixed(2);
+  const centavos = toCentavos(amount);
+  return Number.isNaN(centavos) ? amount.toFixed(2) : (centavos / 100).toFixed(2);
 }
 
 /** The screen amount: "PHP " and the amount with two decimals, no grouping, the minus sign kept. */

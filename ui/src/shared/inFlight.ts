@@ -30,6 +30,12 @@ export function createInFlightGuard(): InFlightGuard {
   };
 }
 
+/**
+ * Resolves on a later task: the query layer hands reloaded answers to the screen on a task of its own, so a
+ * press guard released after this sees the screen as the reload left it.
+ */
+export const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
 /** Hands out a number per request; only the last one handed out is current, so late answers are dropped. */
 export interface RequestSequence {
   begin(): number;

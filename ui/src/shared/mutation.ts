@@ -1,9 +1,9 @@
 // The hook behind every writing button (save, pay, complete, delete): one press, one write.
 import { useMutation, useQueryClient, type QueryKey } from "@tanstack/react-query";
-import { useCallback, useRef } from "react";
+import { useCallback, useRef, useState } from "react";
 import { toast } from "sonner";
 import { errorText } from "../api";
-import { createInFlightGuard } from "./inFlight";
+import { createInFlightGuard, nextTask } from "./inFlight";
 
 export type MutationOutcome<T> = { ok: true; data: T } | { ok: false; error: unknown } | { ok: false; skipped: true };
 
@@ -13,41 +13,60 @@ export interface GuardedMutationOptions<TVars, TData> {
   invalidates?: QueryKey[];
   /** A success toast, fixed or made from the answer. */
   successText?: string | ((data: TData, vars: TVars) => string);
-  onSuccess?: (data: TData, vars: TVars) => void;
+  /** Clears, closes or refills the form; the button stays busy until it has run (and, when it answers a promise, settled). */
+  onSuccess?: (data: TData, vars: TVars) => unknown;
   /** Called on failure; by default the error's text is shown in an error toast. */
   onError?: (error: unknown, vars: TVars) => void;
 }
 
 /**
  * `run` starts the write unless one is running (a second press is refused synchronously, before React has
- * drawn the button disabled); `busy` is true while it runs: give it to the button's `disabled`.
+ * drawn the button disabled); `busy` is true from the press until the screen has moved on: the write has
+ * answered, the invalidated queries have loaded afresh and reached the screen, and `onSuccess` has cleared or
+ * closed the form. Give it to the button's `disabled`: a form still showing what was just written can never
+ * be sent a second time.
  */
 export function useGuardedMutation<TVars = void, TData = unknown>(options: GuardedMutationOptions<TVars, TData>) {
   const queryClient = useQueryClient();
   const guard = useRef(createInFlightGuard()).current;
+  const [running, setRunning] = useState(false);
   const latest = useRef(options);
   latest.current = options;
   const mutation = useMutation({ mutationFn: (vars: TVars) => latest.current.mutationFn(vars) });
 
   const run = useCallback(
     async (vars: TVars): Promise<MutationOutcome<TData>> => {
-      const started = guard.run(() => mutation.mutateAsync(vars));
-      if (!started) return { ok: false, skipped: true };
-      const o = latest.current;
-      try {
-        const data = await started;
-        await Promise.all((o.invalidates ?? []).map((queryKey) => queryClient.invalidateQueries({ queryKey })));
-        if (o.successText) toast.success(typeof o.successText === "string" ? o.successText : o.successText(data, vars));
-        o.onSuccess?.(data, vars);
-        return { ok: true, data };
-      } catch (error) {
-        if (o.onError) o.onError(error, vars);
-        else toast.error(errorText(error));
-        return { ok: false, error };
-      }
+      const started = guard.run(async (): Promise<MutationOutcome<TData>> => {
+        setRunning(true);
+        const o = latest.current;
+        try {
+          let data: TData;
+          try {
+            data = await mutation.mutateAsync(vars);
+          } catch (error) {
+            if (o.onError) o.onError(error, vars);
+            else toast.error(errorText(error));
+            return { ok: false, error };
+          }
+          await Promise.all((o.invalidates ?? []).map((queryKey) => queryClient.invalidateQueries({ queryKey })));
+          try {
+            if (o.successText) toast.success(typeof o.successText === "string" ? o.successText : o.successText(data, vars));
+            await o.onSuccess?.(data, vars);
+          } catch (error) {
+            if (o.onError) o.onError(error, vars);
+            else toast.error(errorText(error));
+            return { ok: false, error };
+          }
+          await nextTask();
+          return { ok: true, data };
+        } finally {
+          setRunning(false);
+        }
+      });
+      return started ?? { ok: false, skipped: true };
     },
     [guard, mutation, queryClient],
   );
 
-  return { run, busy: mutation.isPending || guard.busy, error: mutation.error };
+  return { run, busy: running || mutation.isPending || guard.busy, error: mutation.error };
 }

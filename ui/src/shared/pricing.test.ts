@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { changeDue, priceCart, remainingBalance, saleUnitPrice, type PricingCharge, type PricingDiscount } from "./pricing";
+import { changeDue, remainingBalance } from "./centavos";
+import { priceCart, saleUnitPrice, type PricingCharge, type PricingDiscount } from "./pricing";
 
 const itemDiscount = (target: number, type: string, value: number): PricingDiscount => ({
   scope: "item",

@@ -175,12 +175,3 @@ export function priceCart(
   return totals;
 }
 
-/** Change due for a tendered amount against the priced total. */
-export function changeDue(tendered: number, total: number): number {
-  return Math.max(0, tendered - total);
-}
-
-/** What is still owed for a tendered amount against the priced total. */
-export function remainingBalance(tendered: number, total: number): number {
-  return Math.max(0, total - tendered);
-}

@@ -55,6 +55,8 @@ export function useRecordActions<Row extends NamedRecord>(options: RecordActions
   return {
     isActive: options.isActive,
     toggle: (row: Row) => void toggle.run(row),
+    /** An archive or restore is under way (until the list has loaded afresh). */
+    toggling: toggle.busy,
     /** Opens the confirm dialog for the row. */
     askDelete: (row: Row) => setPendingDelete(row),
     pendingDelete,
@@ -86,7 +88,7 @@ export function RecordRowActions<Row extends NamedRecord>({
       <Button variant="outline" size="sm" onClick={onEdit}>
         Edit
       </Button>
-      <Button variant="outline" size="sm" onClick={() => actions.toggle(row)}>
+      <Button variant="outline" size="sm" disabled={actions.toggling} onClick={() => actions.toggle(row)}>
         {actions.isActive(row) ? "Archive" : "Restore"}
       </Button>
       <Button variant="destructive" size="sm" onClick={() => actions.askDelete(row)}>

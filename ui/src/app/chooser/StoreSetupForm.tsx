@@ -6,7 +6,8 @@ import { Button } from "../../shared/ui/primitives";
 import { OWNER_PIN_MAX_LENGTH } from "./storeAnswer";
 import { EMPTY_STORE_SETUP, registrationOf, storeSetupSchema } from "./storeSetup";
 
-export function StoreSetupForm({ onCreated }: { onCreated: () => void }) {
+/** `onCreated` may answer a promise (the reload of the store): the button stays busy until it settles. */
+export function StoreSetupForm({ onCreated }: { onCreated: () => unknown }) {
   const form = useZodForm(storeSetupSchema, { defaultValues: EMPTY_STORE_SETUP });
   const create = useGuardedMutation({
     mutationFn: registerStore,

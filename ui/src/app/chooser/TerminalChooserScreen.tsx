@@ -81,7 +81,7 @@ export function TerminalChooserScreen() {
           <p className="mt-1 text-sm text-muted-foreground">No store is registered on this terminal yet.</p>
         </div>
         <Suspense fallback={<LoadingState />}>
-          <StoreSetupForm onCreated={() => void store.refetch()} />
+          <StoreSetupForm onCreated={() => store.refetch()} />
         </Suspense>
       </>
     );

@@ -38,7 +38,7 @@ export function StockCountScreen() {
       try {
         await setInventoryStock(item.id, decision.count, "Manual stock count");
         toast.success(`Stock updated for ${item.name}.`);
-        void query.refetch();
+        await query.refetch();
       } catch (error) {
         console.error(error);
         toast.error("Failed to save stock count.");
