@@ -553,7 +553,9 @@ describe("owner screens at 1200 x 700: widths, pictures, rules and number fields
     await toast(page, "Item added.");
     const [stored] = await harness.call<Item[]>("list_inventory_items", { search: "Pixel Bun", includeInactive: true });
     const pictures = JSON.parse(stored.image_urls_json ?? "[]") as string[];
-    expect(pictures.map((url) => url.slice(0, 15))).toEqual(["data:image/png;"]);
+    // The one picture kept is the PNG, stored once and answered by its address.
+    expect(pictures).toHaveLength(1);
+    expect(pictures[0]).toMatch(/^\/pictures\/[0-9a-f]{64}$/);
   });
 
   it.each([

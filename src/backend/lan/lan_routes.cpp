@@ -70,10 +70,7 @@ void log_refused_pin_check(SharedState& state, PinThrottle& throttle, const std:
                                  (w.address.empty() ? std::string("other addresses") : w.address) + ": " +
                                  std::to_string(w.count);
       try {
-        if (w.row) {
-          c.prepare("UPDATE kiosk_security_logs SET detail = ?1 WHERE id = ?2").bind_all(detail, *w.row).run();
-          if (c.changes() > 0) continue;
-        }
+        if (w.row && update_kiosk_security_log_detail(c, *w.row, detail)) continue;
         log_kiosk_security_event(c, "pin_throttled", false, detail, kKioskVerifySourceLan);
         throttle.remember_refusal_row(w, c.last_insert_rowid());
       } catch (const db::DbError&) {

@@ -169,6 +169,11 @@ void log_kiosk_security_event(db::Connection& conn, const std::string& action_ty
       .run();
 }
 
+bool update_kiosk_security_log_detail(db::Connection& conn, std::int64_t id, const std::string& detail) {
+  conn.prepare("UPDATE kiosk_security_logs SET detail = ?1 WHERE id = ?2").bind_all(detail, id).run();
+  return conn.changes() > 0;
+}
+
 KioskSecurityLog read_kiosk_security_log_row(const db::Statement& row) {
   KioskSecurityLog e;
   e.id = row.get_int(0);

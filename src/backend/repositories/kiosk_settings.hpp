@@ -89,6 +89,8 @@ void hash_plain_kiosk_pin(db::Connection& conn);
 // Inserts one entry; throws db::DbError when the insert fails.
 void log_kiosk_security_event(db::Connection& conn, const std::string& action_type, bool success,
                               const std::optional<std::string>& detail, const std::string& source);
+// Rewrites an entry's detail; false when no entry has that id.
+bool update_kiosk_security_log_detail(db::Connection& conn, std::int64_t id, const std::string& detail);
 KioskSecurityLog read_kiosk_security_log_row(const db::Statement& row);
 // Newest first by id; `limit` absent gives 200, otherwise held to 1..1000.
 std::vector<KioskSecurityLog> list_kiosk_security_logs(db::Connection& conn, std::optional<std::int64_t> limit);

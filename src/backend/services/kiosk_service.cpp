@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "backend/repositories/inventory.hpp"
+#include "backend/repositories/inventory_item.hpp"
 #include "backend/repositories/pictures.hpp"
 #include "lib/text.hpp"
 
@@ -78,11 +79,10 @@ std::int64_t add_saturating(std::int64_t a, std::int64_t b) { return a > kMaxCou
 void check_on_kiosk_menu(db::Connection& conn, std::int64_t item_id) {
   const std::string ids = "[" + std::to_string(item_id) + "]";
   if (select_kiosk_items(conn, &ids).step()) return;
-  auto item = conn.prepare("SELECT name, is_active FROM inventory_items WHERE id = ?1");
-  item.bind(1, item_id);
-  if (!item.step()) return;
-  const std::string name = "'" + item.get_text(0) + "'";
-  if (!item.get_bool(1)) throw KioskItemUnavailable("Item " + name + " is archived and cannot be sold.");
+  const auto item = get_inventory_item(conn, item_id);
+  if (!item) return;
+  const std::string name = "'" + item->name + "'";
+  if (!item->is_active) throw KioskItemUnavailable("Item " + name + " is archived and cannot be sold.");
   throw KioskItemUnavailable("Item " + name + " is not available on the kiosk.");
 }
 

@@ -108,8 +108,8 @@ export const processCheckout = (request: T.CheckoutRequest) =>
  * The newest sales; with a search (the beginning of a reference) or created_at bounds (UTC texts, from
  * inclusive, before exclusive) the back end looks through every sale, whatever its age.
  */
-export const listRecentSales = (limit = 30, search: T.SaleSearch = {}) =>
-  callCommand<T.SalesTransaction[]>("list_recent_sales", { limit, ...search });
+export const listRecentSales = (limit = 30, filter: T.SaleSearch = {}) =>
+  callCommand<T.SalesTransaction[]>("list_recent_sales", { limit, ...filter });
 export const getSaleTransaction = (transactionId: number) =>
   callCommand<T.SaleDetail>("get_sale_transaction", { transactionId });
 export const recordSaleReprint = (transactionId: number) =>
