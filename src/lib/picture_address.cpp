@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 
+#include "lib/text.hpp"
+
 namespace korvane::pictures {
 
 namespace {
@@ -50,27 +52,6 @@ std::optional<std::string> decode_base64(std::string_view text) {
     }
   }
   if (bits >= 6) return std::nullopt;  // a lone sixth of a byte
-  return out;
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = lower_ascii(c);
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-      out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
   return out;
 }
 
@@ -136,11 +117,11 @@ std::optional<DecodedPicture> decode_data_url(std::string_view url) {
   DecodedPicture out;
   out.content_type = served_type(meta);
   if (base64) {
-    auto bytes = decode_base64(percent_decode(payload));
+    auto bytes = decode_base64(text::percent_decode(payload, false));
     if (!bytes) return std::nullopt;
     out.bytes = std::move(*bytes);
   } else {
-    out.bytes = percent_decode(payload);
+    out.bytes = text::percent_decode(payload, false);
   }
   return out;
 }
