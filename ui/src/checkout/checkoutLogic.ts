@@ -3,6 +3,7 @@
 import type { CheckoutRequest, HeldOrderDraftInput, PaymentMethod } from "../api/types";
 import { amountCovering, type CartLine } from "../shared/cart";
 import { pays } from "../shared/centavos";
+import { trimmedOrNull } from "../shared/text";
 
 /** A typed amount or quantity: a number, empty, or text that is not a number (never read as 0). */
 export function readTyped(text: string): { kind: "empty" } | { kind: "number"; value: number } | { kind: "invalid" } {
@@ -68,7 +69,6 @@ export function checkoutRequestOf(input: SaleInput): { error: string } | { reque
   if (input.method?.requires_reference && input.reference.trim() === "") {
     return { error: "Reference number is required for this payment method." };
   }
-  const trimmedOrNull = (text: string) => (text.trim() === "" ? null : text.trim());
   return {
     request: {
       payment_method_code: input.methodCode,
@@ -102,7 +102,6 @@ export function heldOrderInputOf(input: HoldInput): { error: string } | { draft:
   if (input.lines.length === 0) return { error: "Add items first before saving a held order." };
   if (input.kioskOrderLoaded) return { error: "Queue orders should be completed directly instead of being held." };
   if (input.name.trim() === "") return { error: "Enter a name for this held order." };
-  const trimmedOrNull = (text: string) => (text.trim() === "" ? null : text.trim());
   return {
     draft: {
       name: input.name.trim(),

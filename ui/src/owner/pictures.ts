@@ -15,17 +15,6 @@ export function serializePictures(list: readonly string[]): string | null {
   return kept.length === 0 ? null : JSON.stringify(kept);
 }
 
-/** A trimmed text, or null when nothing is left. */
-export function trimmedOrNull(text: string | null | undefined): string | null {
-  const trimmed = (text ?? "").trim();
-  return trimmed === "" ? null : trimmed;
-}
-
-/** A text as it is, or null when empty (not trimmed). */
-export function textOrNull(text: string | null | undefined): string | null {
-  return text == null || text === "" ? null : text;
-}
-
 /** Whether an item is a stock item behind modifier options rather than something sold on its own. */
 export function isOptionStockItem(itemType: string | null | undefined): boolean {
   const type = (itemType ?? "").trim().toLowerCase();

@@ -3,7 +3,7 @@ import { z } from "zod";
 import type { CatalogCategory, CatalogCategoryInput } from "../../api/types";
 import { wholeOrZeroText } from "../../shared/formChecks";
 import { numberOrZero, numberToText } from "../../shared/numberText";
-import { trimmedOrNull } from "../pictures";
+import { trimmedOrNull } from "../../shared/text";
 
 export interface CategoryForm {
   id: number | null;

@@ -3,7 +3,7 @@ import { z } from "zod";
 import type { CatalogCharge, CatalogChargeInput } from "../../api/types";
 import { NOT_A_NUMBER, numberBoxError, numberOrZeroText, wholeOrZeroText } from "../../shared/formChecks";
 import { numberOrZero, numberToText } from "../../shared/numberText";
-import { trimmedOrNull } from "../pictures";
+import { trimmedOrNull } from "../../shared/text";
 
 export type ChargeScope = "item" | "overall";
 

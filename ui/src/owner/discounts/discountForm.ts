@@ -4,7 +4,7 @@ import type { CatalogDiscount, CatalogDiscountInput } from "../../api/types";
 import { NOT_A_NUMBER, numberBoxError, numberOrZeroText } from "../../shared/formChecks";
 import { formatMoney } from "../../shared/format";
 import { numberOrZero, numberToText } from "../../shared/numberText";
-import { trimmedOrNull } from "../pictures";
+import { trimmedOrNull } from "../../shared/text";
 
 export type DiscountScope = "item" | "cart";
 

@@ -2,7 +2,8 @@
 // the payload sent to the back end.
 import type { InventoryItem, InventoryItemInput } from "../../api/types";
 import { numberOrZero, numberToText } from "../../shared/numberText";
-import { serializePictures, trimmedOrNull } from "../pictures";
+import { serializePictures } from "../pictures";
+import { trimmedOrNull } from "../../shared/text";
 import { parseImageList } from "../../shared/format";
 import { NOT_A_NUMBER, numberBoxError } from "../../shared/formChecks";
 

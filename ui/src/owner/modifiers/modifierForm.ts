@@ -7,7 +7,8 @@ import type {
 } from "../../api/types";
 import type { SelectOption } from "../../shared/ui/SearchableSelect";
 import { numberOrZero, numberToText } from "../../shared/numberText";
-import { isOptionStockItem, picturesForForm, serializePictures, textOrNull } from "../pictures";
+import { isOptionStockItem, picturesForForm, serializePictures } from "../pictures";
+import { textOrNull } from "../../shared/text";
 import { NOT_A_NUMBER, numberBoxError } from "../../shared/formChecks";
 
 export type ModifierKind = "addon" | "variant";

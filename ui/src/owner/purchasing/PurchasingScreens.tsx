@@ -30,7 +30,7 @@ import { Button, Input } from "../../shared/ui/primitives";
 import { SelectField } from "../../shared/ui/SelectField";
 import { SectionHeading } from "../../shared/ui/SectionHeading";
 import { PageHeader } from "../../shared/ui/table";
-import { trimmedOrNull } from "../pictures";
+import { trimmedOrNull } from "../../shared/text";
 import { draftTotal, lineDecision, lineTotal, type DraftLine } from "../stock/stockRules";
 
 const ORDERS_KEY = commandKey("list_purchase_orders");

@@ -1,6 +1,7 @@
 // Pickup orders: the form's record, the status badge and the list filter.
 import type { PickupOrder } from "../../api/types";
 import type { ListConfig } from "../../shared/table";
+import { trimmedOrNull } from "../../shared/text";
 
 export type PickupStatus = "waiting" | "ready" | "picked_up";
 
@@ -31,8 +32,6 @@ export type PickupOrderInputRecord = {
   items_summary: string | null;
 }
 
-const orNull = (text: string) => (text.trim() === "" ? null : text.trim());
-
 /** The record to send, or the first refusal. The picker's time goes unchanged. */
 export function pickupInput(form: PickupForm): { input: PickupOrderInputRecord } | { error: string } {
   const customer = form.customerName.trim();
@@ -43,10 +42,10 @@ export function pickupInput(form: PickupForm): { input: PickupOrderInputRecord }
     input: {
       customer_name: customer,
       reference_no: reference,
-      contact_number: orNull(form.contactNumber),
+      contact_number: trimmedOrNull(form.contactNumber),
       pickup_time: form.pickupTime === "" ? null : form.pickupTime,
-      notes: orNull(form.notes),
-      items_summary: orNull(form.itemsSummary),
+      notes: trimmedOrNull(form.notes),
+      items_summary: trimmedOrNull(form.itemsSummary),
     },
   };
 }

@@ -5,6 +5,7 @@ import { AMOUNT_LIMIT, TOO_LARGE } from "../../shared/formChecks";
 import { parseTimestamp } from "../../shared/format";
 import { eachOnItsOwn } from "../../shared/search";
 import type { ListConfig } from "../../shared/table";
+import { trimmedOrNull } from "../../shared/text";
 
 export type ReturnKind = "refund" | "exchange";
 
@@ -100,7 +101,7 @@ export function returnInput(
 ): { input: ReturnInput } | { error: string } {
   if (sale === null) return { error: "Select a transaction first." };
   const amount = readAmountText(form.amount);
-  const notes = form.notes.trim() === "" ? null : form.notes.trim();
+  const notes = trimmedOrNull(form.notes);
   if (kind === "refund") {
     if (!Number.isFinite(amount) || amount <= 0) return { error: "Enter a valid refund amount." };
     // Compared to the centavo: a taxed total of 111.9888 is refundable as the 111.99 it shows.
