@@ -329,3 +329,152 @@ TEST_F(PicturesTest, BothLanServersServeThePicturesWithLongLivedCaching) {
     }
   }
 }
+
+TEST(PictureAddress, TextsNamePicturesInEveryFormTheyAreStoredIn) {
+  const std::string h = pictures::hash_of("data:,x");
+  std::string upper = h;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  struct Case {
+    std::string text;
+    std::vector<std::string> named;
+  } cases[] = {
+      {"[\"/pictures/" + h + "\"]", {h}},
+      {"{\"image_urls_json\":\"[\\\"\\/pictures\\/" + h + "\\\"]\"}", {h}},
+      {"app://localhost/pictures/" + h + " and /pictures/" + h, {h}},
+      {"%2Fpictures%2F" + upper, {h}},
+      {"mypictures/" + h, {}},
+      {"/pictures/" + h.substr(1), {}},
+      {"/pictures " + h, {}},
+  };
+  for (const auto& k : cases) EXPECT_EQ(picture_hashes_named_in(k.text), k.named) << k.text;
+}
+
+// Each place that stores an address keeps its picture; the sweep at start-up removes only a picture that
+// nothing names.
+TEST_F(PicturesTest, PicturesNamedAnywhereStayAndUnusedOnesGoAtStartUp) {
+  db([](db::Connection& c) { c.execute("INSERT INTO store_settings (id, store_name) VALUES (1, 'Shop')"); });
+  struct Holder {
+    const char* name;
+    std::string sql;  // ?1 is the picture's address
+  } holders[] = {
+      {"item", "INSERT INTO inventory_items (name, image_urls_json) VALUES ('A', json_array(?1))"},
+      {"add-on group", "INSERT INTO catalog_modifiers (name, image_urls_json) VALUES ('G', json_array(?1))"},
+      {"add-on option", "INSERT INTO catalog_modifier_options (modifier_id, name, image_urls_json) VALUES (1, 'O', json_array(?1))"},
+      {"screensaver", "UPDATE store_settings SET kiosk_screensaver_config_json = json_object('assets', "
+                      "json_array(json_object('id', 'a', 'kind', 'image', 'name', 'A', 'payload', ?1)))"},
+      {"receipt logo", "INSERT INTO receipt_settings (id, logo_url) VALUES (1, ?1) ON CONFLICT(id) DO UPDATE SET logo_url = ?1"},
+      {"kiosk order", "INSERT INTO kiosk_orders (queue_number, session_id, order_json) VALUES ('K-1', 'S', "
+                      "json_object('lines', json_array(json_object('image_urls_json', json_array(?1) ->> '$'))))"},
+      {"kiosk receipt", "INSERT INTO kiosk_session_receipts (session_id, transaction_id, reference, receipt_json) "
+                        "VALUES ('S', 1, 'R', json_object('lines', json_array(json_object('modifiers_json', "
+                        "json_object('image_urls_json', json_array(?1) ->> '$') ->> '$'))))"},
+      {"held order", "INSERT INTO held_order_drafts (name, lines_json) VALUES ('H', "
+                     "json_array(json_object('item', json_object('image_urls_json', json_array(?1) ->> '$'))))"},
+      {"sale line add-on", "INSERT INTO sales_transaction_lines (transaction_id, item_name, unit, quantity, unit_price, "
+                           "line_total, modifiers_json) VALUES (1, 'A', 'pcs', 1, 1, 1, "
+                           "json_object('selected_options', json_array(json_object('image_urls_json', json_array(?1) ->> '$'))))"},
+      {"escaped slashes", "INSERT INTO system_notifications_cache (id, title, message, sent_at, metadata_json) "
+                          "VALUES ('n', 'T', 'M', '2026-01-01', replace(?1, '/', '\\/'))"},
+  };
+  std::vector<std::string> addresses;
+  int seed = 10;
+  for (const auto& h : holders) {
+    const std::string data_url = photo(seed++);
+    const std::string address = "/pictures/" + pictures::hash_of(data_url);
+    addresses.push_back(address);
+    db([&](db::Connection& c) {
+      store_picture_list(c, list_of({data_url}));
+      c.prepare(h.sql).bind(1, address).run();
+    });
+  }
+  const std::string unused = "/pictures/" + pictures::hash_of(photo(99));
+  db([](db::Connection& c) { store_picture_list(c, list_of({photo(99)})); });
+  ASSERT_EQ(served(unused).status, 200);
+
+  restart();
+  for (std::size_t i = 0; i < addresses.size(); ++i) EXPECT_EQ(served(addresses[i]).status, 200) << holders[i].name;
+  EXPECT_EQ(served(unused).status, 404);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM pictures"), static_cast<std::int64_t>(addresses.size()));
+  // A file whose pictures are all named loses none.
+  EXPECT_EQ(db([](db::Connection& c) { return remove_unused_pictures(c); }), 0u);
+}
+
+TEST_F(PicturesTest, AnEditThatDropsAPictureFreesItOnlyOnceNothingShowsIt) {
+  db([](db::Connection& c) { c.execute("INSERT INTO store_settings (id, store_name, kiosk_enabled) VALUES (1, 'Shop', 1)"); });
+  const ojson latte = create("Latte", {photo(1)});
+  const std::string old_address = entries(latte["image_urls_json"])[0];
+  ok("create_kiosk_order", {{"request", {{"session_id", "S-1"}, {"lines", json::array({{{"item_id", id_of(latte)}, {"quantity", 1}}})}}}});
+  ok("update_inventory_item", {{"itemId", id_of(latte)}, {"input", item_input("Latte", {{"image_urls_json", list_of({photo(2)})}})}});
+  // The kiosk order still shows the old picture: it stays over a restart, and while the program runs.
+  EXPECT_EQ(served(old_address).status, 200);
+  restart();
+  EXPECT_EQ(served(old_address).status, 200);
+  db([](db::Connection& c) { c.execute("DELETE FROM kiosk_orders"); });
+  restart();
+  EXPECT_EQ(served(old_address).status, 404);
+  EXPECT_EQ(served("/pictures/" + pictures::hash_of(photo(2))).status, 200);
+}
+
+TEST_F(PicturesTest, ScreensaverAndReceiptLogoTravelByAddressAndBackupsCarryTheirBytes) {
+  db([](db::Connection& c) {
+    c.execute("INSERT INTO store_settings (id, store_name, system_token) VALUES (1, 'Shop', 'biz-token-1')");
+  });
+  const std::string video = "data:video/mp4;base64," + base64(photo_bytes(7));
+  const json assets = json::array({{{"id", "a"}, {"kind", "image"}, {"name", "Photo"}, {"payload", photo(5)}},
+                                   {{"id", "v"}, {"kind", "video"}, {"name", "Clip"}, {"payload", video}},
+                                   {{"id", "t"}, {"kind", "text"}, {"name", "Hello"}, {"payload", "Welcome"}}});
+  const std::string shot = "/pictures/" + pictures::hash_of(photo(5));
+  const std::string logo = "/pictures/" + pictures::hash_of(photo(6));
+  auto payloads = [](const ojson& config) {
+    std::vector<std::string> out;
+    for (const auto& a : config["assets"]) out.push_back(a["payload"].get<std::string>());
+    return out;
+  };
+  const std::vector<std::string> by_address = {shot, video, "Welcome"};
+
+  // A screen sends data URLs, then sends back what it got: the image is kept once, by address, either way.
+  auto save = [&](const json& sent) {
+    return ok("update_kiosk_screensaver_settings",
+              {{"config", {{"enabled", true}, {"idle_seconds", 30}, {"rotation_seconds", 8}, {"assets", sent}}}});
+  };
+  const ojson first = save(assets);
+  EXPECT_EQ(payloads(first), by_address);
+  EXPECT_EQ(first["assets"][0]["kind"], "image");
+  EXPECT_EQ(payloads(save(to_value(first)["assets"])), by_address);
+  EXPECT_EQ(payloads(ok("get_kiosk_screensaver_settings")), by_address);
+  EXPECT_EQ(served(shot).bytes, photo_bytes(5));
+
+  json receipt = to_value(ok("get_receipt_settings"));
+  receipt.erase("updated_at");
+  receipt["logo_url"] = photo(6);
+  EXPECT_EQ(ok("save_receipt_settings", {{"input", receipt}})["logo_url"], logo);
+  receipt["logo_url"] = logo;
+  EXPECT_EQ(ok("save_receipt_settings", {{"input", receipt}})["logo_url"], logo);
+  EXPECT_EQ(served(logo).content_type, "image/jpeg");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM pictures"), 2);
+
+  // Backups carry the bytes, as before; a restore on a database that lost them brings back the addresses.
+  for (bool secure : {false, true}) {
+    const std::string path = ok("create_system_backup", {{"secure", secure}})["file_path"].get<std::string>();
+    if (!secure) {
+      std::ifstream in(path);
+      std::stringstream text;
+      text << in.rdbuf();
+      const json tables = json::parse(text.str())["tables"];
+      EXPECT_EQ(tables["receipt_settings"][0]["logo_url"], photo(6));
+      const json config = json::parse(tables["store_settings"][0]["kiosk_screensaver_config_json"].get<std::string>());
+      EXPECT_EQ(config["assets"][0]["payload"], photo(5));
+      EXPECT_EQ(config["assets"][1]["payload"], video);
+    }
+    db([](db::Connection& c) {
+      c.execute("DELETE FROM pictures; UPDATE receipt_settings SET logo_url = NULL; "
+                "UPDATE store_settings SET kiosk_screensaver_config_json = NULL");
+    });
+    ok("import_system_backup", {{"filePath", path}});
+    restart();
+    EXPECT_EQ(payloads(ok("get_kiosk_screensaver_settings")), by_address) << secure;
+    EXPECT_EQ(ok("get_receipt_settings")["logo_url"], logo) << secure;
+    EXPECT_EQ(served(shot).bytes, photo_bytes(5)) << secure;
+    EXPECT_EQ(served(logo).bytes, photo_bytes(6)) << secure;
+  }
+}

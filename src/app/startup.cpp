@@ -27,6 +27,8 @@ std::shared_ptr<AppState> open_database(const std::filesystem::path& data_dir) {
   hash_plain_kiosk_pin(conn);
   // Pictures still held as data URLs in stored rows (an older file) move to the picture table.
   move_stored_pictures(conn);
+  // Pictures that nothing names any more go (no screen is open yet that could still show one).
+  remove_unused_pictures(conn);
   return std::make_shared<AppState>(std::move(conn), db::open_reading_connection(path));
 }
 

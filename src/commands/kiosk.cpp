@@ -80,11 +80,7 @@ void register_look_commands(CommandTable& t) {
   });
   t.add("update_kiosk_screensaver_settings", {required_arg("config")}, [](CommandContext& ctx, const Args& a) {
     const auto config = normalize_kiosk_screensaver_config(a.required<KioskScreensaverConfig>("config"));
-    const std::string stored = kiosk_screensaver_config_to_text(config);
-    return with_db(ctx, [&](db::Connection& c) {
-      store_kiosk_screensaver_config(c, stored);
-      return to_ojson(config);
-    });
+    return with_db(ctx, [&](db::Connection& c) { return to_ojson(save_kiosk_screensaver_config(c, config)); });
   });
 }
 

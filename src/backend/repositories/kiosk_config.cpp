@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "backend/repositories/pictures.hpp"
+#include "lib/picture_address.hpp"
 #include "lib/text.hpp"
 
 namespace korvane {
@@ -62,6 +64,7 @@ std::string normalize_accent_color(const std::string& value, const std::string& 
 }
 
 bool is_media_reference(const std::string& payload) {
+  if (pictures::hash_in_address(payload)) return true;
   const std::string lower = text::to_lower(payload);
   for (std::string_view prefix : {"data:", "blob:", "http://", "https://"})
     if (lower.compare(0, prefix.size(), prefix) == 0) return true;
@@ -192,6 +195,15 @@ void store_kiosk_display_config(db::Connection& conn, const std::string& text) {
 
 void store_kiosk_screensaver_config(db::Connection& conn, const std::string& text) {
   update_store_text(conn, "UPDATE store_settings SET kiosk_screensaver_config_json = ?1", text);
+}
+
+KioskScreensaverConfig save_kiosk_screensaver_config(db::Connection& conn, KioskScreensaverConfig config) {
+  std::optional<db::Transaction> tx;
+  if (!conn.in_transaction()) tx.emplace(conn);
+  for (auto& asset : config.assets) asset.payload = store_picture_text(conn, asset.payload).value_or(asset.payload);
+  store_kiosk_screensaver_config(conn, kiosk_screensaver_config_to_text(config));
+  if (tx) tx->commit();
+  return config;
 }
 
 }  // namespace korvane

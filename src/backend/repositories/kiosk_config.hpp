@@ -76,6 +76,9 @@ json kiosk_screensaver_config_to_value(const KioskScreensaverConfig& config);
 // or a column that is neither text nor null count as no stored text. Never fails.
 KioskDisplayConfig load_kiosk_display_config(db::Connection& conn);
 KioskScreensaverConfig load_kiosk_screensaver_config(db::Connection& conn);
+// Stores the normalised record, its image payloads kept in the picture table and named by their
+// addresses (videos, sounds, web addresses and texts stay as they are); answers the record as stored.
+KioskScreensaverConfig save_kiosk_screensaver_config(db::Connection& conn, KioskScreensaverConfig config);
 // Stores the record's JSON text in the store row. Throws db::DbError with the database's message,
 // or with "Query returned no rows" when there is no store row to hold it.
 void store_kiosk_display_config(db::Connection& conn, const std::string& text);

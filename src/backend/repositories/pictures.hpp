@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "backend/database/sqlite.hpp"
 
@@ -19,19 +20,50 @@ std::optional<std::string> store_picture_list(db::Connection& conn, const std::o
 // back unchanged when nothing is replaced.
 std::optional<std::string> expand_picture_list(db::Connection& conn, const std::optional<std::string>& list);
 
-// The columns whose picture lists are kept as addresses: (table, column).
+// A single picture text (the receipt logo): a data URL of an image type stored in the picture table and
+// replaced by its address; anything else (a web address, an address, another type) stays as it is.
+std::optional<std::string> store_picture_text(db::Connection& conn, const std::optional<std::string>& text);
+// The kiosk screensaver record's stored text (a JSON object whose "assets" carry "payload" texts): each
+// payload stored as store_picture_text stores it. Videos and sounds stay data URLs: only image types are
+// served by address. The text comes back unchanged when nothing is stored or it does not read.
+std::optional<std::string> store_screensaver_pictures(db::Connection& conn, const std::optional<std::string>& text);
+
+// How a column holds its pictures.
+enum class PictureHolder { list, single, screensaver };
+// The columns whose pictures are kept as addresses: (table, column, how).
 struct PictureColumn {
   const char* table;
   const char* column;
+  PictureHolder holder;
 };
-inline constexpr PictureColumn kPictureColumns[] = {{"inventory_items", "image_urls_json"},
-                                                    {"catalog_modifiers", "image_urls_json"},
-                                                    {"catalog_modifier_options", "image_urls_json"}};
+inline constexpr PictureColumn kPictureColumns[] = {
+    {"inventory_items", "image_urls_json", PictureHolder::list},
+    {"catalog_modifiers", "image_urls_json", PictureHolder::list},
+    {"catalog_modifier_options", "image_urls_json", PictureHolder::list},
+    {"store_settings", "kiosk_screensaver_config_json", PictureHolder::screensaver},
+    {"receipt_settings", "logo_url", PictureHolder::single}};
+// The column's text with its data URLs stored and named by their addresses / with the addresses of
+// stored pictures replaced by their data URLs (for backups).
+std::optional<std::string> store_pictures_of(db::Connection& conn, PictureHolder holder,
+                                             const std::optional<std::string>& text);
+std::optional<std::string> expand_pictures_of(db::Connection& conn, PictureHolder holder,
+                                              const std::optional<std::string>& text);
 
 // Moves the data URLs still held in those columns (rows of an older file, of an imported backup, or
 // written by other means) into the picture table, all or nothing; answers the number of rows changed.
 // Runs in the caller's transaction when there is one. Time stamps are left as they are.
 std::size_t move_stored_pictures(db::Connection& conn);
+
+// Removes the pictures that nothing stored names any more, all or nothing; answers how many went. A
+// picture stays while any text of any table of the file (items, add-ons, the kiosk screensaver, the
+// receipt logo, kiosk orders and session receipts, held orders, sale lines, and whatever else may hold
+// one) names its address, also inside a JSON text, escaped or percent-encoded. Runs in the caller's
+// transaction when there is one. The tables that usually name every picture are read first, and the
+// search stops once each picture is found named, so a file without orphans is read only in part.
+std::size_t remove_unused_pictures(db::Connection& conn);
+// The hashes of the picture addresses a text names ("/pictures/", "\/pictures\/" or "%2Fpictures%2F"
+// and 64 hexadecimal digits), in lowercase, each once, in order of appearance.
+std::vector<std::string> picture_hashes_named_in(std::string_view text);
 
 // The data URL stored under the hash, or none.
 std::optional<std::string> find_picture(db::Connection& conn, std::string_view hash);

@@ -1,5 +1,6 @@
 #include "backend/repositories/receipt_settings.hpp"
 
+#include "backend/repositories/pictures.hpp"
 #include "lib/text.hpp"
 
 namespace korvane {
@@ -101,7 +102,13 @@ ReceiptSettings normalize_and_save_receipt_settings(db::Connection& conn, Receip
     *s = text::trim(*s);
   }
   in.footer_text = trim_or(in.footer_text, kDefaultFooter);
-  return upsert_receipt_settings(conn, in);
+  // The logo sent as a data URL is kept in the picture table; the row keeps its address.
+  std::optional<db::Transaction> tx;
+  if (!conn.in_transaction()) tx.emplace(conn);
+  in.logo_url = store_picture_text(conn, in.logo_url);
+  ReceiptSettings saved = upsert_receipt_settings(conn, in);
+  if (tx) tx->commit();
+  return saved;
 }
 
 }  // namespace korvane

@@ -343,15 +343,15 @@ bool name_taken(const fs::path& p) {
 namespace {
 
 // A backup carries pictures as the data URLs they came in, as it always has: the addresses of the
-// picture lists are replaced by their pictures.
+// picture lists, the screensaver and the receipt logo are replaced by their pictures.
 void expand_stored_pictures(db::Connection& conn, ojson& tables) {
-  for (const auto& [table, column] : kPictureColumns) {
+  for (const auto& [table, column, holder] : kPictureColumns) {
     auto rows = tables.find(table);
     if (rows == tables.end()) continue;
     for (auto& row : *rows) {
       auto value = row.find(column);
       if (value == row.end() || !value->is_string()) continue;
-      auto expanded = expand_picture_list(conn, value->get<std::string>());
+      auto expanded = expand_pictures_of(conn, holder, value->get<std::string>());
       if (expanded) *value = std::move(*expanded);
     }
   }
