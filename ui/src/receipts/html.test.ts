@@ -46,6 +46,15 @@ describe("renderReceiptHtml escapes every value", () => {
 });
 
 describe("receipt blocks", () => {
+  it.each([
+    ["a stored logo is laid over the code's badge", `/pictures/${"ab".repeat(32)}`, 2],
+    ["a logo sent as a data URL sits inside the code's picture", "data:image/png;base64,AAAA", 1],
+  ])("%s", (_name, logo, pictures) => {
+    const html = renderReceiptHtml(settings({ qr_embed_logo: true, logo_url: logo }), doc({ receipt_qr_payload: "A1" }));
+    expect(html.split(`src="${logo}"`).length - 1).toBe(pictures);
+    expect(html).toContain("Receipt code");
+  });
+
   it("shows no logo and the fallback band without branding; the QR follows the QR colour anyway", () => {
     const html = renderReceiptHtml(
       settings({ apply_branding: false, brand_color: "#ff0000", qr_color: "#00aa00", logo_url: "data:image/png;base64,AA" }),

@@ -15,10 +15,21 @@ import {
   quantityRow,
   totalRows,
 } from "./layout";
-import { receiptQrSvg } from "./qr";
+import { BADGE_LOGO_SHARE, qrBadgeLogoAddress, receiptQrSvg } from "./qr";
 
 const FONT = "'SFMono-Regular', 'Cascadia Mono', 'Consolas', 'Liberation Mono', monospace";
 const DASHED = "1px dashed #d4d4d8";
+
+/** A stored logo laid over the code's badge (the code's SVG cannot load it itself), or "". */
+function qrLogoOverlay(settings: ReceiptSettingsValues): string {
+  const address = qrBadgeLogoAddress(settings);
+  if (address === undefined) return "";
+  const side = Number((104 * BADGE_LOGO_SHARE).toFixed(2));
+  return (
+    `<img src="${e(address)}" alt="" aria-hidden="true" style="position:absolute;left:50%;top:50%;width:${side}px;` +
+    `height:${side}px;transform:translate(-50%,-50%);object-fit:contain;"/>`
+  );
+}
 
 export function renderReceiptHtml(settings: ReceiptSettingsValues, doc: ReceiptDocument): string {
   const out: string[] = [];
@@ -52,7 +63,10 @@ export function renderReceiptHtml(settings: ReceiptSettingsValues, doc: ReceiptD
     out.push(
       `<div style="margin-top:14px;display:flex;justify-content:center;">` +
         `<div style="border:1px solid #e4e4e7;border-radius:16px;padding:10px;background:#ffffff;text-align:center;">` +
-        `<img src="${e(svg)}" alt="Receipt code" width="104" height="104" style="display:block;width:104px;height:104px;margin:0 auto;"/>` +
+        `<div style="position:relative;width:104px;height:104px;margin:0 auto;">` +
+        `<img src="${e(svg)}" alt="Receipt code" width="104" height="104" style="display:block;width:104px;height:104px;"/>` +
+        qrLogoOverlay(settings) +
+        `</div>` +
         `<div style="margin-top:6px;font-size:10px;letter-spacing:0.08em;text-transform:uppercase;color:#71717a;">Receipt Ref Code</div>` +
         `</div></div>`,
     );

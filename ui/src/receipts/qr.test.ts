@@ -141,9 +141,12 @@ describe("receipt QR as SVG", () => {
     ["data:image/png;base64,AAAA\"onload=\"x", true],
     ["blob:app://localhost/1234", true],
     ["https://example.com/logo.png", false],
+    [`/pictures/${"0".repeat(64)}`, false],
   ])("places the logo %j in the badge: %s", (logo, placed) => {
     const svg = decodeSvg(receiptQrSvg("A264", { ...DEFAULT_RECEIPT_SETTINGS, qr_embed_logo: true, logo_url: logo })!);
     expect(svg.includes("<image")).toBe(placed);
+    // A stored logo's badge is drawn empty: the HTML receipt lays the picture over it.
+    expect(svg.includes('stroke="#d4d4d8"')).toBe(placed || logo.startsWith("/pictures/"));
     expect(svg).not.toContain('"onload="');
     if (placed) {
       // The badge is at most 0.12 of the 150-pixel side.

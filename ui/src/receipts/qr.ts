@@ -195,6 +195,18 @@ function hasEmbeddableLogo(settings: ReceiptSettingsValues): boolean {
   return settings.qr_embed_logo && (logo.startsWith("data:") || logo.startsWith("blob:"));
 }
 
+/**
+ * The address of a stored logo ("/pictures/{hash}") that goes into the badge. An SVG shown as a picture loads
+ * nothing from outside itself, so the badge is drawn empty and the HTML receipt lays the logo over it.
+ */
+export function qrBadgeLogoAddress(settings: ReceiptSettingsValues): string | undefined {
+  const logo = (settings.logo_url ?? "").trim();
+  return settings.qr_embed_logo && logo.startsWith("/pictures/") ? logo : undefined;
+}
+
+/** The side of the logo inside the badge, as a share of the code's side. */
+export const BADGE_LOGO_SHARE = BADGE_SHARE * 0.7;
+
 /** The code as a `data:` SVG picture for the HTML receipt; undefined for an empty text. */
 export function receiptQrSvg(text: string, settings: ReceiptSettingsValues): string | undefined {
   if (text.trim() === "") return undefined;
@@ -221,16 +233,21 @@ export function receiptQrSvg(text: string, settings: ReceiptSettingsValues): str
       }
     }
   }
-  if (hasEmbeddableLogo(settings)) {
+  const embedded = hasEmbeddableLogo(settings);
+  if (embedded || qrBadgeLogoAddress(settings)) {
     const badge = side * BADGE_SHARE;
     const at = (side - badge) / 2;
-    const image = badge * 0.7;
+    const image = side * BADGE_LOGO_SHARE;
     const imageAt = (side - image) / 2;
     parts.push(
       `<rect x="${fmt(at)}" y="${fmt(at)}" width="${fmt(badge)}" height="${fmt(badge)}" rx="${fmt(badge * 0.24)}" fill="#ffffff"/>`,
       `<rect x="${fmt(at)}" y="${fmt(at)}" width="${fmt(badge)}" height="${fmt(badge)}" rx="${fmt(badge * 0.24)}" fill="none" stroke="#d4d4d8" stroke-width="1.5"/>`,
-      `<image href="${escapeHtml((settings.logo_url ?? "").trim())}" x="${fmt(imageAt)}" y="${fmt(imageAt)}" width="${fmt(image)}" height="${fmt(image)}" preserveAspectRatio="xMidYMid meet"/>`,
     );
+    if (embedded) {
+      parts.push(
+        `<image href="${escapeHtml((settings.logo_url ?? "").trim())}" x="${fmt(imageAt)}" y="${fmt(imageAt)}" width="${fmt(image)}" height="${fmt(image)}" preserveAspectRatio="xMidYMid meet"/>`,
+      );
+    }
   }
   parts.push("</svg>");
   return `data:image/svg+xml;charset=utf-8,${encodeURIComponent(parts.join(""))}`;
