@@ -27,8 +27,13 @@ std::shared_ptr<AppState> open_database(const std::filesystem::path& data_dir) {
   hash_plain_kiosk_pin(conn);
   // Pictures still held as data URLs in stored rows (an older file) move to the picture table.
   move_stored_pictures(conn);
-  // Pictures that nothing names any more go (no screen is open yet that could still show one).
-  remove_unused_pictures(conn);
+  // Pictures that nothing names any more go (no screen is open yet that could still show one). This is
+  // housekeeping: when it cannot run (a file another program holds busy), the program starts all the same
+  // and the pictures wait for the next start.
+  try {
+    remove_unused_pictures(conn);
+  } catch (const db::DbError&) {
+  }
   return std::make_shared<AppState>(std::move(conn), db::open_reading_connection(path));
 }
 

@@ -80,10 +80,12 @@ std::optional<std::string> expand_picture_list(db::Connection& conn, const std::
 
 namespace {
 
+// Whether the text is a data URL served with an image type (only its head is read; the bytes are not).
 bool is_image_data_url(const std::string& text) {
-  if (!pictures::is_data_url(text)) return false;
-  const auto decoded = pictures::decode_data_url(text);
-  return decoded && decoded->content_type.starts_with("image/");
+  const auto comma = text.find(',');
+  if (!pictures::is_data_url(text) || comma == std::string::npos) return false;
+  const auto head = pictures::decode_data_url(std::string_view(text).substr(0, comma + 1));
+  return head && head->content_type.starts_with("image/");
 }
 
 // The screensaver text read as JSON with its keys in their order, each asset's payload passed to `change`;
@@ -248,7 +250,14 @@ std::size_t remove_unused_pictures(db::Connection& conn) {
 
   for (const auto& table : tables) {
     if (unnamed.empty()) break;
-    const auto columns = backup::table_columns(conn, table);
+    // Text can name a picture; columns declared as integers or reals (counts, money, ids) are left out,
+    // which keeps the search over a long sales history short.
+    std::vector<std::string> columns;
+    for (const auto& c : backup::table_column_info(conn, table)) {
+      const bool numeric = c.type.find("INT") != std::string::npos || c.type.find("REAL") != std::string::npos ||
+                           c.type.find("FLOA") != std::string::npos || c.type.find("DOUB") != std::string::npos;
+      if (!numeric) columns.push_back(c.name);
+    }
     if (columns.empty()) continue;
     std::string select = "SELECT ", where;
     for (const auto& c : columns) {

@@ -55,7 +55,7 @@ std::optional<std::string> expand_pictures_of(db::Connection& conn, PictureHolde
 std::size_t move_stored_pictures(db::Connection& conn);
 
 // Removes the pictures that nothing stored names any more, all or nothing; answers how many went. A
-// picture stays while any text of any table of the file (items, add-ons, the kiosk screensaver, the
+// picture stays while any text column of any table of the file (items, add-ons, the kiosk screensaver, the
 // receipt logo, kiosk orders and session receipts, held orders, sale lines, and whatever else may hold
 // one) names its address, also inside a JSON text, escaped or percent-encoded. Runs in the caller's
 // transaction when there is one. The tables that usually name every picture are read first, and the
