@@ -99,6 +99,64 @@ return [...row.querySelectorAll('button')].find((b) => b.innerText.trim() === 'E
         self.assertEqual(sorted(gallery["loaded"]), sorted(addresses[1]))
         self.wd.screenshot("item-gallery-pictures.png")
 
+    def test_screensaver_and_receipt_logo_show_by_address(self):
+        self.open("/service-terminal")
+        if not self.bridge("check_has_store")["value"]:
+            self.ok("register_store", STORE)
+        logo_data, shot_data = data_url(120, 60, (30, 60, 200)), data_url(320, 200, (220, 120, 30))
+        settings = self.ok("get_receipt_settings")
+        settings.pop("updated_at", None)
+        settings.update(logo_url=logo_data, apply_branding=True, show_receipt_qr=True, qr_embed_logo=True)
+        logo = self.ok("save_receipt_settings", {"input": settings})["logo_url"]
+        self.assertTrue(logo.startswith("/pictures/"), logo)
+        saver = self.ok("update_kiosk_screensaver_settings", {"config": {
+            "enabled": True, "idle_seconds": 5, "rotation_seconds": 600,
+            "assets": [{"id": "a", "kind": "image", "name": "Sale", "payload": shot_data}]}})
+        shot = saver["assets"][0]["payload"]
+        self.assertTrue(shot.startswith("/pictures/"), shot)
+
+        # The PNG receipt's way of loading the logo works in the window: fetched by address, decoded, drawn on a
+        # canvas that can still be read (a canvas that a picture of another origin tainted could not).
+        drawn = self.wd.execute_async("""
+const done = arguments[arguments.length - 1];
+(async () => {
+  const blob = await (await fetch(arguments[0])).blob();
+  const url = await new Promise((ok) => { const r = new FileReader(); r.onload = () => ok(r.result); r.readAsDataURL(blob); });
+  const img = new Image(); img.src = url; await img.decode();
+  const c = document.createElement('canvas'); c.width = 8; c.height = 8;
+  const ctx = c.getContext('2d'); ctx.drawImage(img, 0, 0, 8, 8);
+  return [img.naturalWidth, img.naturalHeight, [...ctx.getImageData(4, 4, 1, 1).data].slice(0, 3)];
+})().then(done, (e) => done(String(e)));
+""", logo)
+        self.assertEqual(drawn, [120, 60, [30, 60, 200]])
+
+        # The receipt design preview shows the logo at its head and over the code's badge.
+        for theme in ("light", "dark"):
+            self.open("/owner-dashboard/11-settings/03-receipts")
+            self.wd.execute("localStorage.setItem('korvane-theme', arguments[0]);", theme)
+            self.open("/owner-dashboard/11-settings/03-receipts")
+            self.wd.wait_for_text("Receipt Settings")
+            shown = self.wd.wait_for(
+                f"const s = (() => {{{SHOWN_PICTURES}}})(); "
+                f"return s.loaded.filter((a) => a === arguments[2]).length >= 2 && s;", 30,
+                "[data-testid=receipt-view]", True, logo)
+            self.assertFalse([a for a in shown["waiting"] if a.startswith("/pictures/")], shown)
+            self.wd.screenshot(f"receipt-design-logo-{theme}.png")
+
+        # The screensaver's page shows the picture by address.
+        for theme in ("light", "dark"):
+            self.open("/owner-dashboard/09-kiosk/03-screensaver")
+            self.wd.execute("localStorage.setItem('korvane-theme', arguments[0]);", theme)
+            self.open("/owner-dashboard/09-kiosk/03-screensaver")
+            self.wd.wait_for_text("Configured Assets")
+            self.wd.wait_for(
+                "const img = document.querySelector('[data-testid=screensaver-asset] img');"
+                "return !!img && img.complete && img.naturalWidth === 320 && img.getAttribute('src') === arguments[0];",
+                30, shot)
+            self.wd.screenshot(f"screensaver-picture-{theme}.png")
+        self.wd.execute("localStorage.setItem('korvane-theme', 'light');")
+        self.open("/service-terminal")
+
 
 if __name__ == "__main__":
     unittest.main()
