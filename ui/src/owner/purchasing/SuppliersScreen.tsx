@@ -1,11 +1,10 @@
 // The supplier records that purchase orders name.
-import { useState } from "react";
+import { useId, useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { Plus } from "lucide-react";
 import { toast } from "sonner";
 import { createSupplier, deleteSupplier, listSuppliers, updateSupplier, type Supplier } from "../../api";
 import { useZodForm } from "../../shared/form";
-import { swallowEnter } from "../../shared/keys";
 import { useGuardedMutation } from "../../shared/mutation";
 import { commandKey, useFailureToast } from "../../shared/query";
 import { DeleteRecordDialog, nameColumn, recordActionsColumn, useRecordActions } from "../../shared/records";
@@ -34,6 +33,7 @@ export function SuppliersScreen() {
   const [dialogOpen, setDialogOpen] = useState(false);
   const [editingId, setEditingId] = useState<number | null>(null);
   const form = useZodForm(supplierSchema, { defaultValues: EMPTY_SUPPLIER });
+  const formId = useId();
   const values = form.watch();
   const openDialog = (id: number | null, values: SupplierForm) => {
     setEditingId(id);
@@ -125,13 +125,18 @@ export function SuppliersScreen() {
             <Button variant="outline" onClick={() => setDialogOpen(false)}>
               Cancel
             </Button>
-            <Button disabled={save.busy} onClick={() => void form.handleSubmit((valid) => save.run(valid))()}>
+            <Button type="submit" form={formId} disabled={save.busy}>
               {save.busy ? "Saving..." : "Save Supplier"}
             </Button>
           </>
         }
       >
-        <div className="space-y-4" onKeyDown={swallowEnter}>
+        <form
+          id={formId}
+          noValidate
+          className="space-y-4"
+          onSubmit={(event) => void form.handleSubmit((valid) => save.run(valid))(event)}
+        >
           <div className="grid gap-3 sm:grid-cols-2">
             {text("name", "Supplier Name")}
             {text("contact_person", "Contact Person")}
@@ -145,7 +150,7 @@ export function SuppliersScreen() {
             checked={values.is_active}
             onChange={(checked) => form.setValue("is_active", checked)}
           />
-        </div>
+        </form>
       </Modal>
       <DeleteRecordDialog
         actions={records}
