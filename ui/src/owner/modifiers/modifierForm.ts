@@ -163,7 +163,11 @@ export function modifierPayload(form: ModifierValues): CatalogModifierInput {
 
 /** The payload of "Archive" or "Restore": the listed group sent again whole, the active flag reversed. */
 export function modifierArchivePayload(group: CatalogModifier): CatalogModifierInput {
-  return { ...modifierPayload(modifierSchema.parse(modifierFormFrom(group))), is_active: !group.is_active };
+  const form = modifierFormFrom(group);
+  const stored = (text: string) => numberFromText(text, { emptyValue: 0 }) ?? 0;
+  const options = form.options.map((option) => ({ ...option, price_delta: stored(option.price_delta), sort_order: stored(option.sort_order) }));
+  const values: ModifierValues = { ...form, min_select: stored(form.min_select), max_select: stored(form.max_select), options };
+  return { ...modifierPayload(values), is_active: !group.is_active };
 }
 
 // ---- the option's stock link ----
