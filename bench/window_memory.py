@@ -14,7 +14,7 @@ Figures are the proportional set size (PSS) and the unique set size (USS, its pr
     against the mean of the first three (a screen that keeps what it held grows from trip to trip).
 A measure, not a test: figures are printed, never judged. Only the local window, bounded in time.
 
-Usage: bench/window_memory.py [--program build/korvane-pos] [--trips 10] small=DIR shop5k=DIR [...]
+Usage: bench/window_memory.py [--program build/korvane-pos] [--trips 10] [--trips-only] small=DIR shop5k=DIR [...]
        (DIR is the XDG_DATA_HOME of a shop; the shop is copied first and the copy removed after.)
 """
 import argparse
@@ -139,14 +139,14 @@ class Window:
         return min(r[0] for r in readings), min(r[1] for r in readings)
 
 
-def run_shop(program, data_home, trips):
+def run_shop(program, data_home, trips, every_screen=True):
     tmp = tempfile.mkdtemp(prefix="korvane-memory-")
     copy = os.path.join(tmp, "data")
     shutil.copytree(data_home, copy)
     window = Window(program, copy, tmp)
     figures = {"start": window.measure(), "screens": {}, "after": (0.0, 0.0), "trips": []}
     try:
-        for path in screens():
+        for path in screens() if every_screen else []:
             took = window.visit(path)
             figures["screens"][path] = window.measure()
             pss, uss = figures["screens"][path]
@@ -167,13 +167,14 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--program", default=os.path.join(ROOT, "build", "korvane-pos"))
     parser.add_argument("--trips", type=int, default=10)
+    parser.add_argument("--trips-only", action="store_true", help="leave out the pass over every screen")
     parser.add_argument("shops", nargs="+", help="NAME=DATA_HOME")
     args = parser.parse_args()
     shops = [s.split("=", 1) for s in args.shops]
     results = {}
     for name, home in shops:
         print(f"measuring {name} ...", file=sys.stderr, flush=True)
-        results[name] = run_shop(os.path.abspath(args.program), os.path.abspath(home), args.trips)
+        results[name] = run_shop(os.path.abspath(args.program), os.path.abspath(home), args.trips, not args.trips_only)
     names = [n for n, _ in shops]
     with open("/proc/loadavg") as f:
         print("load average:", " ".join(f.read().split()[:3]))
@@ -183,7 +184,7 @@ def main():
     print(f"{'(start, light screen)':52}" + "".join(cell(results[n]["start"]) for n in names))
     for path in results[names[0]]["screens"]:
         print(f"{path:52}" + "".join(cell(results[n]["screens"][path]) for n in names))
-    peak = lambda n, i: max(v[i] for v in results[n]["screens"].values())  # noqa: E731
+    peak = lambda n, i: max((v[i] for v in results[n]["screens"].values()), default=0)  # noqa: E731
     print(f"{'peak on a screen':52}" + "".join(cell((peak(n, 0), peak(n, 1))) for n in names))
     print(f"{'light screen again, after every screen':52}" + "".join(cell(results[n]["after"]) for n in names))
     print(f"round trips {' -> '.join(p.rsplit('/', 1)[-1] or 'checkout' for p in TRIP)}, on arrival back:")
