@@ -8,7 +8,6 @@ import {
   createReceivedPurchaseOrder,
   createSupplier,
   deleteSupplier,
-  listInventoryItems,
   listPurchaseOrders,
   listSuppliers,
   updateSupplier,
@@ -31,6 +30,7 @@ import { SelectField } from "../../shared/ui/SelectField";
 import { SectionHeading } from "../../shared/ui/SectionHeading";
 import { PageHeader } from "../../shared/ui/table";
 import { trimmedOrNull } from "../../shared/text";
+import { useItemPicker } from "../../shared/itemPages";
 import { draftTotal, lineDecision, lineTotal, type DraftLine } from "../stock/stockRules";
 
 const ORDERS_KEY = commandKey("list_purchase_orders");
@@ -39,12 +39,13 @@ export function PurchaseOrdersScreen() {
   const query = useQuery({
     queryKey: ORDERS_KEY,
     queryFn: async () => {
-      const [items, suppliers, orders] = await Promise.all([listInventoryItems("", false), listSuppliers(""), listPurchaseOrders(30)]);
-      return { items, suppliers, orders };
+      const [suppliers, orders] = await Promise.all([listSuppliers(""), listPurchaseOrders(30)]);
+      return { suppliers, orders };
     },
   });
   useFailureToast(query, "Failed to load purchase order data.");
-  const items = useMemo(() => query.data?.items ?? [], [query.data]);
+  // The item picker asks the back end as the owner types.
+  const picker = useItemPicker(false, (item) => ({ value: String(item.id), label: `${item.name} [${item.category}]` }));
   const suppliers = useMemo(() => query.data?.suppliers ?? [], [query.data]);
 
   const [supplierId, setSupplierId] = useState("");
@@ -84,26 +85,16 @@ export function PurchaseOrdersScreen() {
       keywords: [supplier.name, supplier.contact_person ?? "", supplier.phone ?? "", supplier.email ?? ""].join(" "),
     })),
   ];
-  const itemOptions = useMemo(
-    () => [
-      { value: "", label: "Select item", keywords: "select item" },
-      ...items.map((item) => ({
-        value: String(item.id),
-        label: `${item.name} [${item.category}]`,
-        keywords: [item.name, item.category, item.sku ?? "", item.barcode ?? ""].join(" "),
-      })),
-    ],
-    [items],
-  );
+  const itemOptions = [{ value: "", label: "Select item", keywords: "select item" }];
 
   const chooseItem = (value: string) => {
     setItemId(value);
-    const item = items.find((candidate) => String(candidate.id) === value);
+    const item = picker.item(value);
     if (item) setUnitCost(String(item.cost_price ?? 0));
   };
 
   const addLine = () => {
-    const item = items.find((candidate) => String(candidate.id) === itemId);
+    const item = picker.item(itemId);
     const decision = lineDecision(item, quantity, unitCost);
     if (decision.kind === "refuse" || !item) {
       toast.error(decision.kind === "refuse" ? decision.message : "Select an item first.");
@@ -164,6 +155,7 @@ export function PurchaseOrdersScreen() {
             value={itemId}
             onChange={chooseItem}
             options={itemOptions}
+            found={picker.search}
             placeholder="Select item"
             searchPlaceholder="Type item name..."
           />

@@ -21,12 +21,6 @@ export function countDecision(entry: string | undefined): CountDecision {
   return { kind: "save", count };
 }
 
-/** The sort value of the "New Count" column: the entry's number, the stock without an entry, 0 when unreadable. */
-export function draftCountValue(entry: string | undefined, stockQty: number): number {
-  if (entry === undefined) return stockQty;
-  return numberOrZero(entry) ?? 0;
-}
-
 export interface DraftLine {
   /** Unique within the draft, so a line can be removed even when the same item occurs twice. */
   key: number;
