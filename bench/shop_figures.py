@@ -5,7 +5,7 @@ For every shop (NAME=DATA_HOME) it starts korvane-bridge with the LAN API and th
 loopback ports and prints:
   - list_inventory_items and list_checkout_catalog: answer bytes, the first run and the median run (ms);
   - the item screens' page of list_inventory_items (25 rows sorted by price, descending) and a picker's search
-    (100 rows matching "item 4"): answer bytes and median ms (a build without pages answers the whole list);
+    (the first 100 matching "item 0"): answer bytes and median ms (a build without pages answers the whole list);
   - list_held_order_drafts: answer bytes;
   - list_kiosk_orders (served and cancelled, limit 200): bytes and time, and the time of its own SQL (the
     same SELECT on the same file from Python's sqlite3, all rows fetched);
@@ -78,7 +78,7 @@ def measure(bridge_path, home):
             out[cmd] = (len(line), first, median)
         for label, args in [("screen_page", {"search": "", "includeInactive": True, "sort": "price", "descending": True,
                                              "offset": 25, "limit": 25}),
-                            ("picker_search", {"search": "item 4", "includeInactive": False, "limit": 100})]:
+                            ("picker_search", {"search": "item 0", "includeInactive": False, "limit": 100})]:
             line, median, _ = timed(lambda: bridge.raw("list_inventory_items", args))
             out[label] = (len(line), median)
         out["list_held_order_drafts"] = (len(bridge.raw("list_held_order_drafts")),)
