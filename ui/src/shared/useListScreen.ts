@@ -98,7 +98,7 @@ export interface ServerPage<Row> {
 }
 
 /** How long the typing must pause before the back end is asked. */
-export const SERVER_SEARCH_DELAY_MS = 100;
+export const SERVER_SEARCH_DELAY_MS = 50;
 
 export interface ServerListScreen<Row> extends ListScreen<Row> {
   /** The page's query (its answer, failures, refetch). Keeps the last page on screen while the next one loads. */
