@@ -1,6 +1,6 @@
 // The item list too long to load whole: pages of it, and a picker for which the back end finds the items as the
 // owner types.
-import { useRef } from "react";
+import { useCallback, useRef } from "react";
 import { listInventoryItems, type InventoryItem, type InventoryItemPage, type InventoryPageArgs } from "../api";
 import { SHOWN_OPTIONS, type OptionSearch, type SelectOption } from "./ui/SearchableSelect";
 
@@ -35,5 +35,6 @@ export function useItemPicker(includeInactive: boolean, option: (item: Inventory
       };
     },
   };
-  return { search, item: (value: string) => seen.current.get(value) };
+  const item = useCallback((value: string) => seen.current.get(value), []);
+  return { search, item };
 }
