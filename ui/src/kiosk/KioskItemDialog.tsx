@@ -23,8 +23,7 @@ import { formatMoney, parseImageList } from "../shared/format";
 import { numberFromText, type NumberRules } from "../shared/number";
 import { commandKey } from "../shared/query";
 import { cn } from "../shared/ui/cn";
-import type { KioskCartLine } from "./cart";
-import { makeKioskCartLine } from "./cart";
+import { makeKioskCartLine, type KioskCartLine } from "./cart";
 import type { KioskCatalogEntry, KioskModifierGroup } from "./model";
 import { keepOpenUnderScreensaver } from "./ScreensaverOverlay";
 import { applyTextCase } from "./storefront";
@@ -47,21 +46,17 @@ function useItemModifiers(itemId: number, load: ModifierLoader | undefined) {
   });
 }
 
-export function KioskItemDialog({
-  item,
-  textCase,
-  loadModifiers,
-  onClose,
-  onAdd,
-  accent,
-}: {
-  item: KioskCatalogEntry | null;
+interface ItemDetailProps {
+  item: KioskCatalogEntry;
   textCase: string;
   loadModifiers?: ModifierLoader;
   onClose: () => void;
   onAdd: (line: KioskCartLine) => void;
   accent: string;
-}) {
+}
+
+export function KioskItemDialog({ item, ...detail }: Omit<ItemDetailProps, "item"> & { item: KioskCatalogEntry | null }) {
+  const { onClose } = detail;
   return (
     <Dialog.Root open={item !== null} onOpenChange={(open) => (open ? undefined : onClose())}>
       <Dialog.Portal>
@@ -69,7 +64,7 @@ export function KioskItemDialog({
         <Dialog.Content onInteractOutside={keepOpenUnderScreensaver} className="kiosk-theme-scope fixed top-1/2 left-1/2 z-50 flex max-h-[92dvh] w-[min(48rem,calc(100vw-1rem))] -translate-x-1/2 -translate-y-1/2 flex-col rounded-2xl bg-white text-zinc-900 shadow-xl">
           {item ? (
             // Keyed by the item: quantity, note, picture and choices start afresh for each item.
-            <ItemDetail key={item.id} item={item} textCase={textCase} loadModifiers={loadModifiers} onClose={onClose} onAdd={onAdd} accent={accent} />
+            <ItemDetail key={item.id} item={item} {...detail} />
           ) : (
             <Dialog.Title className="sr-only">Item Detail</Dialog.Title>
           )}
@@ -79,21 +74,7 @@ export function KioskItemDialog({
   );
 }
 
-function ItemDetail({
-  item,
-  textCase,
-  loadModifiers,
-  onClose,
-  onAdd,
-  accent,
-}: {
-  item: KioskCatalogEntry;
-  textCase: string;
-  loadModifiers?: ModifierLoader;
-  onClose: () => void;
-  onAdd: (line: KioskCartLine) => void;
-  accent: string;
-}) {
+function ItemDetail({ item, textCase, loadModifiers, onClose, onAdd, accent }: ItemDetailProps) {
   const tc = (value: string) => applyTextCase(value, textCase);
   const modifiers = useItemModifiers(item.id, loadModifiers);
   const groups = modifiers.data ?? [];
