@@ -57,3 +57,7 @@ export function numberText(rules: NumberRules & { message: string; requiredMessa
     return z.NEVER;
   });
 }
+
+/** Money and quantities stay below this size; the back end refuses larger ones as well. */
+export const AMOUNT_LIMIT = 1_000_000_000;
+export const TOO_LARGE = "Enter a number below 1,000,000,000.";
