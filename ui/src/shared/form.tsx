@@ -114,6 +114,7 @@ export function TextField<T extends FieldValues, TOut = T>({
   label,
   required,
   hint,
+  help,
   className,
   ...input
 }: {
@@ -123,11 +124,13 @@ export function TextField<T extends FieldValues, TOut = T>({
   label: string;
   required?: boolean;
   hint?: ReactNode;
+  /** A hint button beside the label. */
+  help?: string;
   className?: string;
 } & TextInputProps) {
   const error = (get(form.formState.errors, name) as { message?: string } | undefined)?.message;
   return (
-    <FormField id={id} label={label} required={required} error={error} hint={hint} className={className}>
+    <FormField id={id} label={label} required={required} error={error} hint={hint} help={help} className={className}>
       {(ids) => <Input {...ids} {...input} {...form.register(name)} className="aria-[invalid=true]:border-destructive" />}
     </FormField>
   );
@@ -215,6 +218,7 @@ export function NumberField<T extends FieldValues, TOut = T>({
   rules,
   required,
   hint,
+  help,
   className,
   ...input
 }: {
@@ -225,6 +229,8 @@ export function NumberField<T extends FieldValues, TOut = T>({
   rules?: NumberRules;
   required?: boolean;
   hint?: ReactNode;
+  /** A hint button beside the label. */
+  help?: string;
   className?: string;
 } & Omit<InputHTMLAttributes<HTMLInputElement>, "value" | "onChange" | "type" | "name" | "form" | "id">) {
   return (
@@ -232,7 +238,7 @@ export function NumberField<T extends FieldValues, TOut = T>({
       control={form.control as unknown as Control<T>}
       name={name}
       render={({ field, fieldState }) => (
-        <FormField id={id} label={label} required={required} error={fieldState.error?.message} hint={hint} className={className}>
+        <FormField id={id} label={label} required={required} error={fieldState.error?.message} hint={hint} help={help} className={className}>
           {(ids) => (
             <NumberInput
               {...ids}

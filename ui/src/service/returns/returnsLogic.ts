@@ -91,9 +91,10 @@ function amountSchema(kind: ReturnKind, saleTotal: number) {
       .refine((amount) => toCentavos(amount) <= toCentavos(saleTotal), "Refund amount cannot be higher than the sale total.");
   }
   const invalid = "Enter a valid exchange value.";
-  return numberText({ emptyValue: 0, message: invalid })
-    .refine((amount) => amount >= 0, invalid)
-    .refine((amount) => amount < AMOUNT_LIMIT, TOO_LARGE);
+  return numberText({ emptyValue: 0, message: invalid, below: { limit: AMOUNT_LIMIT, message: TOO_LARGE } }).refine(
+    (amount) => amount >= 0,
+    invalid,
+  );
 }
 
 /** The request form of the sale shown: the amount, the reason's key and the notes; the record is made for the sale. */

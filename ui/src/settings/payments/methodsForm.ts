@@ -1,12 +1,7 @@
 // The payment methods table as a form: one row per method, the sort order as typed.
 import { z } from "zod";
 import type { PaymentMethod } from "../../api/types";
-import { AMOUNT_LIMIT, numberText, TOO_LARGE } from "../../shared/number";
-
-/** A sort order box: blank is 0; a whole number below the limit. */
-const sortOrderText = numberText({ emptyValue: 0, message: "Enter a number." })
-  .refine((value) => Number.isInteger(value), "Enter a whole number.")
-  .refine((value) => Math.abs(value) < AMOUNT_LIMIT, TOO_LARGE);
+import { amountRules, numberText } from "../../shared/number";
 
 /** The form's answer is the list as it is saved. */
 export const methodsSchema = z.object({
@@ -16,7 +11,8 @@ export const methodsSchema = z.object({
       display_name: z.string(),
       is_enabled: z.boolean(),
       requires_reference: z.boolean(),
-      sort_order: sortOrderText,
+      // Blank is 0; a whole number below the limit.
+      sort_order: numberText(amountRules({ integer: true })),
       metadata_json: z.string().nullable(),
     }),
   ),
