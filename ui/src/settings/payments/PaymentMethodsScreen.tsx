@@ -6,14 +6,11 @@ import type { PaymentMethodInput } from "../../api/types";
 import { useZodForm } from "../../shared/form";
 import { numberFromText } from "../../shared/number";
 import { useGuardedMutation } from "../../shared/mutation";
-import { swallowEnter } from "../../shared/keys";
 import { commandKey, useFailureToast } from "../../shared/query";
 import { useListScreen } from "../../shared/useListScreen";
 import { ListTable, type ListColumn } from "../../shared/ui/ListTable";
-import { Button } from "../../shared/ui/primitives";
-import { PageHeader } from "../../shared/ui/table";
 import { methodsForm, methodsSchema, type MethodRow } from "./methodsForm";
-import { CheckCell, NumberCell, TextCell, useTypedRows } from "./rowFields";
+import { CheckCell, NumberCell, TableFormPage, TextCell, useTypedRows } from "./rowFields";
 
 const WHOLE = { integer: true };
 
@@ -85,17 +82,13 @@ export function PaymentMethodsScreen() {
 
   return (
     // Nothing is sent while a sort order box holds an error; the error stays at its box.
-    // Enter in a box (the search included) never saves the table.
-    <form noValidate className="flex flex-col gap-6" onKeyDown={swallowEnter} onSubmit={form.handleSubmit((values) => save.run(values.rows))}>
-      <PageHeader
-        title="Payment Methods"
-        description="Configure cashier options for Cash, GCash, Maya, and Bank Transfer."
-        actions={
-          <Button type="submit" disabled={save.busy}>
-            {save.busy ? "Saving..." : "Save Payment Settings"}
-          </Button>
-        }
-      />
+    <TableFormPage
+      title="Payment Methods"
+      description="Configure cashier options for Cash, GCash, Maya, and Bank Transfer."
+      saveLabel="Save Payment Settings"
+      busy={save.busy}
+      onSubmit={form.handleSubmit((values) => save.run(values.rows))}
+    >
       <ListTable
         list={list}
         columns={columns}
@@ -107,6 +100,6 @@ export function PaymentMethodsScreen() {
         searchLabel="Search payment methods"
         onRefresh={() => void methods.refetch()}
       />
-    </form>
+    </TableFormPage>
   );
 }

@@ -4,18 +4,16 @@ import { useQuery } from "@tanstack/react-query";
 import { listPaymentMethods, listPaymentQrSettings, savePaymentQrSettings } from "../../api";
 import type { PaymentQrSettingInput } from "../../api/types";
 import { FormField, NumberInput, useZodForm } from "../../shared/form";
-import { swallowEnter } from "../../shared/keys";
 import { useGuardedMutation } from "../../shared/mutation";
 import { readNumberText } from "../../shared/number";
 import { commandKey, useFailureToast } from "../../shared/query";
 import { useListScreen } from "../../shared/useListScreen";
 import { ListTable, type ListColumn } from "../../shared/ui/ListTable";
 import { SelectField } from "../../shared/ui/SelectField";
-import { Button, Input } from "../../shared/ui/primitives";
+import { Input } from "../../shared/ui/primitives";
 import { TitledCard } from "../../shared/ui/sections";
-import { PageHeader } from "../../shared/ui/table";
 import { fillQrTemplate, qrImageUrl, qrRows, qrSchema, type QrRow } from "./qr";
-import { CheckCell, TextCell, useTypedRows } from "./rowFields";
+import { CheckCell, TableFormPage, TextCell, useTypedRows } from "./rowFields";
 
 /** The QR-image service's address, a build setting. */
 export const QR_IMAGE_SERVICE: string = import.meta.env.VITE_KORVANE_QR_IMAGE_SERVICE || "https://api.qrserver.com";
@@ -100,17 +98,13 @@ export function QrSetupScreen() {
   ];
 
   return (
-    // Enter in a box (the search included) never saves the table.
-    <form noValidate className="flex flex-col gap-6" onKeyDown={swallowEnter} onSubmit={form.handleSubmit((input) => save.run(input))}>
-      <PageHeader
-        title="QR Setup"
-        description="Configure payment QR templates and preview the payload used by the secure kiosk flow."
-        actions={
-          <Button type="submit" disabled={save.busy}>
-            {save.busy ? "Saving..." : "Save QR Setup"}
-          </Button>
-        }
-      />
+    <TableFormPage
+      title="QR Setup"
+      description="Configure payment QR templates and preview the payload used by the secure kiosk flow."
+      saveLabel="Save QR Setup"
+      busy={save.busy}
+      onSubmit={form.handleSubmit((input) => save.run(input))}
+    >
       <div className="grid gap-6 lg:grid-cols-[minmax(0,7fr)_minmax(0,4fr)]">
         <TitledCard
           className="min-w-0"
@@ -181,6 +175,6 @@ export function QrSetupScreen() {
           </div>
         </TitledCard>
       </div>
-    </form>
+    </TableFormPage>
   );
 }

@@ -1,9 +1,45 @@
-// The editable cells of the payment tables (methods and QR profiles): each is a field of the screen's form,
-// named for its row.
+// The payment tables (methods and QR profiles) as forms: the page with its save button, the typed rows and the
+// editable cells, each a field of the screen's form named for its row.
+import type { FormEventHandler, ReactNode } from "react";
 import { Controller, get, useWatch, type Control, type FieldPath, type FieldValues, type UseFormReturn } from "react-hook-form";
 import { NumberInput } from "../../shared/form";
+import { swallowEnter } from "../../shared/keys";
 import type { NumberRules } from "../../shared/number";
-import { Input } from "../../shared/ui/primitives";
+import { Button, Input } from "../../shared/ui/primitives";
+import { PageHeader } from "../../shared/ui/table";
+
+/** The page of a table form: its heading with the save button, then the table (and whatever goes beside it). */
+export function TableFormPage({
+  title,
+  description,
+  saveLabel,
+  busy,
+  onSubmit,
+  children,
+}: {
+  title: string;
+  description: string;
+  saveLabel: string;
+  busy: boolean;
+  onSubmit: FormEventHandler<HTMLFormElement>;
+  children: ReactNode;
+}) {
+  return (
+    // Enter in a box (the search included) never saves the table.
+    <form noValidate className="flex flex-col gap-6" onKeyDown={swallowEnter} onSubmit={onSubmit}>
+      <PageHeader
+        title={title}
+        description={description}
+        actions={
+          <Button type="submit" disabled={busy}>
+            {busy ? "Saving..." : saveLabel}
+          </Button>
+        }
+      />
+      {children}
+    </form>
+  );
+}
 
 /**
  * The rows of the form's table as they are now typed, as a fresh list at each change (the form edits its own
