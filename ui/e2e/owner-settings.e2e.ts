@@ -198,7 +198,8 @@ describe("store profile", () => {
     await harness.call("register_store", STORE);
     await open(page, harness, "11-settings/01-store", "Store Profile");
     const name = page.getByLabel("Store Name");
-    await page.locator(`#store-store_name[value="${STORE.storeName}"]`).waitFor();
+    // The form's boxes hold their text as a value, not an attribute.
+    await expect.poll(() => page.locator("#store-store_name").inputValue()).toBe(STORE.storeName);
     expect(await page.getByLabel("Account Email").inputValue()).toBe(STORE.email);
     expect(await page.getByLabel("Account Email").isDisabled()).toBe(true);
     expect(await page.getByLabel("Local Cloud Password Cache (optional)").inputValue()).toBe("");

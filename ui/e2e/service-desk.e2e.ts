@@ -27,6 +27,15 @@ async function toast(page: Page, text: string | RegExp) {
   await page.locator("[data-sonner-toast]").filter({ hasText: text }).first().waitFor();
 }
 
+/** The refusal shown under the labelled field, which is marked invalid. */
+async function fieldError(page: Page, label: string, text: string) {
+  const field = page.getByLabel(label, { exact: true });
+  await expect.poll(() => field.getAttribute("aria-invalid")).toBe("true");
+  const described = (await field.getAttribute("aria-describedby")) ?? "";
+  const texts = await Promise.all(described.split(" ").map((id) => page.locator(`[id="${id}"]`).textContent()));
+  expect(texts).toContain(text);
+}
+
 /** A sale of one item at the given price, paid with the given method. */
 async function sell(harness: Harness, name: string, price: number, method = "cash"): Promise<SaleDetail> {
   const item = await harness.call<{ id: number }>("create_inventory_item", { input: itemInput(name, price) });
@@ -76,10 +85,12 @@ describe("cash drawer", () => {
     const { page, harness } = s;
     await open(page, harness, "07-cash/01-payout", "Pay In / Pay Out");
     await page.getByRole("button", { name: "Save Cash Movement" }).click();
-    await toast(page, "Enter a valid amount.");
+    await fieldError(page, "Amount", "Enter a valid amount.");
+    await fieldError(page, "Reason", "Enter a reason for this drawer movement.");
     await page.getByLabel("Amount").fill("5");
     await page.getByRole("button", { name: "Save Cash Movement" }).click();
-    await toast(page, "Enter a reason for this drawer movement.");
+    await fieldError(page, "Reason", "Enter a reason for this drawer movement.");
+    expect(await page.getByLabel("Amount").getAttribute("aria-invalid")).toBeNull();
     expect(harness.calls.some((c) => c.cmd === "create_cash_movement")).toBe(false);
   });
 
@@ -163,7 +174,8 @@ describe("pickup orders", () => {
     const { page, harness } = s;
     await open(page, harness, "05-orders/02-pickup", "Online Pickup");
     await page.getByRole("button", { name: "Save Pickup Order" }).click();
-    await toast(page, "Enter the customer name.");
+    await fieldError(page, "Customer name", "Enter the customer name.");
+    await fieldError(page, "Reference no.", "Enter the pickup reference number.");
 
     await page.getByLabel("Customer name").fill(" Ana Cruz ");
     await page.getByLabel("Reference no.").fill("FB-1042");
@@ -323,7 +335,8 @@ describe("refunds and exchanges", () => {
     // A refund above the total is refused.
     await page.getByLabel("Refund amount").fill((other.transaction.total + 0.01).toFixed(2));
     await page.getByRole("button", { name: "Complete Refund" }).click();
-    await toast(page, "Refund amount cannot be higher than the sale total.");
+    await fieldError(page, "Refund amount", "Refund amount cannot be higher than the sale total.");
+    expect(harness.calls.filter((c) => c.cmd === "create_refund_request")).toHaveLength(1);
 
     // The exchange screen no longer offers the refunded sale; an exchange of the other one is stored.
     await open(page, harness, "06-returns/02-exchange", "Exchange");

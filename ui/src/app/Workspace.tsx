@@ -8,8 +8,7 @@ import { createQueryClient } from "../shared/query";
 import { Toaster } from "./Toaster";
 import { TerminalChooserScreen } from "./chooser/TerminalChooserScreen";
 import { RouteTargetView, ScreenView } from "./screens";
-import { routesFor } from "./routes";
-import { OWNER_ROOT, SERVICE_ROOT, type Role } from "./menus";
+import { OWNER_ROOT, routesFor, SERVICE_ROOT, type Role } from "./routes";
 import { UnderConstructionPage } from "./layout/UnderConstructionPage";
 
 // The dashboards' frame (sidebar, menus, their widgets) loads when a dashboard is first entered, so the first

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { OWNER_MENU, SERVICE_MENU, displayStoreName, groupNeedsAttention, initiallyOpenGroups, pageTitle, type Role } from "./menus";
-import { OWNER_ROUTES, SERVICE_ROUTES, resolveRolePath } from "./routes";
+import { OWNER_MENU, SERVICE_MENU, displayStoreName, groupNeedsAttention, initiallyOpenGroups, pageTitle } from "./menus";
+import { OWNER_PLACEHOLDERS, SERVICE_PLACEHOLDERS } from "./placeholders";
+import { OWNER_ROUTES, SERVICE_ROUTES, resolveRolePath, type Role } from "./routes";
 
 describe("route table", () => {
   it.each([
@@ -60,6 +61,13 @@ describe("route table", () => {
         expect(resolveRolePath(role, relative).kind, url).not.toBe("under-construction");
       }
     }
+  });
+
+  it.each([
+    ["OWNER", OWNER_PLACEHOLDERS],
+    ["SERVICE", SERVICE_PLACEHOLDERS],
+  ] as const)("shows every %s placeholder copy on a page of the table", (role, copy) => {
+    for (const path of Object.keys(copy)) expect(resolveRolePath(role, path), path).toEqual({ kind: "placeholder", info: copy[path] });
   });
 
   it("names each path once", () => {

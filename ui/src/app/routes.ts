@@ -1,6 +1,294 @@
-// The route tree of the dashboards as data: the router is built from it and the tests read it.
+// The dashboards' route table: each role's menu groups and their pages, in menu order, with what each path
+// shows. The sidebar menu (app/menus.ts), the router's routes and the groups' redirects are all made from it.
 import type { ScreenRef } from "../shared/screens";
-import { OWNER_PLACEHOLDERS, OWNER_ROOT, SERVICE_PLACEHOLDERS, SERVICE_ROOT, type PlaceholderInfo, type Role } from "./menus";
+import { OWNER_PLACEHOLDERS, SERVICE_PLACEHOLDERS, type PlaceholderInfo } from "./placeholders";
+
+export type Role = "OWNER" | "SERVICE";
+
+export type MenuIcon =
+  | "dashboard"
+  | "shopping-bag"
+  | "package-search"
+  | "tags"
+  | "users"
+  | "clipboard-list"
+  | "chart-column"
+  | "credit-card"
+  | "tablet-smartphone"
+  | "cpu"
+  | "settings"
+  | "monitor-play"
+  | "chef-hat"
+  | "receipt"
+  | "file-text"
+  | "rotate-ccw"
+  | "banknote"
+  | "clock";
+
+export const OWNER_ROOT = "/owner-dashboard";
+export const SERVICE_ROOT = "/service-terminal";
+
+/** A page of a group: its path below the group's, its menu title, and its screen (none: its placeholder page). */
+export interface PageRow {
+  path: string;
+  title: string;
+  screen?: ScreenRef;
+}
+
+/**
+ * A menu group: either a page of its own (the role's home, path "") or a heading over its pages, whose own
+ * path leads to its first page.
+ */
+export interface GroupRow {
+  path: string;
+  title: string;
+  icon: MenuIcon;
+  screen?: ScreenRef;
+  pages?: PageRow[];
+  /** The menu row stands for the first page: it is marked as current there and keyed by its address. */
+  menuAtFirstPage?: true;
+}
+
+const OWNER_TABLE: GroupRow[] = [
+  { path: "", title: "Dashboard", icon: "dashboard", screen: { screen: "OwnerHome" } },
+  {
+    path: "02-orders",
+    title: "Orders & Sales",
+    icon: "shopping-bag",
+    pages: [
+      { path: "01-history", title: "Transaction History", screen: { screen: "TransactionHistory", title: "Owner Transaction History", limit: 500 } },
+      { path: "02-refunds", title: "Refunds & Returns" },
+      { path: "03-drafts", title: "Draft / Saved Carts" },
+    ],
+  },
+  {
+    path: "03-inventory",
+    title: "Inventory",
+    icon: "package-search",
+    pages: [
+      { path: "01-items", title: "Item Library", screen: { screen: "ItemLibrary" } },
+      { path: "02-counts", title: "Stock Counting", screen: { screen: "StockCount" } },
+      { path: "03-purchase-orders", title: "Purchase Orders (PO)", screen: { screen: "PurchaseOrders" } },
+      { path: "04-suppliers", title: "Suppliers", screen: { screen: "Suppliers" } },
+      { path: "05-alerts", title: "Low Stock Alerts", screen: { screen: "LowStockAlerts" } },
+    ],
+  },
+  {
+    path: "04-catalog",
+    title: "Catalog",
+    icon: "tags",
+    pages: [
+      { path: "01-categories", title: "Categories", screen: { screen: "Categories" } },
+      { path: "02-modifiers", title: "Modifiers / Add-ons", screen: { screen: "Modifiers" } },
+      { path: "03-discounts", title: "Discounts & Promos", screen: { screen: "Discounts" } },
+      { path: "04-taxes", title: "Taxes & Fees", screen: { screen: "TaxesFees" } },
+    ],
+  },
+  {
+    path: "05-customers",
+    title: "Customers (CRM)",
+    icon: "users",
+    pages: [
+      { path: "01-list", title: "Customer Directory" },
+      { path: "02-loyalty", title: "Loyalty Program" },
+      { path: "03-feedback", title: "Feedback" },
+    ],
+  },
+  {
+    path: "06-team",
+    title: "Staff & Payroll",
+    icon: "clipboard-list",
+    pages: [
+      { path: "01-employees", title: "Employee List" },
+      { path: "02-timecards", title: "Time Cards" },
+      { path: "03-schedule", title: "Shift Scheduler" },
+    ],
+  },
+  {
+    path: "07-reports",
+    title: "Reports & Analytics",
+    icon: "chart-column",
+    pages: [
+      { path: "01-sales-summary", title: "Sales Summary" },
+      { path: "02-sales-trends", title: "Sales Trends" },
+      { path: "03-category-sales", title: "Category Sales" },
+      { path: "04-item-sales", title: "Item Performance" },
+      { path: "05-payments", title: "Payment Methods" },
+      { path: "06-discounts", title: "Discounts & Voids" },
+      { path: "07-cash-drawer", title: "Cash Drawer Activity" },
+      { path: "08-z-read", title: "Z-Read (End of Day)" },
+      { path: "09-export", title: "Custom Export" },
+    ],
+  },
+  {
+    path: "08-payments",
+    title: "Payment Settings",
+    icon: "credit-card",
+    pages: [
+      { path: "01-methods", title: "Methods (Cash/GCash)", screen: { screen: "PaymentMethods" } },
+      { path: "02-qr-setup", title: "QR Setup", screen: { screen: "QrSetup" } },
+      { path: "03-terminals", title: "Terminal Settings" },
+    ],
+  },
+  {
+    path: "09-kiosk",
+    title: "Self-Order Kiosk",
+    icon: "tablet-smartphone",
+    pages: [
+      { path: "01-settings", title: "Kiosk Settings", screen: { screen: "KioskSettings" } },
+      { path: "02-menu", title: "Menu Visibility", screen: { screen: "MenuVisibility" } },
+      { path: "03-screensaver", title: "Screen Saver / Ads", screen: { screen: "Screensaver" } },
+      { path: "04-security", title: "Security PIN", screen: { screen: "KioskSecurity" } },
+    ],
+  },
+  {
+    path: "10-system",
+    title: "System Health",
+    icon: "cpu",
+    pages: [
+      { path: "01-backup", title: "Backup & Restore", screen: { screen: "BackupRestore" } },
+      { path: "02-sync", title: "Cloud Sync Status" },
+      { path: "03-logs", title: "Device Logs" },
+      { path: "04-notifications", title: "Notifications", screen: { screen: "Notifications" } },
+    ],
+  },
+  {
+    path: "11-settings",
+    title: "Settings",
+    icon: "settings",
+    pages: [
+      { path: "01-store", title: "Store Profile", screen: { screen: "StoreProfile" } },
+      { path: "02-devices", title: "Devices & Printers" },
+      { path: "03-receipts", title: "Receipt Design", screen: { screen: "ReceiptDesign" } },
+      { path: "04-roles", title: "Roles & Permissions" },
+      { path: "07-docs", title: "Documentation", screen: { screen: "Documentation" } },
+      { path: "08-appearance", title: "Appearance & Theme", screen: { screen: "Appearance" } },
+    ],
+  },
+];
+
+const SERVICE_TABLE: GroupRow[] = [
+  { path: "", title: "Checkout (POS)", icon: "monitor-play", screen: { screen: "Checkout" } },
+  {
+    path: "02-kiosk",
+    title: "Kiosk Orders",
+    icon: "chef-hat",
+    menuAtFirstPage: true,
+    pages: [
+      {
+        path: "01-queue",
+        title: "Incoming Queue",
+        screen: { screen: "KioskQueue", mode: "queue", title: "Incoming Kiosk Queue", statuses: ["queued", "accepted", "preparing", "ready"] },
+      },
+      {
+        path: "02-history",
+        title: "Completed / Served",
+        screen: { screen: "KioskQueue", mode: "history", title: "Completed / Served Kiosk Orders", statuses: ["served", "cancelled"] },
+      },
+    ],
+  },
+  {
+    path: "03-transactions",
+    title: "Transactions",
+    icon: "receipt",
+    pages: [
+      {
+        path: "01-history",
+        title: "History",
+        screen: {
+          screen: "TransactionHistory",
+          title: "Service Terminal History",
+          description: "Review completed payments before returns and refund processing.",
+          limit: 300,
+        },
+      },
+      {
+        path: "02-reprint",
+        title: "Reprint Receipt",
+        screen: {
+          screen: "TransactionHistory",
+          title: "Receipt Reprint",
+          description: "Select any completed sale and print a fresh customer copy.",
+          limit: 300,
+          reprint: true,
+        },
+      },
+    ],
+  },
+  {
+    path: "04-customers",
+    title: "Customers",
+    icon: "users",
+    pages: [
+      { path: "01-search", title: "Search / Add" },
+      { path: "02-loyalty", title: "Check Points" },
+    ],
+  },
+  {
+    path: "05-orders",
+    title: "Orders",
+    icon: "file-text",
+    pages: [
+      { path: "01-drafts", title: "Drafts / Held", screen: { screen: "HeldOrders" } },
+      { path: "02-pickup", title: "Online Pickup", screen: { screen: "PickupOrders" } },
+    ],
+  },
+  {
+    path: "06-returns",
+    title: "Returns",
+    icon: "rotate-ccw",
+    pages: [
+      { path: "01-refund", title: "Process Refund", screen: { screen: "Refund" } },
+      { path: "02-exchange", title: "Exchange", screen: { screen: "Exchange" } },
+    ],
+  },
+  {
+    path: "07-cash",
+    title: "Cash Management",
+    icon: "banknote",
+    pages: [
+      { path: "01-payout", title: "Pay In / Pay Out", screen: { screen: "CashMovements" } },
+      { path: "02-count", title: "Cash Count", screen: { screen: "CashCount" } },
+    ],
+  },
+  {
+    path: "08-shift",
+    title: "Shift",
+    icon: "clock",
+    pages: [
+      { path: "01-clock", title: "Clock In / Out" },
+      { path: "02-x-read", title: "X-Read (Shift Report)" },
+      { path: "03-close", title: "Close Register" },
+    ],
+  },
+  {
+    path: "09-settings",
+    title: "Settings",
+    icon: "settings",
+    pages: [{ path: "01-appearance", title: "Appearance & Theme", screen: { screen: "Appearance" } }],
+  },
+];
+
+export function roleRoot(role: Role): string {
+  return role === "OWNER" ? OWNER_ROOT : SERVICE_ROOT;
+}
+
+export function routeTable(role: Role): GroupRow[] {
+  return role === "OWNER" ? OWNER_TABLE : SERVICE_TABLE;
+}
+
+/** The address of a path below a role's root (the empty path is the root itself). */
+export function roleUrl(role: Role, path: string): string {
+  return path === "" ? roleRoot(role) : `${roleRoot(role)}/${path}`;
+}
+
+/** A page's path below the role's root. */
+export function pagePath(group: GroupRow, page: PageRow): string {
+  return `${group.path}/${page.path}`;
+}
+
+/** The kiosk queue's page, whose menu entry shows when orders wait. */
+export const KIOSK_QUEUE_URL = roleUrl("SERVICE", "02-kiosk/01-queue");
 
 export type RouteTarget =
   | { kind: "redirect"; to: string }
@@ -14,113 +302,26 @@ export interface RoleRoute {
   target: RouteTarget;
 }
 
-const redirect = (to: string): RouteTarget => ({ kind: "redirect", to });
-const screen = (ref: ScreenRef): RouteTarget => ({ kind: "screen", ref });
-
-function placeholders(table: Record<string, PlaceholderInfo>): RoleRoute[] {
-  return Object.entries(table).map(([path, info]) => ({ path, target: { kind: "placeholder", info } }));
+/** A group's own page or the redirect to its first page, then its pages (a page without a screen shows its copy). */
+function routesOf(role: Role): RoleRoute[] {
+  const placeholders = role === "OWNER" ? OWNER_PLACEHOLDERS : SERVICE_PLACEHOLDERS;
+  const pageTarget = (path: string, screen: ScreenRef | undefined): RouteTarget => {
+    if (screen) return { kind: "screen", ref: screen };
+    const info = placeholders[path];
+    return info ? { kind: "placeholder", info } : { kind: "under-construction" };
+  };
+  return routeTable(role).flatMap((group) => {
+    const pages = group.pages ?? [];
+    const own: RoleRoute =
+      pages.length > 0
+        ? { path: group.path, target: { kind: "redirect", to: roleUrl(role, pagePath(group, pages[0])) } }
+        : { path: group.path, target: pageTarget(group.path, group.screen) };
+    return [own, ...pages.map((page) => ({ path: pagePath(group, page), target: pageTarget(pagePath(group, page), page.screen) }))];
+  });
 }
 
-export const OWNER_ROUTES: RoleRoute[] = [
-  { path: "", target: screen({ screen: "OwnerHome" }) },
-  { path: "02-orders", target: redirect(`${OWNER_ROOT}/02-orders/01-history`) },
-  { path: "03-inventory", target: redirect(`${OWNER_ROOT}/03-inventory/01-items`) },
-  { path: "04-catalog", target: redirect(`${OWNER_ROOT}/04-catalog/01-categories`) },
-  { path: "05-customers", target: redirect(`${OWNER_ROOT}/05-customers/01-list`) },
-  { path: "06-team", target: redirect(`${OWNER_ROOT}/06-team/01-employees`) },
-  { path: "07-reports", target: redirect(`${OWNER_ROOT}/07-reports/01-sales-summary`) },
-  { path: "08-payments", target: redirect(`${OWNER_ROOT}/08-payments/01-methods`) },
-  { path: "09-kiosk", target: redirect(`${OWNER_ROOT}/09-kiosk/01-settings`) },
-  { path: "10-system", target: redirect(`${OWNER_ROOT}/10-system/01-backup`) },
-  { path: "11-settings", target: redirect(`${OWNER_ROOT}/11-settings/01-store`) },
-  {
-    path: "02-orders/01-history",
-    target: screen({ screen: "TransactionHistory", title: "Owner Transaction History", limit: 500 }),
-  },
-  { path: "03-inventory/01-items", target: screen({ screen: "ItemLibrary" }) },
-  { path: "03-inventory/02-counts", target: screen({ screen: "StockCount" }) },
-  { path: "03-inventory/03-purchase-orders", target: screen({ screen: "PurchaseOrders" }) },
-  { path: "03-inventory/04-suppliers", target: screen({ screen: "Suppliers" }) },
-  { path: "03-inventory/05-alerts", target: screen({ screen: "LowStockAlerts" }) },
-  { path: "08-payments/01-methods", target: screen({ screen: "PaymentMethods" }) },
-  { path: "08-payments/02-qr-setup", target: screen({ screen: "QrSetup" }) },
-  { path: "04-catalog/01-categories", target: screen({ screen: "Categories" }) },
-  { path: "04-catalog/02-modifiers", target: screen({ screen: "Modifiers" }) },
-  { path: "04-catalog/03-discounts", target: screen({ screen: "Discounts" }) },
-  { path: "04-catalog/04-taxes", target: screen({ screen: "TaxesFees" }) },
-  { path: "09-kiosk/01-settings", target: screen({ screen: "KioskSettings" }) },
-  { path: "09-kiosk/02-menu", target: screen({ screen: "MenuVisibility" }) },
-  { path: "09-kiosk/03-screensaver", target: screen({ screen: "Screensaver" }) },
-  { path: "09-kiosk/04-security", target: screen({ screen: "KioskSecurity" }) },
-  { path: "10-system/01-backup", target: screen({ screen: "BackupRestore" }) },
-  { path: "10-system/04-notifications", target: screen({ screen: "Notifications" }) },
-  { path: "11-settings/01-store", target: screen({ screen: "StoreProfile" }) },
-  { path: "11-settings/03-receipts", target: screen({ screen: "ReceiptDesign" }) },
-  { path: "11-settings/07-docs", target: screen({ screen: "Documentation" }) },
-  { path: "11-settings/08-appearance", target: screen({ screen: "Appearance" }) },
-  ...placeholders(OWNER_PLACEHOLDERS),
-];
-
-export const SERVICE_ROUTES: RoleRoute[] = [
-  { path: "", target: screen({ screen: "Checkout" }) },
-  { path: "02-kiosk", target: redirect(`${SERVICE_ROOT}/02-kiosk/01-queue`) },
-  { path: "03-transactions", target: redirect(`${SERVICE_ROOT}/03-transactions/01-history`) },
-  { path: "04-customers", target: redirect(`${SERVICE_ROOT}/04-customers/01-search`) },
-  { path: "05-orders", target: redirect(`${SERVICE_ROOT}/05-orders/01-drafts`) },
-  { path: "06-returns", target: redirect(`${SERVICE_ROOT}/06-returns/01-refund`) },
-  { path: "07-cash", target: redirect(`${SERVICE_ROOT}/07-cash/01-payout`) },
-  { path: "08-shift", target: redirect(`${SERVICE_ROOT}/08-shift/01-clock`) },
-  { path: "09-settings", target: redirect(`${SERVICE_ROOT}/09-settings/01-appearance`) },
-  {
-    path: "02-kiosk/01-queue",
-    target: screen({
-      screen: "KioskQueue",
-      mode: "queue",
-      title: "Incoming Kiosk Queue",
-      statuses: ["queued", "accepted", "preparing", "ready"],
-    }),
-  },
-  {
-    path: "02-kiosk/02-history",
-    target: screen({
-      screen: "KioskQueue",
-      mode: "history",
-      title: "Completed / Served Kiosk Orders",
-      statuses: ["served", "cancelled"],
-    }),
-  },
-  {
-    path: "03-transactions/01-history",
-    target: screen({
-      screen: "TransactionHistory",
-      title: "Service Terminal History",
-      description: "Review completed payments before returns and refund processing.",
-      limit: 300,
-    }),
-  },
-  {
-    path: "03-transactions/02-reprint",
-    target: screen({
-      screen: "TransactionHistory",
-      title: "Receipt Reprint",
-      description: "Select any completed sale and print a fresh customer copy.",
-      limit: 300,
-      reprint: true,
-    }),
-  },
-  { path: "05-orders/01-drafts", target: screen({ screen: "HeldOrders" }) },
-  { path: "05-orders/02-pickup", target: screen({ screen: "PickupOrders" }) },
-  { path: "06-returns/01-refund", target: screen({ screen: "Refund" }) },
-  { path: "06-returns/02-exchange", target: screen({ screen: "Exchange" }) },
-  { path: "07-cash/01-payout", target: screen({ screen: "CashMovements" }) },
-  { path: "07-cash/02-count", target: screen({ screen: "CashCount" }) },
-  { path: "09-settings/01-appearance", target: screen({ screen: "Appearance" }) },
-  ...placeholders(SERVICE_PLACEHOLDERS),
-];
-
-export function roleRoot(role: Role): string {
-  return role === "OWNER" ? OWNER_ROOT : SERVICE_ROOT;
-}
+export const OWNER_ROUTES: RoleRoute[] = routesOf("OWNER");
+export const SERVICE_ROUTES: RoleRoute[] = routesOf("SERVICE");
 
 export function routesFor(role: Role): RoleRoute[] {
   return role === "OWNER" ? OWNER_ROUTES : SERVICE_ROUTES;

@@ -4,7 +4,6 @@ import {
   changeDue,
   fromCentavos,
   pays,
-  readAmountText,
   remainingBalance,
   roundToCentavo,
   sumToCentavo,
@@ -69,20 +68,5 @@ describe("centavos", () => {
     expect(sumToCentavo([40.1, 12.3]) - 52.4).toBe(0);
     expect(sumToCentavo([0.1, 0.2])).toBe(0.3);
     expect(sumToCentavo([])).toBe(0);
-  });
-
-  it.each([
-    ["", 0],
-    ["   ", 0],
-    ["12.5", 12.5],
-    [" 7 ", 7],
-    [".5", 0.5],
-    ["-3", -3],
-    ["1,250", Number.NaN],
-    ["12abc", Number.NaN],
-    ["0x10", Number.NaN],
-    ["Infinity", Number.NaN],
-  ])("readAmountText(%j) = %s", (text, value) => {
-    expect(readAmountText(text)).toBe(value);
   });
 });

@@ -45,11 +45,3 @@ export function remainingBalance(tendered: number, total: number): number {
 export function pays(tendered: number, total: number): boolean {
   return toCentavos(tendered) >= toCentavos(total);
 }
-
-/** A typed amount read as a number: blank text is 0, anything that is not a plain number is NaN. */
-export function readAmountText(text: string): number {
-  const trimmed = text.trim();
-  if (trimmed === "") return 0;
-  if (!/^[+-]?(\d+\.?\d*|\.\d+)(e[+-]?\d+)?$/i.test(trimmed)) return Number.NaN;
-  return Number(trimmed);
-}

@@ -1,7 +1,7 @@
 // The form pattern: react-hook-form with a zod schema, the checks shown at their fields and announced
 // (aria-invalid, aria-describedby), labels tied to their inputs, and the browser's own bubbles turned off
 // (forms are noValidate) so the two are never mixed.
-import { useId, type InputHTMLAttributes, type ReactNode, type Ref } from "react";
+import { useId, type InputHTMLAttributes, type ReactNode, type Ref, type TextareaHTMLAttributes } from "react";
 import {
   Controller,
   get,
@@ -41,6 +41,7 @@ export interface FieldIds {
 
 /** A label, the control (given the ids to wear) and the field's error under it. */
 export function FormField({
+  id: givenId,
   label,
   required = false,
   error,
@@ -49,6 +50,8 @@ export function FormField({
   className,
   children,
 }: {
+  /** The control's id where a page must be able to find it; a generated one otherwise. */
+  id?: string;
   label: string;
   required?: boolean;
   error?: string;
@@ -58,7 +61,8 @@ export function FormField({
   className?: string;
   children: (ids: FieldIds) => ReactNode;
 }) {
-  const id = useId();
+  const generatedId = useId();
+  const id = givenId ?? generatedId;
   const errorId = `${id}-error`;
   const hintId = `${id}-hint`;
   const describedBy = [error ? errorId : null, hint ? hintId : null].filter(Boolean).join(" ") || undefined;
@@ -106,6 +110,7 @@ type TextInputProps = Omit<InputHTMLAttributes<HTMLInputElement>, "name" | "form
 export function TextField<T extends FieldValues, TOut = T>({
   form,
   name,
+  id,
   label,
   required,
   hint,
@@ -115,6 +120,7 @@ export function TextField<T extends FieldValues, TOut = T>({
 }: {
   form: UseFormReturn<T, unknown, TOut>;
   name: FieldPath<T>;
+  id?: string;
   label: string;
   required?: boolean;
   hint?: ReactNode;
@@ -124,8 +130,43 @@ export function TextField<T extends FieldValues, TOut = T>({
 } & TextInputProps) {
   const error = (get(form.formState.errors, name) as { message?: string } | undefined)?.message;
   return (
-    <FormField label={label} required={required} error={error} hint={hint} help={help} className={className}>
+    <FormField id={id} label={label} required={required} error={error} hint={hint} help={help} className={className}>
       {(ids) => <Input {...ids} {...input} {...form.register(name)} className="aria-[invalid=true]:border-destructive" />}
+    </FormField>
+  );
+}
+
+/** A notes box of a form made with useZodForm. */
+export function TextAreaField<T extends FieldValues, TOut = T>({
+  form,
+  name,
+  id,
+  label,
+  required,
+  hint,
+  className,
+  ...area
+}: {
+  form: UseFormReturn<T, unknown, TOut>;
+  name: FieldPath<T>;
+  id?: string;
+  label: string;
+  required?: boolean;
+  hint?: ReactNode;
+  className?: string;
+} & Omit<TextareaHTMLAttributes<HTMLTextAreaElement>, "name" | "form" | "id">) {
+  const error = (get(form.formState.errors, name) as { message?: string } | undefined)?.message;
+  return (
+    <FormField id={id} label={label} required={required} error={error} hint={hint} className={className}>
+      {(ids) => (
+        <textarea
+          rows={3}
+          {...ids}
+          {...area}
+          {...form.register(name)}
+          className="w-full rounded-md border border-input bg-transparent px-3 py-2 text-sm shadow-sm placeholder:text-muted-foreground focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none disabled:opacity-50 aria-[invalid=true]:border-destructive"
+        />
+      )}
     </FormField>
   );
 }
@@ -172,6 +213,7 @@ export function NumberInput({
 export function NumberField<T extends FieldValues, TOut = T>({
   form,
   name,
+  id,
   label,
   rules,
   required,
@@ -182,6 +224,7 @@ export function NumberField<T extends FieldValues, TOut = T>({
 }: {
   form: UseFormReturn<T, unknown, TOut>;
   name: FieldPath<T>;
+  id?: string;
   label: string;
   rules?: NumberRules;
   required?: boolean;
@@ -195,7 +238,7 @@ export function NumberField<T extends FieldValues, TOut = T>({
       control={form.control as unknown as Control<T>}
       name={name}
       render={({ field, fieldState }) => (
-        <FormField label={label} required={required} error={fieldState.error?.message} hint={hint} help={help} className={className}>
+        <FormField id={id} label={label} required={required} error={fieldState.error?.message} hint={hint} help={help} className={className}>
           {(ids) => (
             <NumberInput
               {...ids}

@@ -28,7 +28,8 @@ import {
   type LucideIcon,
 } from "lucide-react";
 import { cn } from "../../shared/ui/cn";
-import { displayStoreName, groupNeedsAttention, initiallyOpenGroups, type MenuEntry, type MenuIcon, type Role } from "../menus";
+import { displayStoreName, groupNeedsAttention, initiallyOpenGroups, type MenuEntry } from "../menus";
+import type { MenuIcon, Role } from "../routes";
 
 const ICONS: Record<MenuIcon, LucideIcon> = {
   dashboard: LayoutDashboard,

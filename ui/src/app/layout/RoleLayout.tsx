@@ -5,7 +5,8 @@ import { PanelLeft } from "lucide-react";
 import { Tooltip } from "radix-ui";
 import { APP_VERSION, getAppVersion, getStoreProfile, listKioskOrders, type StoreProfile } from "../../api";
 import { Button, Separator } from "../../shared/ui/primitives";
-import { KIOSK_QUEUE_URL, menuFor, pageTitle, type Role } from "../menus";
+import { menuFor, pageTitle } from "../menus";
+import { KIOSK_QUEUE_URL, type Role } from "../routes";
 import { NavigationSidebar } from "./NavigationSidebar";
 import { MOBILE_BREAKPOINT, recordSidebarState } from "./sidebarState";
 

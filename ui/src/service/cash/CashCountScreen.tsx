@@ -1,10 +1,10 @@
 // End-of-day drawer count against the cash sales of a period, and the saved counts.
 import { useState } from "react";
 import { useQuery } from "@tanstack/react-query";
-import { toast } from "sonner";
-import { createCashCount, getCashPeriodTotals, listCashCounts } from "../../api";
+import { Controller, type UseFormReturn } from "react-hook-form";
+import { createCashCount, listCashCounts } from "../../api";
 import type { CashCount } from "../../api/types";
-import { NumberInput } from "../../shared/form";
+import { NumberField, NumberInput, TextAreaField, useZodForm } from "../../shared/form";
 import { formatDateTime, formatMoney } from "../../shared/format";
 import type { DayRange } from "../../shared/dateRange";
 import { useGuardedMutation } from "../../shared/mutation";
@@ -12,29 +12,27 @@ import { commandKey, useFailureToast } from "../../shared/query";
 import { eachOnItsOwn } from "../../shared/search";
 import { useListScreen } from "../../shared/useListScreen";
 import { cn } from "../../shared/ui/cn";
-import { DateRangePicker } from "../../shared/ui/DateRangePicker";
 import { ListTable, type ListColumn } from "../../shared/ui/ListTable";
 import { Button, Label } from "../../shared/ui/primitives";
-import { LabeledField, ListSection, TextArea, TitledCard } from "../../shared/ui/sections";
+import { ListSection, TitledCard } from "../../shared/ui/sections";
 import { PageHeader } from "../../shared/ui/table";
-import { PERIOD_PRESETS, periodRange, type PeriodKey } from "../period";
-import { readAmountText } from "../../shared/centavos";
 import {
-  billCount,
+  billCounts,
   CASH_DENOMINATIONS,
   cashCountFigures,
   cashCountInput,
-  countFieldErrors,
-  hasCountErrors,
+  cashCountSchema,
+  countReading,
+  EMPTY_COUNT_FORM,
   varianceTone,
-  type BillCounts,
+  type CashCountForm,
   type CashCountInputRecord,
+  type CashCountValues,
 } from "./cashMath";
-import { FigureBox, PeriodButtons, toneText, type FigureTone } from "./parts";
+import { periodRange } from "../period";
+import { FigureBox, PeriodChoice, toneText, useCashTotals, usePeriod, type FigureTone } from "./parts";
 
 const VARIANCE_TONE: Record<ReturnType<typeof varianceTone>, FigureTone> = { negative: "red", positive: "amber", even: "green" };
-/** The back end's drawer figures of a range: every cash sale of it, however many. */
-const cashTotalsKey = (range: DayRange) => commandKey("get_cash_period_totals", { start: range.start, end: range.end });
 const COUNTS_KEY = commandKey("list_cash_counts", { limit: 100 });
 
 const COLUMNS: ListColumn<CashCount>[] = [
@@ -79,32 +77,27 @@ export function CashCountScreen() {
     initialPageSize: 10,
   });
 
-  const [period, setPeriod] = useState<PeriodKey>("today");
   const [range, setRange] = useState<DayRange>(() => periodRange("today"));
-  const [countedTotal, setCountedTotal] = useState("");
-  const [billTexts, setBillTexts] = useState<Record<number, string>>({});
-  const [notes, setNotes] = useState("");
+  const period = usePeriod(range, setRange);
+  // Errors show as the cashier types: a count the figures cannot read is marked at once.
+  const form = useZodForm(cashCountSchema, { defaultValues: EMPTY_COUNT_FORM, mode: "onChange" });
+  const typed = form.watch();
 
-  const totals = useQuery({
-    queryKey: cashTotalsKey(range),
-    queryFn: () => getCashPeriodTotals(range.start, range.end),
-  });
-  useFailureToast(totals, "Failed to load recent sales.");
-  const bills: BillCounts = Object.fromEntries(CASH_DENOMINATIONS.map((value) => [value, billCount(billTexts[value] ?? "")]));
-  const errors = countFieldErrors(countedTotal, billTexts);
-  const figures = cashCountFigures(totals.data?.cash_sales_total ?? 0, countedTotal, bills);
+  // Expected cash: every cash sale of the range, however many.
+  const totals = useCashTotals(range, "Failed to load recent sales.");
+  const bills = billCounts(typed.bills.map(countReading));
+  const figures = cashCountFigures(totals.data?.cash_sales_total ?? 0, countReading(typed.countedTotal), bills);
   const tone = VARIANCE_TONE[varianceTone(figures.variance)];
 
   const save = useGuardedMutation({
     mutationFn: (input: CashCountInputRecord) => createCashCount(input),
     invalidates: [COUNTS_KEY],
-    onSuccess: () => {
-      setNotes("");
-      setBillTexts({});
-      setCountedTotal("");
-      toast.success("Cash count saved.");
-    },
+    successText: "Cash count saved.",
+    onSuccess: () => form.reset(EMPTY_COUNT_FORM),
   });
+  const onSave = (values: CashCountValues) => {
+    if (totals.data) void save.run(cashCountInput(totals.data.cash_sales_total, range, values));
+  };
 
   return (
     <div className="flex flex-col gap-6">
@@ -113,104 +106,35 @@ export function CashCountScreen() {
         <TitledCard
           title="Count the drawer"
           description="The expected amount is based on cash sales from the date range you choose below."
-          contentClassName="flex flex-col gap-4"
         >
-          <div className="grid grid-cols-3 gap-2">
-            <FigureBox label="Expected Cash" value={totals.data ? formatMoney(figures.expected) : "Loading..."} />
-            <FigureBox label="Actual Count" value={formatMoney(figures.actual)} />
-            <FigureBox label="Variance" value={formatMoney(figures.variance)} tone={tone} />
-          </div>
-          <div className="flex flex-col gap-2 rounded-lg border p-3">
-            <PeriodButtons
-              presets={PERIOD_PRESETS}
-              active={period}
-              onChoose={(key) => {
-                setPeriod(key);
-                setRange(periodRange(key));
-              }}
-            />
-            <DateRangePicker
-              value={range}
-              onChange={(picked) => {
-                setPeriod("custom");
-                setRange(picked);
-              }}
-            />
-          </div>
-          <LabeledField id="cash-count-total" label="Cash counted total">
-            <NumberInput
+          <form noValidate className="flex flex-col gap-4" onSubmit={form.handleSubmit(onSave)}>
+            <div className="grid grid-cols-3 gap-2">
+              <FigureBox label="Expected Cash" value={totals.data ? formatMoney(figures.expected) : "Loading..."} />
+              <FigureBox label="Actual Count" value={formatMoney(figures.actual)} />
+              <FigureBox label="Variance" value={formatMoney(figures.variance)} tone={tone} />
+            </div>
+            <PeriodChoice period={period} className="rounded-lg border p-3" picker />
+            <NumberField
+              form={form}
+              name="countedTotal"
               id="cash-count-total"
+              label="Cash counted total"
               placeholder="Type the total cash counted"
-              value={countedTotal}
-              onValueChange={setCountedTotal}
-              aria-invalid={errors.total ? true : undefined}
-              aria-describedby={errors.total ? "cash-count-total-error cash-count-total-help" : "cash-count-total-help"}
+              hint="Type the full amount counted in the drawer. The bill rows below are optional."
             />
-            {errors.total ? (
-              <p id="cash-count-total-error" className="text-xs font-medium text-destructive">
-                {errors.total}
-              </p>
-            ) : null}
-            <p id="cash-count-total-help" className="text-xs text-muted-foreground">
-              Type the full amount counted in the drawer. The bill rows below are optional.
+            <div className="grid grid-cols-2 gap-x-10 gap-y-2">
+              {CASH_DENOMINATIONS.map((value, index) => (
+                <BillRow key={value} form={form} value={value} index={index} subtotal={value * (bills[value] ?? 0)} />
+              ))}
+            </div>
+            <p className="text-xs text-muted-foreground">
+              If the variance is negative, the drawer has less cash than expected. If it is positive, the drawer has more cash than expected.
             </p>
-          </LabeledField>
-          <div className="grid grid-cols-2 gap-x-10 gap-y-2">
-            {CASH_DENOMINATIONS.map((value) => {
-              const id = `cash-count-bill-${value}`;
-              const error = errors.bills[value];
-              return (
-                <div key={value} className="flex flex-col gap-1">
-                  <div className="flex items-center gap-2">
-                    <Label htmlFor={id} className="w-24 shrink-0 text-xs">
-                      {formatMoney(value)}
-                    </Label>
-                    <NumberInput
-                      id={id}
-                      rules={{ integer: true }}
-                      placeholder="0"
-                      className="h-8"
-                      value={billTexts[value] ?? ""}
-                      onValueChange={(text) => setBillTexts((texts) => ({ ...texts, [value]: text }))}
-                      onBlur={() => {
-                        // A count of 0 or less shows as empty; text that is not a number stays for the cashier to mend.
-                        const count = readAmountText(billTexts[value] ?? "");
-                        if (Number.isFinite(count) && count <= 0) setBillTexts((texts) => ({ ...texts, [value]: "" }));
-                      }}
-                      aria-invalid={error ? true : undefined}
-                      aria-describedby={error ? `${id}-error` : undefined}
-                    />
-                    <span className="w-24 shrink-0 text-right text-xs tabular-nums text-muted-foreground">
-                      {formatMoney(value * (bills[value] ?? 0))}
-                    </span>
-                  </div>
-                  {error ? (
-                    <p id={`${id}-error`} className="text-xs font-medium text-destructive">
-                      {error}
-                    </p>
-                  ) : null}
-                </div>
-              );
-            })}
-          </div>
-          <p className="text-xs text-muted-foreground">
-            If the variance is negative, the drawer has less cash than expected. If it is positive, the drawer has more cash than expected.
-          </p>
-          <LabeledField id="cash-count-notes" label="Notes">
-            <TextArea id="cash-count-notes" placeholder="Optional note for this count..." value={notes} onChange={setNotes} />
-          </LabeledField>
-          <Button
-            disabled={save.busy || !totals.data}
-            onClick={() => {
-              if (hasCountErrors(errors)) {
-                toast.error(errors.total ?? "Enter a valid number.");
-                return;
-              }
-              void save.run(cashCountInput(figures, range, bills, notes));
-            }}
-          >
-            {save.busy ? "Saving..." : "Save Cash Count"}
-          </Button>
+            <TextAreaField form={form} name="notes" id="cash-count-notes" label="Notes" placeholder="Optional note for this count..." />
+            <Button type="submit" disabled={save.busy || !totals.data}>
+              {save.busy ? "Saving..." : "Save Cash Count"}
+            </Button>
+          </form>
         </TitledCard>
 
         <ListSection
@@ -231,5 +155,52 @@ export function CashCountScreen() {
         </ListSection>
       </div>
     </div>
+  );
+}
+
+/** A bill row: the denomination, its count and what the count is worth, with the count's error under it. */
+function BillRow({ form, value, index, subtotal }: { form: UseFormReturn<CashCountForm, unknown, CashCountValues>; value: number; index: number; subtotal: number }) {
+  const id = `cash-count-bill-${value}`;
+  return (
+    <Controller
+      control={form.control}
+      name={`bills.${index}`}
+      render={({ field, fieldState }) => {
+        const error = fieldState.error?.message;
+        return (
+          <div className="flex flex-col gap-1">
+            <div className="flex items-center gap-2">
+              <Label htmlFor={id} className="w-24 shrink-0 text-xs">
+                {formatMoney(value)}
+              </Label>
+              <NumberInput
+                id={id}
+                ref={field.ref}
+                name={field.name}
+                rules={{ integer: true }}
+                placeholder="0"
+                className="h-8"
+                value={field.value}
+                onValueChange={field.onChange}
+                onBlur={(event) => {
+                  // A count of 0 or less shows as empty; text that is not a number stays for the cashier to mend.
+                  const count = countReading(event.target.value);
+                  if (count !== null && count <= 0 && event.target.value !== "") field.onChange("");
+                  field.onBlur();
+                }}
+                aria-invalid={error ? true : undefined}
+                aria-describedby={error ? `${id}-error` : undefined}
+              />
+              <span className="w-24 shrink-0 text-right text-xs tabular-nums text-muted-foreground">{formatMoney(subtotal)}</span>
+            </div>
+            {error ? (
+              <p id={`${id}-error`} className="text-xs font-medium text-destructive">
+                {error}
+              </p>
+            ) : null}
+          </div>
+        );
+      }}
+    />
   );
 }

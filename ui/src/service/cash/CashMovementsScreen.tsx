@@ -1,22 +1,20 @@
 // The drawer's pay-ins and pay-outs: the entry form and the movement history.
-import { useState } from "react";
 import { useQuery } from "@tanstack/react-query";
-import { toast } from "sonner";
-import { createCashMovement, getCashPeriodTotals, listCashMovements } from "../../api";
+import { createCashMovement, listCashMovements } from "../../api";
 import type { CashMovement } from "../../api/types";
-import { NumberInput } from "../../shared/form";
+import { NumberField, TextAreaField, TextField, useZodForm } from "../../shared/form";
 import { formatDateTime, formatMoney } from "../../shared/format";
 import { useGuardedMutation } from "../../shared/mutation";
 import { commandKey, useFailureToast } from "../../shared/query";
 import { useListScreen } from "../../shared/useListScreen";
 import { cn } from "../../shared/ui/cn";
 import { ListTable, type ListColumn } from "../../shared/ui/ListTable";
-import { Badge, Button, Input } from "../../shared/ui/primitives";
-import { DENSE_TABLE, LabeledField, ListSection, TextArea, TitledCard } from "../../shared/ui/sections";
+import { Badge, Button } from "../../shared/ui/primitives";
+import { DENSE_TABLE, ListSection, TitledCard } from "../../shared/ui/sections";
 import { PageHeader } from "../../shared/ui/table";
-import { PERIOD_PRESETS, periodRange, shownPeriod, type PeriodKey } from "../period";
-import { cashMovementInput, entryFigure, type CashMovementInputRecord, type MovementType } from "./cashMath";
-import { FigureBox, PeriodButtons } from "./parts";
+import { periodRange } from "../period";
+import { cashMovementSchema, emptyMovementForm, entryFigure, type CashMovementInputRecord, type MovementType } from "./cashMath";
+import { cashTotalsKey, FigureBox, PeriodChoice, useCashTotals, usePeriod } from "./parts";
 
 const MOVEMENTS_KEY = commandKey("list_cash_movements", { limit: 150 });
 
@@ -67,42 +65,21 @@ export function CashMovementsScreen() {
     initialRange: periodRange("today"),
   });
 
-  const [movementType, setMovementType] = useState<MovementType>("pay_in");
-  const [amount, setAmount] = useState("");
-  const [reason, setReason] = useState("");
-  const [notes, setNotes] = useState("");
-  const [period, setPeriod] = useState<PeriodKey>("today");
+  const form = useZodForm(cashMovementSchema, { defaultValues: emptyMovementForm("pay_in") });
+  const [movementType, amount] = form.watch(["movementType", "amount"]);
+  const setMovementType = (type: MovementType) => form.setValue("movementType", type);
+  const period = usePeriod(list.state.range, list.setRange);
 
   // The totals of the period shown, summed by the back end over every movement of it (not the loaded page).
-  const range = list.state.range;
-  const totals = useQuery({
-    queryKey: commandKey("get_cash_period_totals", { start: range.start, end: range.end }),
-    queryFn: () => getCashPeriodTotals(range.start, range.end),
-  });
-  useFailureToast(totals, "Failed to load cash movements.");
-  const entry = entryFigure(amount);
+  const totals = useCashTotals(list.state.range, "Failed to load cash movements.");
 
   const save = useGuardedMutation({
     mutationFn: (input: CashMovementInputRecord) => createCashMovement(input),
-    invalidates: [MOVEMENTS_KEY, ["command", "get_cash_period_totals"]],
-    onSuccess: (_saved, input) => {
-      setAmount("");
-      setReason("");
-      setNotes("");
-      toast.success(input.movement_type === "pay_in" ? "Cash pay-in recorded." : "Cash pay-out recorded.");
-    },
+    invalidates: [MOVEMENTS_KEY, cashTotalsKey()],
+    successText: (_saved, input) => (input.movement_type === "pay_in" ? "Cash pay-in recorded." : "Cash pay-out recorded."),
+    // The form is cleared; the type stays.
+    onSuccess: (_saved, input) => form.reset(emptyMovementForm(input.movement_type)),
   });
-
-  const onSave = () => {
-    const checked = cashMovementInput({ movementType, amount, reason, notes });
-    if ("error" in checked) toast.error(checked.error);
-    else void save.run(checked.input);
-  };
-
-  const choosePreset = (key: Exclude<PeriodKey, "custom">) => {
-    setPeriod(key);
-    list.setRange(periodRange(key));
-  };
 
   return (
     <div className="flex flex-col gap-6">
@@ -111,45 +88,42 @@ export function CashMovementsScreen() {
         <TitledCard
           title="Record cash movement"
           description="Choose whether money is being added or removed, then enter the amount and reason."
-          contentClassName="flex flex-col gap-4"
         >
-          <div className="grid grid-cols-3 gap-2">
-            <FigureBox label="Total Pay In" value={totals.data ? formatMoney(totals.data.pay_in_total) : "Loading..."} />
-            <FigureBox label="Total Pay Out" value={totals.data ? formatMoney(totals.data.pay_out_total) : "Loading..."} />
-            <FigureBox
-              label="This Entry"
-              value={`${movementType === "pay_in" ? "+" : "-"}${formatMoney(entry)}`}
-              tone={movementType === "pay_in" ? "green" : "amber"}
-            />
-          </div>
-          <div className="grid grid-cols-2 gap-2">
-            <Button className="h-auto min-h-9 px-2 whitespace-normal" variant={movementType === "pay_out" ? "default" : "outline"} onClick={() => setMovementType("pay_out")}>
-              Remove from Drawer
-            </Button>
-            <Button className="h-auto min-h-9 px-2 whitespace-normal" variant={movementType === "pay_in" ? "default" : "outline"} onClick={() => setMovementType("pay_in")}>
-              Add to Drawer
-            </Button>
-          </div>
-          <p className="text-xs text-muted-foreground">
-            "Add to Drawer" increases the cash inside. "Remove from Drawer" decreases the cash inside.
-          </p>
-          <LabeledField id="cash-movement-amount" label="Amount">
-            <NumberInput id="cash-movement-amount" value={amount} onValueChange={setAmount} />
-          </LabeledField>
-          <LabeledField id="cash-movement-reason" label="Reason">
-            <Input
+          <form noValidate className="flex flex-col gap-4" onSubmit={form.handleSubmit((input) => save.run(input))}>
+            <div className="grid grid-cols-3 gap-2">
+              <FigureBox label="Total Pay In" value={totals.data ? formatMoney(totals.data.pay_in_total) : "Loading..."} />
+              <FigureBox label="Total Pay Out" value={totals.data ? formatMoney(totals.data.pay_out_total) : "Loading..."} />
+              <FigureBox
+                label="This Entry"
+                value={`${movementType === "pay_in" ? "+" : "-"}${formatMoney(entryFigure(amount))}`}
+                tone={movementType === "pay_in" ? "green" : "amber"}
+              />
+            </div>
+            <div className="grid grid-cols-2 gap-2">
+              <Button className="h-auto min-h-9 px-2 whitespace-normal" variant={movementType === "pay_out" ? "default" : "outline"} onClick={() => setMovementType("pay_out")}>
+                Remove from Drawer
+              </Button>
+              <Button className="h-auto min-h-9 px-2 whitespace-normal" variant={movementType === "pay_in" ? "default" : "outline"} onClick={() => setMovementType("pay_in")}>
+                Add to Drawer
+              </Button>
+            </div>
+            <p className="text-xs text-muted-foreground">
+              "Add to Drawer" increases the cash inside. "Remove from Drawer" decreases the cash inside.
+            </p>
+            <NumberField form={form} name="amount" id="cash-movement-amount" label="Amount" required />
+            <TextField
+              form={form}
+              name="reason"
               id="cash-movement-reason"
+              label="Reason"
+              required
               placeholder="Petty cash, change fund, safe drop..."
-              value={reason}
-              onChange={(event) => setReason(event.target.value)}
             />
-          </LabeledField>
-          <LabeledField id="cash-movement-notes" label="Notes">
-            <TextArea id="cash-movement-notes" placeholder="Optional note..." value={notes} onChange={setNotes} />
-          </LabeledField>
-          <Button disabled={save.busy} onClick={onSave}>
-            {save.busy ? "Saving..." : "Save Cash Movement"}
-          </Button>
+            <TextAreaField form={form} name="notes" id="cash-movement-notes" label="Notes" placeholder="Optional note..." />
+            <Button type="submit" disabled={save.busy}>
+              {save.busy ? "Saving..." : "Save Cash Movement"}
+            </Button>
+          </form>
         </TitledCard>
 
         <ListSection
@@ -167,7 +141,7 @@ export function CashMovementsScreen() {
             searchPlaceholder="Search movement reason..."
             searchLabel="Search cash movements"
             onRefresh={() => void movements.refetch()}
-            toolbarActions={<PeriodButtons active={shownPeriod(period, list.state.range)} onChoose={choosePreset} presets={PERIOD_PRESETS} />}
+            toolbarActions={<PeriodChoice period={period} />}
             dateRange
           />
         </ListSection>

@@ -1,7 +1,10 @@
 // The drawer arithmetic of the cash screens, in whole centavos so that a balanced drawer is exactly 0.
+import { z } from "zod";
 import type { CashCount, CashCountBreakdownEntry } from "../../api/types";
-import { fromCentavos, readAmountText, toCentavos } from "../../shared/centavos";
+import { fromCentavos, toCentavos } from "../../shared/centavos";
 import type { DayRange } from "../../shared/dateRange";
+import { numberFromText, numberText, readNumberText } from "../../shared/number";
+import { trimmedOrNull } from "../../shared/text";
 
 /** The peso denominations of the bill rows, largest first. */
 export const CASH_DENOMINATIONS = [1000, 500, 200, 100, 50, 20, 10, 5, 1] as const;
@@ -20,51 +23,74 @@ export function varianceTone(amount: number): Tone {
 
 /** The "This Entry" figure: the typed amount, with a negative or unreadable one shown as 0. */
 export function entryFigure(amountText: string): number {
-  const amount = readAmountText(amountText);
-  return Number.isFinite(amount) && amount > 0 ? amount : 0;
+  const read = readNumberText(amountText);
+  return read.kind === "number" && read.value > 0 ? read.value : 0;
 }
 
 export type MovementType = "pay_in" | "pay_out";
 
-export interface CashMovementForm {
-  movementType: MovementType;
-  amount: string;
-  reason: string;
-  notes: string;
-}
+const VALID_AMOUNT = "Enter a valid amount.";
 
-export type CashMovementInputRecord = {
-  movement_type: MovementType;
-  amount: number;
-  reason: string;
-  notes: string | null;
-}
+/** The movement form: the type chosen by its buttons, the texts as typed; the schema makes the record sent. */
+export const cashMovementSchema = z
+  .object({
+    movementType: z.enum(["pay_in", "pay_out"]),
+    amount: numberText({ message: VALID_AMOUNT }).refine((amount) => amount > 0, VALID_AMOUNT),
+    reason: z.string().trim().min(1, "Enter a reason for this drawer movement."),
+    notes: z.string(),
+  })
+  .transform((form) => ({
+    movement_type: form.movementType,
+    amount: form.amount,
+    reason: form.reason,
+    notes: trimmedOrNull(form.notes),
+  }));
 
-/** The record to send, or the first refusal. */
-export function cashMovementInput(form: CashMovementForm): { input: CashMovementInputRecord } | { error: string } {
-  const amount = readAmountText(form.amount);
-  if (!Number.isFinite(amount) || amount <= 0) return { error: "Enter a valid amount." };
-  const reason = form.reason.trim();
-  if (reason === "") return { error: "Enter a reason for this drawer movement." };
-  const notes = form.notes.trim();
-  return { input: { movement_type: form.movementType, amount, reason, notes: notes === "" ? null : notes } };
-}
+export type CashMovementForm = z.input<typeof cashMovementSchema>;
+export type CashMovementInputRecord = z.output<typeof cashMovementSchema>;
+
+export const emptyMovementForm = (movementType: MovementType): CashMovementForm => ({ movementType, amount: "", reason: "", notes: "" });
 
 // ---- cash count ----
 
-/** A bill row's typed count: blank is 0, below 0 is raised to 0; fractions stay as typed. */
-export function billCount(text: string): number {
-  const count = readAmountText(text);
-  if (!Number.isFinite(count) || count < 0) return 0;
-  return count;
+/** The bill rows' form values: one text per denomination, in the order of CASH_DENOMINATIONS. */
+export type BillTexts = string[];
+
+/**
+ * The count's fields: text that is not a plain number ("1,250.50", "2,") is refused at its field, never counted
+ * as 0; a blank field is 0.
+ */
+export const cashCountSchema = z.object({
+  countedTotal: numberText({ emptyValue: 0, message: VALID_AMOUNT }),
+  bills: z.array(numberText({ emptyValue: 0, message: "Enter a valid number." })).length(CASH_DENOMINATIONS.length),
+  notes: z.string().transform(trimmedOrNull),
+});
+
+export type CashCountForm = z.input<typeof cashCountSchema>;
+export type CashCountValues = z.output<typeof cashCountSchema>;
+
+export const EMPTY_COUNT_FORM: CashCountForm = { countedTotal: "", bills: CASH_DENOMINATIONS.map(() => ""), notes: "" };
+
+/** A typed count or amount as the figures read it while typing: blank is 0, text that is not a number is null. */
+export function countReading(text: string): number | null {
+  return numberFromText(text, { emptyValue: 0 });
+}
+
+/** A bill row's count: below 0 (or unreadable) is 0; fractions stay as typed. */
+export function billCount(count: number | null): number {
+  return count !== null && count > 0 ? count : 0;
+}
+
+/** The bill counts by denomination. */
+export function billCounts(counts: ReadonlyArray<number | null>): BillCounts {
+  return Object.fromEntries(CASH_DENOMINATIONS.map((value, index) => [value, billCount(counts[index] ?? null)]));
 }
 
 export type BillCounts = Partial<Record<number, number>>;
 
 /** The counted total when one above 0 was typed, else the value of the bill rows; to the centavo. */
-export function actualCount(countedTotalText: string, counts: BillCounts): number {
-  const typed = readAmountText(countedTotalText);
-  if (Number.isFinite(typed) && typed > 0) return fromCentavos(toCentavos(typed));
+export function actualCount(countedTotal: number | null, counts: BillCounts): number {
+  if (countedTotal !== null && countedTotal > 0) return fromCentavos(toCentavos(countedTotal));
   let centavos = 0;
   for (const value of CASH_DENOMINATIONS) centavos += toCentavos(value * (counts[value] ?? 0));
   return fromCentavos(centavos);
@@ -85,43 +111,23 @@ export interface CashCountFigures {
 }
 
 /** Expected (the back end's sum of the period's cash sales), actual and their difference (actual minus expected), each exact to the centavo. */
-export function cashCountFigures(expected: number, countedTotalText: string, counts: BillCounts): CashCountFigures {
-  const actual = actualCount(countedTotalText, counts);
+export function cashCountFigures(expected: number, countedTotal: number | null, counts: BillCounts): CashCountFigures {
+  const actual = actualCount(countedTotal, counts);
   return { expected, actual, variance: fromCentavos(toCentavos(actual) - toCentavos(expected)) };
-}
-
-export interface CountFieldErrors {
-  total?: string;
-  bills: Partial<Record<number, string>>;
-}
-
-/**
- * The count's fields read with the shared amount reader: text that is not a plain number ("1,250.50", "2,")
- * is refused at its field, never counted as 0.
- */
-export function countFieldErrors(countedTotalText: string, billTexts: Partial<Record<number, string>>): CountFieldErrors {
-  const errors: CountFieldErrors = { bills: {} };
-  if (!Number.isFinite(readAmountText(countedTotalText))) errors.total = "Enter a valid amount.";
-  for (const value of CASH_DENOMINATIONS) {
-    if (!Number.isFinite(readAmountText(billTexts[value] ?? ""))) errors.bills[value] = "Enter a valid number.";
-  }
-  return errors;
-}
-
-export function hasCountErrors(errors: CountFieldErrors): boolean {
-  return errors.total !== undefined || Object.keys(errors.bills).length > 0;
 }
 
 /** A count as it is sent: the stored record without its id and time stamp. */
 export type CashCountInputRecord = Omit<CashCount, "id" | "created_at">;
 
-export function cashCountInput(figures: CashCountFigures, range: DayRange, counts: BillCounts, notes: string): CashCountInputRecord {
-  const trimmed = notes.trim();
+/** The record of a checked count, the period's expected cash and its range. */
+export function cashCountInput(expected: number, range: DayRange, values: CashCountValues): CashCountInputRecord {
+  const counts = billCounts(values.bills);
+  const figures = cashCountFigures(expected, values.countedTotal, counts);
   return {
     expected_amount: figures.expected,
     actual_amount: figures.actual,
     variance_amount: figures.variance,
-    notes: trimmed === "" ? null : trimmed,
+    notes: values.notes,
     date_range_start: range.start === "" ? null : range.start,
     date_range_end: range.end === "" ? null : range.end,
     breakdown: breakdown(counts),

@@ -1,7 +1,13 @@
-// Pieces shared by the two cash screens.
+// Pieces shared by the two cash screens: the figure boxes, the period of the drawer figures and its choice.
+import { useState } from "react";
+import { useQuery } from "@tanstack/react-query";
+import { getCashPeriodTotals } from "../../api";
+import type { DayRange } from "../../shared/dateRange";
+import { commandKey, useFailureToast } from "../../shared/query";
 import { cn } from "../../shared/ui/cn";
+import { DateRangePicker } from "../../shared/ui/DateRangePicker";
 import { Button } from "../../shared/ui/primitives";
-import type { PeriodKey } from "../period";
+import { PERIOD_PRESETS, periodRange, shownPeriod, type PeriodKey } from "../period";
 
 export type FigureTone = "plain" | "green" | "amber" | "red";
 
@@ -28,28 +34,64 @@ export function FigureBox({ label, value, tone = "plain" }: { label: string; val
   );
 }
 
-export function PeriodButtons({
-  presets,
-  active,
-  onChoose,
-}: {
-  presets: ReadonlyArray<{ key: Exclude<PeriodKey, "custom">; label: string }>;
+/** The key of the back end's drawer figures of a range; without a range, the prefix of every range's. */
+export const cashTotalsKey = (range?: DayRange) =>
+  range ? commandKey("get_cash_period_totals", { start: range.start, end: range.end }) : commandKey("get_cash_period_totals");
+
+/** The drawer figures of a range, summed by the back end over every row of its Manila days (not a loaded page). */
+export function useCashTotals(range: DayRange, failureText: string) {
+  const totals = useQuery({ queryKey: cashTotalsKey(range), queryFn: () => getCashPeriodTotals(range.start, range.end) });
+  useFailureToast(totals, failureText);
+  return totals;
+}
+
+export interface Period {
+  range: DayRange;
+  /** The preset shown as chosen: the one chosen while the range is still its range, else "custom". */
   active: PeriodKey;
-  onChoose: (key: Exclude<PeriodKey, "custom">) => void;
-}) {
-  return (
+  choose(key: Exclude<PeriodKey, "custom">): void;
+  pick(range: DayRange): void;
+}
+
+/** The period of a screen's figures over a range the screen keeps (its own, or its list's); today at first. */
+export function usePeriod(range: DayRange, setRange: (range: DayRange) => void): Period {
+  const [chosen, setChosen] = useState<PeriodKey>("today");
+  return {
+    range,
+    active: shownPeriod(chosen, range),
+    choose: (key) => {
+      setChosen(key);
+      setRange(periodRange(key));
+    },
+    pick: (picked) => {
+      setChosen("custom");
+      setRange(picked);
+    },
+  };
+}
+
+/** The preset buttons, and the range picker where the screen has no other. */
+export function PeriodChoice({ period, picker = false, className }: { period: Period; picker?: boolean; className?: string }) {
+  const buttons = (
     <div className="flex flex-wrap gap-1">
-      {presets.map((preset) => (
+      {PERIOD_PRESETS.map((preset) => (
         <Button
           key={preset.key}
           size="sm"
-          variant={active === preset.key ? "default" : "outline"}
-          aria-pressed={active === preset.key}
-          onClick={() => onChoose(preset.key)}
+          variant={period.active === preset.key ? "default" : "outline"}
+          aria-pressed={period.active === preset.key}
+          onClick={() => period.choose(preset.key)}
         >
           {preset.label}
         </Button>
       ))}
+    </div>
+  );
+  if (!picker) return buttons;
+  return (
+    <div className={cn("flex flex-col gap-2", className)}>
+      {buttons}
+      <DateRangePicker value={period.range} onChange={period.pick} />
     </div>
   );
 }

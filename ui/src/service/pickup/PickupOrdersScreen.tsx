@@ -1,25 +1,23 @@
 // Phone and chat pickups: the queue, the entry form and the active order's handoff buttons.
-import { useState } from "react";
 import { useQuery } from "@tanstack/react-query";
-import { toast } from "sonner";
 import { createPickupOrder, listPickupOrders, updatePickupOrderStatus } from "../../api";
 import type { PickupOrder } from "../../api/types";
 import { useFollowedChoice } from "../../shared/choice";
+import { TextAreaField, TextField, useZodForm } from "../../shared/form";
 import { formatDateTime } from "../../shared/format";
 import { useGuardedMutation } from "../../shared/mutation";
 import { commandKey, useFailureToast } from "../../shared/query";
 import { useListScreen } from "../../shared/useListScreen";
 import { ListTable, type ListColumn } from "../../shared/ui/ListTable";
-import { Badge, Button, Input } from "../../shared/ui/primitives";
-import { DENSE_TABLE, LabeledField, ListSection, TextArea, TitledCard } from "../../shared/ui/sections";
+import { Badge, Button } from "../../shared/ui/primitives";
+import { DENSE_TABLE, ListSection, TitledCard } from "../../shared/ui/sections";
 import { PageHeader } from "../../shared/ui/table";
 import {
   EMPTY_PICKUP_FORM,
   PICKUP_LIST,
-  pickupInput,
+  pickupSchema,
   pickupStatusTone,
   statusText,
-  type PickupForm,
   type PickupOrderInputRecord,
   type PickupStatus,
 } from "./pickupLogic";
@@ -62,16 +60,12 @@ export function PickupOrdersScreen() {
   const [activeId, setActiveId] = useFollowedChoice(pickups.data);
   const active = pickups.data?.find((row) => row.id === activeId) ?? null;
 
-  const [form, setForm] = useState<PickupForm>(EMPTY_PICKUP_FORM);
-  const set = (field: keyof PickupForm) => (value: string) => setForm((f) => ({ ...f, [field]: value }));
-
+  const form = useZodForm(pickupSchema, { defaultValues: EMPTY_PICKUP_FORM });
   const save = useGuardedMutation({
     mutationFn: (input: PickupOrderInputRecord) => createPickupOrder(input),
     invalidates: [PICKUPS_KEY],
-    onSuccess: () => {
-      setForm(EMPTY_PICKUP_FORM);
-      toast.success("Pickup order saved.");
-    },
+    successText: "Pickup order saved.",
+    onSuccess: () => form.reset(EMPTY_PICKUP_FORM),
   });
   const status = useGuardedMutation({
     mutationFn: ({ id, next }: { id: number; next: PickupStatus }) => updatePickupOrderStatus(id, next),
@@ -79,11 +73,6 @@ export function PickupOrdersScreen() {
     successText: "Pickup status updated.",
   });
 
-  const onSave = () => {
-    const checked = pickupInput(form);
-    if ("error" in checked) toast.error(checked.error);
-    else void save.run(checked.input);
-  };
   const onStatus = (next: PickupStatus) => {
     if (active) void status.run({ id: active.id, next });
   };
@@ -120,38 +109,22 @@ export function PickupOrdersScreen() {
           <TitledCard
             title="Add pickup order"
             description="Use this for manual phone or chat pickups even before online integration is wired."
-            contentClassName="flex flex-col gap-3"
           >
-            <LabeledField id="pickup-customer" label="Customer name">
-              <Input id="pickup-customer" value={form.customerName} onChange={(e) => set("customerName")(e.target.value)} />
-            </LabeledField>
-            {/* Side by side, the longer label given the wider column; the two boxes stay in line whatever a
-                narrow card does to the labels. */}
-            <div className="grid grid-cols-[minmax(0,5fr)_minmax(0,6fr)] items-end gap-2">
-              <LabeledField id="pickup-reference" label="Reference no.">
-                <Input id="pickup-reference" value={form.referenceNo} onChange={(e) => set("referenceNo")(e.target.value)} />
-              </LabeledField>
-              <LabeledField id="pickup-contact" label="Contact number">
-                <Input id="pickup-contact" value={form.contactNumber} onChange={(e) => set("contactNumber")(e.target.value)} />
-              </LabeledField>
-            </div>
-            <LabeledField id="pickup-time" label="Pickup time">
-              <Input id="pickup-time" type="datetime-local" value={form.pickupTime} onChange={(e) => set("pickupTime")(e.target.value)} />
-            </LabeledField>
-            <LabeledField id="pickup-items" label="Items summary">
-              <Input
-                id="pickup-items"
-                placeholder="2 Burgers, 1 Fries, 2 Drinks"
-                value={form.itemsSummary}
-                onChange={(e) => set("itemsSummary")(e.target.value)}
-              />
-            </LabeledField>
-            <LabeledField id="pickup-notes" label="Notes">
-              <TextArea id="pickup-notes" placeholder="Optional note..." value={form.notes} onChange={set("notes")} />
-            </LabeledField>
-            <Button disabled={save.busy} onClick={onSave}>
-              {save.busy ? "Saving..." : "Save Pickup Order"}
-            </Button>
+            <form noValidate className="flex flex-col gap-3" onSubmit={form.handleSubmit((input) => save.run(input))}>
+              <TextField form={form} name="customerName" id="pickup-customer" label="Customer name" required />
+              {/* Side by side, the longer label given the wider column; the two boxes stay in line whatever a
+                  narrow card does to the labels. */}
+              <div className="grid grid-cols-[minmax(0,5fr)_minmax(0,6fr)] items-start gap-2">
+                <TextField form={form} name="referenceNo" id="pickup-reference" label="Reference no." required />
+                <TextField form={form} name="contactNumber" id="pickup-contact" label="Contact number" />
+              </div>
+              <TextField form={form} name="pickupTime" id="pickup-time" label="Pickup time" type="datetime-local" />
+              <TextField form={form} name="itemsSummary" id="pickup-items" label="Items summary" placeholder="2 Burgers, 1 Fries, 2 Drinks" />
+              <TextAreaField form={form} name="notes" id="pickup-notes" label="Notes" placeholder="Optional note..." />
+              <Button type="submit" disabled={save.busy}>
+                {save.busy ? "Saving..." : "Save Pickup Order"}
+              </Button>
+            </form>
           </TitledCard>
 
           <TitledCard title="Active order" description="Open an order from the list to move it through the pickup handoff.">

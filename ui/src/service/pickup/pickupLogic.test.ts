@@ -2,7 +2,8 @@ import { describe, expect, it } from "vitest";
 import type { PickupOrder } from "../../api/types";
 import { inDayRange } from "../../shared/format";
 import { INITIAL_LIST_STATE, listView } from "../../shared/table";
-import { EMPTY_PICKUP_FORM, PICKUP_LIST, pickupInput, pickupStatusTone, statusText } from "./pickupLogic";
+import { schemaAnswer } from "../../shared/schemaIssues";
+import { EMPTY_PICKUP_FORM, PICKUP_LIST, pickupSchema, pickupStatusTone, statusText } from "./pickupLogic";
 
 const order = (id: number, status: string, extra: Partial<PickupOrder> = {}): PickupOrder => ({
   id,
@@ -19,25 +20,24 @@ const order = (id: number, status: string, extra: Partial<PickupOrder> = {}): Pi
 });
 
 describe("pickup form", () => {
+  const check = (fields: Partial<typeof EMPTY_PICKUP_FORM>) => schemaAnswer(pickupSchema, { ...EMPTY_PICKUP_FORM, ...fields });
+
   it.each([
-    ["a blank name", { customerName: "  ", referenceNo: "PU-1" }, "Enter the customer name."],
-    ["a blank reference", { customerName: "Ana", referenceNo: " " }, "Enter the pickup reference number."],
-    ["both blank, the name first", {}, "Enter the customer name."],
-  ])("refuses %s", (_name, fields, error) => {
-    expect(pickupInput({ ...EMPTY_PICKUP_FORM, ...fields })).toEqual({ error });
+    ["a blank name", { customerName: "  ", referenceNo: "PU-1" }, { customerName: "Enter the customer name." }],
+    ["a blank reference", { customerName: "Ana", referenceNo: " " }, { referenceNo: "Enter the pickup reference number." }],
+    ["both blank, each at its field", {}, { customerName: "Enter the customer name.", referenceNo: "Enter the pickup reference number." }],
+  ])("refuses %s", (_name, fields, errors) => {
+    expect(check(fields)).toEqual({ errors });
   });
 
   it("trims texts, sends blanks and an untouched time as null", () => {
-    expect(
-      pickupInput({ ...EMPTY_PICKUP_FORM, customerName: " Ana Cruz ", referenceNo: " FB-22 ", contactNumber: "  ", notes: " ", itemsSummary: "" }),
-    ).toEqual({
+    expect(check({ customerName: " Ana Cruz ", referenceNo: " FB-22 ", contactNumber: "  ", notes: " ", itemsSummary: "" })).toEqual({
       input: { customer_name: "Ana Cruz", reference_no: "FB-22", contact_number: null, pickup_time: null, notes: null, items_summary: null },
     });
   });
 
   it("sends the picker's time unchanged", () => {
-    const result = pickupInput({
-      ...EMPTY_PICKUP_FORM,
+    const result = check({
       customerName: "Ana",
       referenceNo: "R",
       pickupTime: "2026-01-05T14:30",

@@ -1,18 +1,33 @@
 // Pickup orders: the form's record, the status badge and the list filter.
+import { z } from "zod";
 import type { PickupOrder } from "../../api/types";
 import type { ListConfig } from "../../shared/table";
 import { trimmedOrNull } from "../../shared/text";
 
 export type PickupStatus = "waiting" | "ready" | "picked_up";
 
-export interface PickupForm {
-  customerName: string;
-  referenceNo: string;
-  contactNumber: string;
-  pickupTime: string;
-  itemsSummary: string;
-  notes: string;
-}
+/** The entry form: its texts as typed; the schema turns them into the record sent. */
+export const pickupSchema = z
+  .object({
+    customerName: z.string().trim().min(1, "Enter the customer name."),
+    referenceNo: z.string().trim().min(1, "Enter the pickup reference number."),
+    contactNumber: z.string(),
+    // The picker's time goes unchanged.
+    pickupTime: z.string(),
+    itemsSummary: z.string(),
+    notes: z.string(),
+  })
+  .transform((form) => ({
+    customer_name: form.customerName,
+    reference_no: form.referenceNo,
+    contact_number: trimmedOrNull(form.contactNumber),
+    pickup_time: form.pickupTime === "" ? null : form.pickupTime,
+    notes: trimmedOrNull(form.notes),
+    items_summary: trimmedOrNull(form.itemsSummary),
+  }));
+
+export type PickupForm = z.input<typeof pickupSchema>;
+export type PickupOrderInputRecord = z.output<typeof pickupSchema>;
 
 export const EMPTY_PICKUP_FORM: PickupForm = {
   customerName: "",
@@ -22,33 +37,6 @@ export const EMPTY_PICKUP_FORM: PickupForm = {
   itemsSummary: "",
   notes: "",
 };
-
-export type PickupOrderInputRecord = {
-  customer_name: string;
-  reference_no: string;
-  contact_number: string | null;
-  pickup_time: string | null;
-  notes: string | null;
-  items_summary: string | null;
-}
-
-/** The record to send, or the first refusal. The picker's time goes unchanged. */
-export function pickupInput(form: PickupForm): { input: PickupOrderInputRecord } | { error: string } {
-  const customer = form.customerName.trim();
-  if (customer === "") return { error: "Enter the customer name." };
-  const reference = form.referenceNo.trim();
-  if (reference === "") return { error: "Enter the pickup reference number." };
-  return {
-    input: {
-      customer_name: customer,
-      reference_no: reference,
-      contact_number: trimmedOrNull(form.contactNumber),
-      pickup_time: form.pickupTime === "" ? null : form.pickupTime,
-      notes: trimmedOrNull(form.notes),
-      items_summary: trimmedOrNull(form.itemsSummary),
-    },
-  };
-}
 
 /** The badge text: the first underscore as a space, in capitals. */
 export function statusText(status: string): string {

@@ -15,16 +15,17 @@ import {
 import type { SalesTransaction } from "../../api/types";
 import { DEFAULT_RECEIPT_SETTINGS, ReceiptView, receiptFromSale, receiptSettingsFrom } from "../../receipts";
 import { useFollowedChoice } from "../../shared/choice";
-import { NumberInput } from "../../shared/form";
+import { NumberField, TextAreaField, useZodForm } from "../../shared/form";
 import { formatDateTime, formatMoney, twoDecimals } from "../../shared/format";
 import { useGuardedMutation } from "../../shared/mutation";
 import { commandKey, useFailureToast } from "../../shared/query";
 import { NO_SALE_CRITERIA, useSaleSearch } from "../../shared/saleSearch";
 import { useListScreen } from "../../shared/useListScreen";
-import { SearchableSelect } from "../../shared/ui/SearchableSelect";
+import { HintButton } from "../../shared/ui/HintButton";
+import { SelectField } from "../../shared/ui/SelectField";
 import { ListTable, type ListColumn } from "../../shared/ui/ListTable";
-import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Label } from "../../shared/ui/primitives";
-import { DENSE_TABLE, LabeledField, ListSection, TextArea } from "../../shared/ui/sections";
+import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle } from "../../shared/ui/primitives";
+import { DENSE_TABLE, ListSection } from "../../shared/ui/sections";
 import { PageHeader } from "../../shared/ui/table";
 import {
   doneSaleIds,
@@ -34,8 +35,9 @@ import {
   REFUND_REASONS,
   REQUEST_LIST,
   requestAmount,
-  returnInput,
+  returnSchema,
   SALE_LIST,
+  type ReturnForm,
   type ReturnInput,
   type ReturnKind,
   type ReturnRequest,
@@ -96,6 +98,9 @@ const TEXTS = {
   },
 } as const;
 
+/** Stands in for the sale while none is shown (the form shows only with a sale). */
+const NO_SALE = { id: 0, reference: "", total: 0 };
+
 const SALES_KEY = commandKey("list_recent_sales", { limit: 120 });
 const REFUNDS_KEY = commandKey("list_refund_requests", { limit: 100 });
 const EXCHANGES_KEY = commandKey("list_exchange_requests", { limit: 100 });
@@ -133,19 +138,6 @@ function requestColumns(t: (typeof TEXTS)[ReturnKind]): ListColumn<ReturnRequest
   ];
 }
 
-function HintButton({ hint }: { hint: string }) {
-  return (
-    <button
-      type="button"
-      title={hint}
-      aria-label={hint}
-      className="inline-flex size-5 items-center justify-center rounded-full border text-[0.65rem] font-semibold text-muted-foreground hover:bg-accent"
-    >
-      ?
-    </button>
-  );
-}
-
 export function RefundScreen() {
   return <ReturnsScreen kind="refund" />;
 }
@@ -165,14 +157,16 @@ function ReturnsScreen({ kind }: { kind: ReturnKind }) {
   const exchanges = useQuery({ queryKey: EXCHANGES_KEY, queryFn: () => listExchangeRequests(100) });
   useFailureToast(exchanges, "Failed to load exchanged sales.");
   const own = kind === "refund" ? refunds : exchanges;
+  // The receipt's look; the default one when it cannot be loaded.
   const settings =
     useQuery({
-      queryKey: ["receipt-settings", "returns"],
+      queryKey: commandKey("get_receipt_settings"),
       queryFn: () =>
-        getReceiptSettings().then(receiptSettingsFrom, (error: unknown) => {
+        getReceiptSettings().catch((error: unknown) => {
           console.error("Failed to load receipt settings.", error);
-          return DEFAULT_RECEIPT_SETTINGS;
+          return null;
         }),
+      select: receiptSettingsFrom,
     }).data ?? DEFAULT_RECEIPT_SETTINGS;
 
   // The newest sales, and any older one that the list's search or day range finds.
@@ -193,9 +187,6 @@ function ReturnsScreen({ kind }: { kind: ReturnKind }) {
 
   // The choice follows the offered sales: it stays while offered, else moves to the first one (or none).
   const [chosenId, setChosenId] = useFollowedChoice(salesList.rows);
-  const [amount, setAmount] = useState("");
-  const [reasonKey, setReasonKey] = useState(reasons[0].key);
-  const [notes, setNotes] = useState("");
 
   // The chosen sale's detail, keyed by the sale: an answer for a sale chosen before never fills this one.
   const detail = useQuery({
@@ -204,11 +195,18 @@ function ReturnsScreen({ kind }: { kind: ReturnKind }) {
     enabled: chosenId !== null,
   });
   useFailureToast(detail, "Failed to load the selected transaction.", "Failed to load the selected transaction.");
-  useEffect(() => {
-    if (detail.data) setAmount(twoDecimals(detail.data.transaction.total));
-  }, [detail.data]);
   const shownDetail = chosenId !== null && detail.data?.transaction.id === chosenId ? detail.data : null;
   const detailLoading = chosenId !== null && detail.isPending;
+
+  // The request form of the sale shown: its amount starts at the sale's total; the reason and notes stay.
+  const form = useZodForm(returnSchema(kind, shownDetail?.transaction ?? NO_SALE), {
+    defaultValues: { amount: "", reasonKey: reasons[0].key, notes: "" } satisfies ReturnForm,
+  });
+  useEffect(() => {
+    if (!detail.data) return;
+    form.setValue("amount", twoDecimals(detail.data.transaction.total));
+    form.clearErrors("amount");
+  }, [detail.data, form]);
 
   const complete = useGuardedMutation({
     mutationFn: async (input: ReturnInput) => {
@@ -218,7 +216,7 @@ function ReturnsScreen({ kind }: { kind: ReturnKind }) {
     },
     onSuccess: async ({ answer, earlier }, input) => {
       if (earlier) setAnsweredDone((ids) => [...ids, input.transaction_id]);
-      setNotes("");
+      form.setValue("notes", "");
       setChosenId(null);
       await own.refetch();
       if (earlier) {
@@ -228,12 +226,6 @@ function ReturnsScreen({ kind }: { kind: ReturnKind }) {
       }
     },
   });
-
-  const onComplete = () => {
-    const checked = returnInput(kind, shownDetail?.transaction ?? null, { amount, reasonKey, notes });
-    if ("error" in checked) toast.error(checked.error);
-    else void complete.run(checked.input);
-  };
 
   const refreshSales = () => {
     void sales.refetch();
@@ -299,29 +291,22 @@ function ReturnsScreen({ kind }: { kind: ReturnKind }) {
                 <div className="max-h-80 overflow-y-auto rounded-lg border bg-muted/30 p-3">
                   <ReceiptView settings={settings} document={receiptFromSale(shownDetail)} />
                 </div>
-                <div className="flex flex-col gap-2">
-                  <div className="flex items-center gap-2">
-                    <Label htmlFor={`${kind}-reason`}>{t.reasonLabel}</Label>
-                    <HintButton hint={t.reasonHint} />
-                  </div>
-                  <SearchableSelect
-                    id={`${kind}-reason`}
-                    value={reasonKey}
-                    onChange={setReasonKey}
+                <form noValidate className="flex flex-col gap-4" onSubmit={form.handleSubmit((input) => complete.run(input))}>
+                  <SelectField
+                    label={t.reasonLabel}
+                    help={t.reasonHint}
+                    value={form.watch("reasonKey")}
+                    onChange={(key) => form.setValue("reasonKey", key)}
                     options={reasons.map((reason) => ({ value: reason.key, label: reason.label }))}
                     placeholder="Choose reason"
                     searchPlaceholder={t.reasonSearch}
                   />
-                </div>
-                <LabeledField id={`${kind}-amount`} label={t.amountLabel}>
-                  <NumberInput id={`${kind}-amount`} value={amount} onValueChange={setAmount} />
-                </LabeledField>
-                <LabeledField id={`${kind}-notes`} label="Notes">
-                  <TextArea id={`${kind}-notes`} placeholder={t.notesPlaceholder} value={notes} onChange={setNotes} />
-                </LabeledField>
-                <Button disabled={complete.busy} onClick={onComplete}>
-                  {complete.busy ? "Saving..." : t.button}
-                </Button>
+                  <NumberField form={form} name="amount" id={`${kind}-amount`} label={t.amountLabel} />
+                  <TextAreaField form={form} name="notes" id={`${kind}-notes`} label="Notes" placeholder={t.notesPlaceholder} />
+                  <Button type="submit" disabled={complete.busy}>
+                    {complete.busy ? "Saving..." : t.button}
+                  </Button>
+                </form>
               </>
             )}
           </CardContent>

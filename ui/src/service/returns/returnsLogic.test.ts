@@ -9,11 +9,13 @@ import {
   reasonLabel,
   REFUND_REASONS,
   REQUEST_LIST,
-  returnInput,
+  returnSchema,
   SALE_LIST,
   type ReturnForm,
+  type ReturnKind,
   type ReturnRequest,
 } from "./returnsLogic";
+import { schemaAnswer } from "../../shared/schemaIssues";
 
 function sale(id: number, method: string, total: number, created_at: string, payment_reference: string | null = null): SalesTransaction {
   return {
@@ -104,32 +106,33 @@ describe("stored requests", () => {
 describe("completing a return", () => {
   const taxed = { id: 4, reference: "TXN-1004", total: 111.9888 };
   const form = (amount: string, reasonKey = "damaged", notes = ""): ReturnForm => ({ amount, reasonKey, notes });
+  const check = (kind: ReturnKind, typed: ReturnForm) => schemaAnswer(returnSchema(kind, taxed), typed);
 
   it.each([
-    ["no sale", "refund", null, form("10"), "Select a transaction first."],
-    ["an emptied refund amount", "refund", taxed, form(""), "Enter a valid refund amount."],
-    ["a refund of 0", "refund", taxed, form("0"), "Enter a valid refund amount."],
-    ["a refund that is not a number", "refund", taxed, form("1,000"), "Enter a valid refund amount."],
-    ["a refund above the total", "refund", taxed, form("112.00"), "Refund amount cannot be higher than the sale total."],
-    ["a negative exchange value", "exchange", taxed, form("-1"), "Enter a valid exchange value."],
-    ["an exchange value that is not a number", "exchange", taxed, form("abc"), "Enter a valid exchange value."],
-    ["an exchange value of no shop size", "exchange", taxed, form("12345678901234567890"), "Enter a number below 1,000,000,000."],
-    ["no sale for an exchange", "exchange", null, form("1"), "Select a transaction first."],
-  ] as const)("refuses %s", (_name, kind, chosen, typed, error) => {
-    expect(returnInput(kind, chosen, typed)).toEqual({ error });
+    ["an emptied refund amount", "refund", "", "Enter a valid refund amount."],
+    ["a refund of 0", "refund", "0", "Enter a valid refund amount."],
+    ["a refund that is not a number", "refund", "1,000", "Enter a valid refund amount."],
+    ["a refund with an exponent", "refund", "1e2", "Enter a valid refund amount."],
+    ["a refund above the total", "refund", "112.00", "Refund amount cannot be higher than the sale total."],
+    ["a negative exchange value", "exchange", "-1", "Enter a valid exchange value."],
+    ["an exchange value that is not a number", "exchange", "abc", "Enter a valid exchange value."],
+    ["an exchange value with an exponent", "exchange", "1e3", "Enter a valid exchange value."],
+    ["an exchange value of no shop size", "exchange", "12345678901234567890", "Enter a number below 1,000,000,000."],
+  ] as const)("refuses %s at the amount", (_name, kind, amount, error) => {
+    expect(check(kind, form(amount))).toEqual({ errors: { amount: error } });
   });
 
   it("accepts the full refund of a taxed sale as its two-decimal total", () => {
-    expect(returnInput("refund", taxed, form("111.99", "pricing_issue", "  "))).toEqual({
+    expect(check("refund", form("111.99", "pricing_issue", "  "))).toEqual({
       input: { transaction_id: 4, reference: "TXN-1004", refund_amount: 111.99, reason: "Pricing issue", notes: null },
     });
   });
 
   it("accepts an emptied exchange value as 0, above the total too", () => {
-    expect(returnInput("exchange", taxed, form("", "size_change", " swap size "))).toEqual({
+    expect(check("exchange", form("", "size_change", " swap size "))).toEqual({
       input: { transaction_id: 4, reference: "TXN-1004", exchange_value: 0, reason: "Size or fit change", notes: "swap size" },
     });
-    expect(returnInput("exchange", taxed, form("500"))).toMatchObject({ input: { exchange_value: 500 } });
+    expect(check("exchange", form("500"))).toMatchObject({ input: { exchange_value: 500 } });
   });
 
   it("stores the label, and Other reason for an unknown key", () => {

@@ -1,8 +1,9 @@
 // The rules shared by the refund and exchange screens: which sales are still open, the reasons, the checks.
+import { z } from "zod";
 import type { ExchangeRequest, RefundRequest, SalesTransaction } from "../../api/types";
-import { readAmountText, toCentavos } from "../../shared/centavos";
-import { AMOUNT_LIMIT, TOO_LARGE } from "../../shared/formChecks";
+import { toCentavos } from "../../shared/centavos";
 import { parseTimestamp } from "../../shared/format";
+import { AMOUNT_LIMIT, numberText, TOO_LARGE } from "../../shared/number";
 import { eachOnItsOwn } from "../../shared/search";
 import type { ListConfig } from "../../shared/table";
 import { trimmedOrNull } from "../../shared/text";
@@ -78,11 +79,41 @@ export const REQUEST_LIST = {
   dateOf: (row: ReturnRequest) => row.created_at,
 } satisfies ListConfig<ReturnRequest>;
 
-export interface ReturnForm {
-  amount: string;
-  reasonKey: string;
-  notes: string;
+export type ReturnSale = Pick<SalesTransaction, "id" | "reference" | "total">;
+
+/** The amount's rule: a refund above 0 up to the sale's total; an exchange value from 0 (blank), below the limit. */
+function amountSchema(kind: ReturnKind, saleTotal: number) {
+  if (kind === "refund") {
+    const invalid = "Enter a valid refund amount.";
+    return numberText({ message: invalid })
+      .refine((amount) => amount > 0, invalid)
+      // Compared to the centavo: a taxed total of 111.9888 is refundable as the 111.99 it shows.
+      .refine((amount) => toCentavos(amount) <= toCentavos(saleTotal), "Refund amount cannot be higher than the sale total.");
+  }
+  const invalid = "Enter a valid exchange value.";
+  return numberText({ emptyValue: 0, message: invalid, below: { limit: AMOUNT_LIMIT, message: TOO_LARGE } }).refine(
+    (amount) => amount >= 0,
+    invalid,
+  );
 }
+
+/** The request form of the sale shown: the amount, the reason's key and the notes; the record is made for the sale. */
+export function returnSchema(kind: ReturnKind, sale: ReturnSale) {
+  const reasons = kind === "refund" ? REFUND_REASONS : EXCHANGE_REASONS;
+  return z
+    .object({ amount: amountSchema(kind, sale.total), reasonKey: z.string(), notes: z.string() })
+    .transform(
+      (form): ReturnInput => ({
+        transaction_id: sale.id,
+        reference: sale.reference,
+        ...(kind === "refund" ? { refund_amount: form.amount } : { exchange_value: form.amount }),
+        reason: reasonLabel(reasons, form.reasonKey),
+        notes: trimmedOrNull(form.notes),
+      }),
+    );
+}
+
+export type ReturnForm = z.input<ReturnType<typeof returnSchema>>;
 
 export type ReturnInput = {
   transaction_id: number;
@@ -91,42 +122,6 @@ export type ReturnInput = {
   exchange_value?: number;
   reason: string;
   notes: string | null;
-}
-
-/** The request to store for the sale in the loaded detail, or the first refusal. */
-export function returnInput(
-  kind: ReturnKind,
-  sale: Pick<SalesTransaction, "id" | "reference" | "total"> | null,
-  form: ReturnForm,
-): { input: ReturnInput } | { error: string } {
-  if (sale === null) return { error: "Select a transaction first." };
-  const amount = readAmountText(form.amount);
-  const notes = trimmedOrNull(form.notes);
-  if (kind === "refund") {
-    if (!Number.isFinite(amount) || amount <= 0) return { error: "Enter a valid refund amount." };
-    // Compared to the centavo: a taxed total of 111.9888 is refundable as the 111.99 it shows.
-    if (toCentavos(amount) > toCentavos(sale.total)) return { error: "Refund amount cannot be higher than the sale total." };
-    return {
-      input: {
-        transaction_id: sale.id,
-        reference: sale.reference,
-        refund_amount: amount,
-        reason: reasonLabel(REFUND_REASONS, form.reasonKey),
-        notes,
-      },
-    };
-  }
-  if (!Number.isFinite(amount) || amount < 0) return { error: "Enter a valid exchange value." };
-  if (amount >= AMOUNT_LIMIT) return { error: TOO_LARGE };
-  return {
-    input: {
-      transaction_id: sale.id,
-      reference: sale.reference,
-      exchange_value: amount,
-      reason: reasonLabel(EXCHANGE_REASONS, form.reasonKey),
-      notes,
-    },
-  };
 }
 
 /**

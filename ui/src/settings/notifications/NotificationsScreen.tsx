@@ -10,7 +10,7 @@ import { cn } from "../../shared/ui/cn";
 import { Badge, Button, Card, CardContent, CardDescription, CardHeader, CardTitle } from "../../shared/ui/primitives";
 import { PageHeader } from "../../shared/ui/table";
 import { useGuardedMutation } from "../../shared/mutation";
-import { useFailureToast } from "../../shared/query";
+import { commandKey, useFailureToast } from "../../shared/query";
 import { useDraft } from "../../shared/useDraft";
 import { activeNotificationFeed } from "./cloudFeed";
 import { filterNotifications, levelTone, notificationCounts, syncCloudNotifications, type NotificationFilter } from "./feed";
@@ -28,21 +28,20 @@ const FILTERS: ReadonlyArray<{ key: NotificationFilter; label: string }> = [
   { key: "read", label: "Read" },
 ];
 
-/** The profile (business token, last sync) and the cached list, loaded together. */
-const NOTIFICATIONS_KEY = ["notifications", "with-profile"];
-
-async function loadBoth() {
-  const [profile, notifications] = await Promise.all([getStoreProfile(), listCachedNotifications()]);
-  return { token: profile?.system_token ?? "", lastSync: profile?.notifications_last_synced_at ?? null, notifications };
-}
-
 export function NotificationsScreen() {
-  const loaded = useQuery({ queryKey: NOTIFICATIONS_KEY, queryFn: loadBoth });
-  useFailureToast(loaded, "Failed to load cached notifications.", "Failed to load cached notifications.");
-  const [list, setList] = useDraft(loaded, (data) => data.notifications, [] as CachedNotification[]);
-  const token = loaded.data?.token ?? "";
-  const lastSync = loaded.data?.lastSync ?? null;
-  const loading = loaded.isPending;
+  // The profile holds the business token and the last sync; the cached list is edited in place.
+  const profile = useQuery({ queryKey: commandKey("get_store_profile"), queryFn: () => getStoreProfile() });
+  const cached = useQuery({ queryKey: commandKey("list_cached_notifications"), queryFn: () => listCachedNotifications() });
+  // One failure toast for the two loads.
+  useFailureToast(
+    { error: profile.error ?? cached.error, errorUpdatedAt: Math.max(profile.errorUpdatedAt, cached.errorUpdatedAt) },
+    "Failed to load cached notifications.",
+    "Failed to load cached notifications.",
+  );
+  const [list, setList] = useDraft(cached, (data) => data, [] as CachedNotification[]);
+  const token = profile.data?.system_token ?? "";
+  const lastSync = profile.data?.notifications_last_synced_at ?? null;
+  const loading = profile.isPending || cached.isPending;
   const [filter, setFilter] = useState<NotificationFilter>("all");
 
   const counts = notificationCounts(list);
@@ -75,7 +74,7 @@ export function NotificationsScreen() {
       }
       toast.error("Failed to mark all notifications as read.");
       // Some were marked in the database: show what it now holds.
-      void loaded.refetch();
+      void cached.refetch();
     },
   });
   const markAll = () => marking.run(list.filter((entry) => !entry.is_read));
@@ -83,7 +82,7 @@ export function NotificationsScreen() {
   const sync = useGuardedMutation({
     mutationFn: async () => {
       await syncCloudNotifications(token, activeNotificationFeed(), upsertCachedNotifications);
-      await loaded.refetch({ throwOnError: true });
+      await Promise.all([profile.refetch({ throwOnError: true }), cached.refetch({ throwOnError: true })]);
     },
     successText: "Notification cache synced from the cloud.",
     onError: (error) => {

@@ -1,117 +1,73 @@
 // The payment methods the checkout offers: display name, order, enabled flag and reference requirement.
-import { useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { toast } from "sonner";
 import { listPaymentMethods, savePaymentMethods } from "../../api";
-import type { PaymentMethod } from "../../api/types";
-import { NumberInput } from "../../shared/form";
-import { numberBoxError } from "../../shared/formChecks";
-import { numberOrZero } from "../../shared/numberText";
+import type { PaymentMethodInput } from "../../api/types";
+import { useZodForm } from "../../shared/form";
+import { numberFromText } from "../../shared/number";
 import { useGuardedMutation } from "../../shared/mutation";
 import { commandKey, useFailureToast } from "../../shared/query";
-import { useDraftRows } from "../../shared/useDraft";
 import { useListScreen } from "../../shared/useListScreen";
 import { ListTable, type ListColumn } from "../../shared/ui/ListTable";
-import { Button, Input } from "../../shared/ui/primitives";
-import { CheckBox } from "../../shared/ui/sections";
-import { PageHeader } from "../../shared/ui/table";
+import { methodsForm, methodsSchema, type MethodRow } from "./methodsForm";
+import { CheckCell, NumberCell, TableFormPage, TextCell, useTypedRows } from "./rowFields";
 
 const WHOLE = { integer: true };
 
 export function PaymentMethodsScreen() {
   const methods = useQuery({ queryKey: commandKey("list_payment_methods", { includeDisabled: true }), queryFn: () => listPaymentMethods(true) });
   useFailureToast(methods, "Failed to load payment methods.");
-  const draft = useDraftRows(methods, (row) => row.method_code);
-  // The sort order boxes' typed texts by method; a row takes a typed whole number at once (blank is 0).
-  const [sortTexts, setSortTexts] = useState<Record<string, string>>({});
-  const sortError = (code: string) => (code in sortTexts ? numberBoxError(sortTexts[code], WHOLE) : null);
-  const editSortOrder = (code: string, text: string) => {
-    setSortTexts((current) => ({ ...current, [code]: text }));
-    if (!numberBoxError(text, WHOLE)) draft.edit(code, { sort_order: numberOrZero(text) ?? 0 });
-  };
-  const list = useListScreen(draft.rows, {
+  // Every answer fills the table again; a sort order box shows its error as it is typed.
+  const form = useZodForm(methodsSchema, {
+    defaultValues: { rows: [] },
+    values: methods.data ? methodsForm(methods.data) : undefined,
+    mode: "onChange",
+  });
+  const rows = useTypedRows(form);
+  const indexOf = new Map(rows.map((row, index) => [row.method_code, index]));
+  const at = (row: MethodRow) => indexOf.get(row.method_code) ?? 0;
+  const list = useListScreen(rows, {
     searchFields: (row) => [row.method_code, row.display_name],
     sortAccessors: {
       method_code: (row) => row.method_code,
       display_name: (row) => row.display_name,
-      sort_order: (row) => row.sort_order,
+      sort_order: (row) => numberFromText(row.sort_order, { emptyValue: 0 }) ?? 0,
       is_enabled: (row) => row.is_enabled,
       requires_reference: (row) => row.requires_reference,
     },
   });
 
   const save = useGuardedMutation({
-    mutationFn: (rows: PaymentMethod[]) =>
-      savePaymentMethods(
-        rows.map((row) => ({
-          method_code: row.method_code,
-          display_name: row.display_name,
-          is_enabled: row.is_enabled,
-          requires_reference: row.requires_reference,
-          sort_order: row.sort_order,
-          metadata_json: row.metadata_json,
-        })),
-      ),
-    onSuccess: (saved) => {
-      draft.setRows(saved);
-      setSortTexts({});
-      toast.success("Payment settings saved.");
-    },
+    mutationFn: (input: PaymentMethodInput[]) => savePaymentMethods(input),
+    successText: "Payment settings saved.",
+    onSuccess: (saved) => form.reset(methodsForm(saved)),
     onError: (error) => {
       console.error("Failed to save payment settings.", error);
       toast.error("Failed to save payment settings.");
     },
   });
 
-  const columns: ListColumn<PaymentMethod>[] = [
+  const columns: ListColumn<MethodRow>[] = [
     { key: "method_code", label: "Code", sortable: true, cell: (row) => <span className="font-mono text-xs">{row.method_code}</span> },
     {
       key: "display_name",
       label: "Display Name",
       sortable: true,
-      cell: (row) => (
-        <Input
-          aria-label={`Display name for ${row.method_code}`}
-          value={row.display_name}
-          onChange={(event) => draft.edit(row.method_code, { display_name: event.target.value })}
-        />
-      ),
+      cell: (row) => <TextCell form={form} name={`rows.${at(row)}.display_name`} label={`Display name for ${row.method_code}`} />,
     },
     {
       key: "sort_order",
       label: "Sort Order",
       sortable: true,
       className: "w-32",
-      cell: (row) => {
-        const error = sortError(row.method_code);
-        const errorId = `sort-order-error-${row.method_code}`;
-        return (
-          <div className="space-y-1">
-            <NumberInput
-              aria-label={`Sort order for ${row.method_code}`}
-              rules={WHOLE}
-              value={sortTexts[row.method_code] ?? String(row.sort_order)}
-              onValueChange={(text) => editSortOrder(row.method_code, text)}
-              aria-invalid={error ? true : undefined}
-              aria-describedby={error ? errorId : undefined}
-            />
-            {error ? (
-              <p id={errorId} className="text-xs text-destructive">
-                {error}
-              </p>
-            ) : null}
-          </div>
-        );
-      },
+      cell: (row) => <NumberCell form={form} name={`rows.${at(row)}.sort_order`} label={`Sort order for ${row.method_code}`} rules={WHOLE} />,
     },
     {
       key: "is_enabled",
       label: "Enabled",
       sortable: true,
       align: "center",
-      cell: (row) => (
-        <CheckBox label={`Enable ${row.display_name}`} checked={row.is_enabled} onChange={(checked) => draft.edit(row.method_code, { is_enabled: checked })} />
-      ),
+      cell: (row) => <CheckCell form={form} name={`rows.${at(row)}.is_enabled`} label={`Enable ${row.display_name}`} />,
     },
     {
       key: "requires_reference",
@@ -119,33 +75,20 @@ export function PaymentMethodsScreen() {
       sortable: true,
       align: "center",
       cell: (row) => (
-        <CheckBox
-          label={`Require reference for ${row.display_name}`}
-          checked={row.requires_reference}
-          onChange={(checked) => draft.edit(row.method_code, { requires_reference: checked })}
-        />
+        <CheckCell form={form} name={`rows.${at(row)}.requires_reference`} label={`Require reference for ${row.display_name}`} />
       ),
     },
   ];
 
   return (
-    <div className="flex flex-col gap-6">
-      <PageHeader
-        title="Payment Methods"
-        description="Configure cashier options for Cash, GCash, Maya, and Bank Transfer."
-        actions={
-          <Button
-            disabled={save.busy}
-            onClick={() => {
-              // Nothing is sent while a sort order box holds an error; the error stays at its box.
-              if (draft.rows.some((row) => sortError(row.method_code))) return;
-              void save.run(draft.rows);
-            }}
-          >
-            {save.busy ? "Saving..." : "Save Payment Settings"}
-          </Button>
-        }
-      />
+    // Nothing is sent while a sort order box holds an error; the error stays at its box.
+    <TableFormPage
+      title="Payment Methods"
+      description="Configure cashier options for Cash, GCash, Maya, and Bank Transfer."
+      saveLabel="Save Payment Settings"
+      busy={save.busy}
+      onSubmit={form.handleSubmit((values) => save.run(values.rows))}
+    >
       <ListTable
         list={list}
         columns={columns}
@@ -157,6 +100,6 @@ export function PaymentMethodsScreen() {
         searchLabel="Search payment methods"
         onRefresh={() => void methods.refetch()}
       />
-    </div>
+    </TableFormPage>
   );
 }

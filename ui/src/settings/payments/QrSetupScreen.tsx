@@ -3,36 +3,41 @@ import { useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { listPaymentMethods, listPaymentQrSettings, savePaymentQrSettings } from "../../api";
 import type { PaymentQrSettingInput } from "../../api/types";
-import { readAmountText } from "../../shared/centavos";
-import { NumberInput } from "../../shared/form";
+import { FormField, NumberInput, useZodForm } from "../../shared/form";
 import { useGuardedMutation } from "../../shared/mutation";
-import { useFailureToast } from "../../shared/query";
-import { useDraftRows } from "../../shared/useDraft";
+import { readNumberText } from "../../shared/number";
+import { commandKey, useFailureToast } from "../../shared/query";
 import { useListScreen } from "../../shared/useListScreen";
 import { ListTable, type ListColumn } from "../../shared/ui/ListTable";
-import { SearchableSelect } from "../../shared/ui/SearchableSelect";
-import { Button, Input } from "../../shared/ui/primitives";
-import { CheckBox, LabeledField, TitledCard } from "../../shared/ui/sections";
-import { PageHeader } from "../../shared/ui/table";
-import { fillQrTemplate, qrImageUrl, qrRows, qrSettingsInput, type QrRow } from "./qr";
+import { SelectField } from "../../shared/ui/SelectField";
+import { Input } from "../../shared/ui/primitives";
+import { TitledCard } from "../../shared/ui/sections";
+import { fillQrTemplate, qrImageUrl, qrRows, qrSchema, type QrRow } from "./qr";
+import { CheckCell, TableFormPage, TextCell, useTypedRows } from "./rowFields";
 
 /** The QR-image service's address, a build setting. */
 export const QR_IMAGE_SERVICE: string = import.meta.env.VITE_KORVANE_QR_IMAGE_SERVICE || "https://api.qrserver.com";
 
-// The methods and their stored profiles, loaded together.
-const QR_KEY = ["payment-qr-setup"];
+const METHODS_KEY = commandKey("list_payment_methods", { includeDisabled: true });
+const PROFILES_KEY = commandKey("list_payment_qr_settings");
 
 export function QrSetupScreen() {
-  const profiles = useQuery({
-    queryKey: QR_KEY,
-    queryFn: async () => {
-      const [methods, stored] = await Promise.all([listPaymentMethods(true), listPaymentQrSettings()]);
-      return qrRows(methods, stored);
-    },
+  const methods = useQuery({ queryKey: METHODS_KEY, queryFn: () => listPaymentMethods(true) });
+  const profiles = useQuery({ queryKey: PROFILES_KEY, queryFn: () => listPaymentQrSettings() });
+  // One failure toast for the two loads.
+  useFailureToast(
+    { error: methods.error ?? profiles.error, errorUpdatedAt: Math.max(methods.errorUpdatedAt, profiles.errorUpdatedAt) },
+    "Failed to load QR setup.",
+  );
+  // One row per method with its profile; every answer fills the table again.
+  const form = useZodForm(qrSchema, {
+    defaultValues: { rows: [] },
+    values: methods.data && profiles.data ? { rows: qrRows(methods.data, profiles.data) } : undefined,
   });
-  useFailureToast(profiles, "Failed to load QR setup.");
-  const draft = useDraftRows(profiles, (row) => row.method_code);
-  const list = useListScreen(draft.rows, {
+  const rows = useTypedRows(form);
+  const indexOf = new Map(rows.map((row, index) => [row.method_code, index]));
+  const at = (row: QrRow) => indexOf.get(row.method_code) ?? 0;
+  const list = useListScreen(rows, {
     searchFields: (row) => [row.display_name, row.method_code, row.qr_payload_url],
     sortAccessors: {
       display_name: (row) => row.display_name,
@@ -42,17 +47,18 @@ export function QrSetupScreen() {
   });
   // The first method is previewed until another is chosen.
   const [chosenCode, setPreviewCode] = useState("");
-  const previewCode = chosenCode !== "" ? chosenCode : (draft.rows[0]?.method_code ?? "");
+  const previewCode = chosenCode !== "" ? chosenCode : (rows[0]?.method_code ?? "");
   const [sampleAmountText, setSampleAmountText] = useState("500");
   const [sampleReference, setSampleReference] = useState("REF-2026-0001");
 
-  const previewRow = draft.rows.find((row) => row.method_code === previewCode) ?? null;
-  const sampleAmount = readAmountText(sampleAmountText);
-  const payload = previewRow ? fillQrTemplate(previewRow.qr_payload_url, Number.isFinite(sampleAmount) ? sampleAmount : 0, sampleReference) : "";
+  const previewRow = rows.find((row) => row.method_code === previewCode) ?? null;
+  // A sample amount that is not a number (or blank) previews as 0.
+  const sampleAmount = readNumberText(sampleAmountText);
+  const payload = previewRow ? fillQrTemplate(previewRow.qr_payload_url, sampleAmount.kind === "number" ? sampleAmount.value : 0, sampleReference) : "";
 
   const save = useGuardedMutation({
     mutationFn: (input: PaymentQrSettingInput[]) => savePaymentQrSettings(input),
-    invalidates: [QR_KEY],
+    invalidates: [METHODS_KEY, PROFILES_KEY],
     successText: "QR setup saved.",
   });
 
@@ -74,11 +80,11 @@ export function QrSetupScreen() {
       sortable: true,
       className: "min-w-48",
       cell: (row) => (
-        <Input
-          aria-label={`QR URL template for ${row.display_name}`}
+        <TextCell
+          form={form}
+          name={`rows.${at(row)}.qr_payload_url`}
+          label={`QR URL template for ${row.display_name}`}
           placeholder="https://pay.example.com/qr?amount={amount}&ref={reference}"
-          value={row.qr_payload_url}
-          onChange={(event) => draft.edit(row.method_code, { qr_payload_url: event.target.value })}
         />
       ),
     },
@@ -87,23 +93,18 @@ export function QrSetupScreen() {
       label: "Enabled",
       sortable: true,
       align: "center",
-      cell: (row) => (
-        <CheckBox label={`Enable QR for ${row.display_name}`} checked={row.is_enabled} onChange={(checked) => draft.edit(row.method_code, { is_enabled: checked })} />
-      ),
+      cell: (row) => <CheckCell form={form} name={`rows.${at(row)}.is_enabled`} label={`Enable QR for ${row.display_name}`} />,
     },
   ];
 
   return (
-    <div className="flex flex-col gap-6">
-      <PageHeader
-        title="QR Setup"
-        description="Configure payment QR templates and preview the payload used by the secure kiosk flow."
-        actions={
-          <Button disabled={save.busy} onClick={() => void save.run(qrSettingsInput(draft.rows))}>
-            {save.busy ? "Saving..." : "Save QR Setup"}
-          </Button>
-        }
-      />
+    <TableFormPage
+      title="QR Setup"
+      description="Configure payment QR templates and preview the payload used by the secure kiosk flow."
+      saveLabel="Save QR Setup"
+      busy={save.busy}
+      onSubmit={form.handleSubmit((input) => save.run(input))}
+    >
       <div className="grid gap-6 lg:grid-cols-[minmax(0,7fr)_minmax(0,4fr)]">
         <TitledCard
           className="min-w-0"
@@ -118,12 +119,15 @@ export function QrSetupScreen() {
             list={list}
             columns={columns}
             rowKey={(row) => row.method_code}
-            loading={profiles.isFetching && draft.rows.length === 0}
+            loading={(methods.isFetching || profiles.isFetching) && rows.length === 0}
             loadingText="Loading payment QR profiles..."
             emptyText="No payment methods found."
             searchPlaceholder="Search QR methods..."
             searchLabel="Search payment QR methods"
-            onRefresh={() => void profiles.refetch()}
+            onRefresh={() => {
+              void methods.refetch();
+              void profiles.refetch();
+            }}
           />
         </TitledCard>
 
@@ -133,28 +137,23 @@ export function QrSetupScreen() {
           description="Preview the generated payload the secure kiosk side will turn into a QR image."
           contentClassName="flex flex-col gap-3"
         >
-          <LabeledField id="qr-preview-method" label="Payment Method">
-            <SearchableSelect
-              id="qr-preview-method"
-              aria-label="QR preview payment method"
-              value={previewCode}
-              onChange={setPreviewCode}
-              options={draft.rows.map((row) => ({ value: row.method_code, label: row.display_name }))}
-              showSearch={false}
-            />
-          </LabeledField>
+          <SelectField
+            label="Payment Method"
+            aria-label="QR preview payment method"
+            value={previewCode}
+            onChange={setPreviewCode}
+            options={rows.map((row) => ({ value: row.method_code, label: row.display_name }))}
+            showSearch={false}
+          />
           <div className="grid gap-3">
-            <LabeledField id="qr-sample-amount" label="Sample Amount">
-              <NumberInput id="qr-sample-amount" aria-label="QR sample amount" value={sampleAmountText} onValueChange={setSampleAmountText} />
-            </LabeledField>
-            <LabeledField id="qr-sample-reference" label="Sample Reference">
-              <Input
-                id="qr-sample-reference"
-                aria-label="QR sample reference"
-                value={sampleReference}
-                onChange={(event) => setSampleReference(event.target.value)}
-              />
-            </LabeledField>
+            <FormField label="Sample Amount">
+              {(ids) => <NumberInput {...ids} aria-label="QR sample amount" value={sampleAmountText} onValueChange={setSampleAmountText} />}
+            </FormField>
+            <FormField label="Sample Reference">
+              {(ids) => (
+                <Input {...ids} aria-label="QR sample reference" value={sampleReference} onChange={(event) => setSampleReference(event.target.value)} />
+              )}
+            </FormField>
           </div>
           <div className="rounded-lg border bg-muted/30 p-3" role="group" aria-label="Generated Payload URL">
             <div className="text-xs font-medium text-muted-foreground">Generated Payload URL</div>
@@ -176,6 +175,6 @@ export function QrSetupScreen() {
           </div>
         </TitledCard>
       </div>
-    </div>
+    </TableFormPage>
   );
 }

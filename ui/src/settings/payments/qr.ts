@@ -1,4 +1,5 @@
 // Payment QR templates: the rows of the set-up screen, the filled template and the preview image address.
+import { z } from "zod";
 import type { PaymentMethod, PaymentQrSetting, PaymentQrSettingInput } from "../../api/types";
 import { twoDecimals } from "../../shared/format";
 
@@ -25,6 +26,7 @@ export function qrRows(methods: readonly PaymentMethod[], profiles: readonly Pay
   });
 }
 
+/** The profiles as they are saved, one per row. */
 export function qrSettingsInput(rows: readonly QrRow[]): PaymentQrSettingInput[] {
   return rows.map((row) => ({
     method_code: row.method_code,
@@ -33,6 +35,21 @@ export function qrSettingsInput(rows: readonly QrRow[]): PaymentQrSettingInput[]
     is_enabled: row.is_enabled,
   }));
 }
+
+/** The set-up table as a form: its answer is the list of profiles to save. */
+export const qrSchema = z
+  .object({
+    rows: z.array(
+      z.object({
+        method_code: z.string(),
+        display_name: z.string(),
+        requires_reference: z.boolean(),
+        is_enabled: z.boolean(),
+        qr_payload_url: z.string(),
+      }),
+    ),
+  })
+  .transform((form) => qrSettingsInput(form.rows));
 
 export const STORE_PLACEHOLDER_VALUE = "korvane-pos";
 

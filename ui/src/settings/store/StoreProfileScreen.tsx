@@ -1,23 +1,23 @@
 // The store's name, owner and address, and the owner's quick help page.
 import { useState } from "react";
 import { useQuery } from "@tanstack/react-query";
-import { toast } from "sonner";
 import { getStoreProfile, updateStoreProfile } from "../../api";
 import type { StoreProfileUpdateInput } from "../../api/types";
+import { FormField, TextField, useZodForm } from "../../shared/form";
 import { Button, Input } from "../../shared/ui/primitives";
-import { LabeledField, TitledCard } from "../../shared/ui/sections";
+import { TitledCard } from "../../shared/ui/sections";
 import { PageHeader } from "../../shared/ui/table";
-import { cn } from "../../shared/ui/cn";
 import { useGuardedMutation } from "../../shared/mutation";
 import { commandKey, useFailureToast } from "../../shared/query";
-import { useDraft } from "../../shared/useDraft";
-import { EMPTY_STORE_PROFILE_FORM, formFromProfile, storeProfileInput, type StoreProfileForm } from "./storeProfileForm";
+import { EMPTY_STORE_PROFILE_FORM, formFromProfile, storeProfileSchema, type StoreProfileForm } from "./storeProfileForm";
 
-const FIELDS: ReadonlyArray<{ key: keyof StoreProfileForm; label: string; wide?: boolean }> = [
+type TextKey = Exclude<keyof StoreProfileForm, "password">;
+
+const FIELDS: ReadonlyArray<{ key: TextKey; label: string; wide?: boolean }> = [
   { key: "store_name", label: "Store Name" },
   { key: "owner_name", label: "Owner Name" },
 ];
-const ADDRESS_FIELDS: ReadonlyArray<{ key: keyof StoreProfileForm; label: string; wide?: boolean }> = [
+const ADDRESS_FIELDS: ReadonlyArray<{ key: TextKey; label: string; wide?: boolean }> = [
   { key: "address", label: "Street Address", wide: true },
   { key: "barangay", label: "Barangay" },
   { key: "city", label: "City / Municipality" },
@@ -31,11 +31,11 @@ const PROFILE_KEY = commandKey("get_store_profile");
 export function StoreProfileScreen() {
   const profile = useQuery({ queryKey: PROFILE_KEY, queryFn: () => getStoreProfile() });
   useFailureToast(profile, "Failed to load the local store profile.", "Failed to load the local store profile.");
-  const [form, setForm] = useDraft(
-    profile,
-    (stored) => (stored !== null ? formFromProfile(stored) : EMPTY_STORE_PROFILE_FORM),
-    EMPTY_STORE_PROFILE_FORM,
-  );
+  // Every answer fills the form again with what the back end holds.
+  const form = useZodForm(storeProfileSchema, {
+    defaultValues: EMPTY_STORE_PROFILE_FORM,
+    values: profile.data ? formFromProfile(profile.data) : profile.isSuccess ? EMPTY_STORE_PROFILE_FORM : undefined,
+  });
   // The address the last save answered, else the loaded one.
   const [savedEmail, setSavedEmail] = useState<string | null>(null);
   const email = savedEmail ?? profile.data?.email ?? "";
@@ -44,52 +44,46 @@ export function StoreProfileScreen() {
   const loaded = profile.isSuccess;
   const save = useGuardedMutation({
     mutationFn: (input: StoreProfileUpdateInput) => updateStoreProfile(input),
+    successText: "Store profile updated locally.",
     onSuccess: (saved) => {
-      setForm((current) => ({ ...current, password: "" }));
+      form.setValue("password", "");
       setSavedEmail(saved.email);
-      toast.success("Store profile updated locally.");
     },
   });
-  const onSave = () => save.run(storeProfileInput(form));
 
-  const field = ({ key, label, wide }: { key: keyof StoreProfileForm; label: string; wide?: boolean }) => (
-    <LabeledField key={key} id={`store-${key}`} label={label} className={cn(wide && "sm:col-span-2")}>
-      <Input
-        id={`store-${key}`}
-        value={form[key]}
-        disabled={loading}
-        onChange={(event) => setForm((current) => ({ ...current, [key]: event.target.value }))}
-      />
-    </LabeledField>
+  const field = ({ key, label, wide }: { key: TextKey; label: string; wide?: boolean }) => (
+    <TextField key={key} form={form} name={key} id={`store-${key}`} label={label} disabled={loading} className={wide ? "sm:col-span-2" : undefined} />
   );
 
   return (
     <div className="flex flex-col gap-6">
       <PageHeader title="Store Profile" />
-      <TitledCard className="max-w-3xl" title="Business Details" contentClassName="flex flex-col gap-4">
-        <div className="grid gap-4 sm:grid-cols-2">
-          {FIELDS.map(field)}
-          <LabeledField id="store-email" label="Account Email" className="sm:col-span-2">
-            <Input id="store-email" value={email} readOnly disabled />
-          </LabeledField>
-          {ADDRESS_FIELDS.map(field)}
-          <LabeledField id="store-password" label="Local Cloud Password Cache (optional)" className="sm:col-span-2">
-            <Input
+      <TitledCard className="max-w-3xl" title="Business Details">
+        <form noValidate className="flex flex-col gap-4" onSubmit={form.handleSubmit((input) => save.run(input))}>
+          <div className="grid gap-4 sm:grid-cols-2">
+            {FIELDS.map(field)}
+            <FormField id="store-email" label="Account Email" className="sm:col-span-2">
+              {(ids) => <Input {...ids} value={email} readOnly disabled />}
+            </FormField>
+            {ADDRESS_FIELDS.map(field)}
+            <TextField
+              form={form}
+              name="password"
               id="store-password"
+              label="Local Cloud Password Cache (optional)"
+              className="sm:col-span-2"
               type="password"
               autoComplete="new-password"
               placeholder="Only updates the local cached value for now"
-              value={form.password}
               disabled={loading}
-              onChange={(event) => setForm((current) => ({ ...current, password: event.target.value }))}
             />
-          </LabeledField>
-        </div>
-        <div>
-          <Button disabled={loading || !loaded || save.busy} onClick={() => void onSave()}>
-            {save.busy ? "Saving..." : "Save Store Profile"}
-          </Button>
-        </div>
+          </div>
+          <div>
+            <Button type="submit" disabled={loading || !loaded || save.busy}>
+              {save.busy ? "Saving..." : "Save Store Profile"}
+            </Button>
+          </div>
+        </form>
       </TitledCard>
     </div>
   );

@@ -1,5 +1,20 @@
 // The store profile form and the record it saves.
+import { z } from "zod";
 import type { StoreProfile, StoreProfileUpdateInput } from "../../api/types";
+import { trimmedOrNull } from "../../shared/text";
+
+/** Texts as typed; the password trimmed, or null when blank so the stored one stays. */
+export const storeProfileSchema = z.object({
+  store_name: z.string(),
+  owner_name: z.string(),
+  address: z.string(),
+  barangay: z.string(),
+  city: z.string(),
+  province: z.string(),
+  zip_code: z.string(),
+  country: z.string(),
+  password: z.string().transform(trimmedOrNull),
+}) satisfies z.ZodType<StoreProfileUpdateInput, StoreProfileForm>;
 
 /** The stored texts, and the password box (empty unless a new one is typed). */
 export type StoreProfileForm = Omit<StoreProfileUpdateInput, "password"> & { password: string };
@@ -28,21 +43,5 @@ export function formFromProfile(profile: StoreProfile): StoreProfileForm {
     zip_code: profile.zip_code,
     country: profile.country,
     password: "",
-  };
-}
-
-/** Texts as typed; the password trimmed, or null when blank so the stored one stays. */
-export function storeProfileInput(form: StoreProfileForm): StoreProfileUpdateInput {
-  const password = form.password.trim();
-  return {
-    store_name: form.store_name,
-    owner_name: form.owner_name,
-    address: form.address,
-    barangay: form.barangay,
-    city: form.city,
-    province: form.province,
-    zip_code: form.zip_code,
-    country: form.country,
-    password: password === "" ? null : password,
   };
 }

@@ -1,0 +1,16 @@
+// What a form's schema answers for given field values, in the shape the tests compare: the value sent, or the
+// message at each field that fails (first message per field, fields named by their path).
+import type { z } from "zod";
+
+export type SchemaAnswer<T> = { input: T } | { errors: Record<string, string> };
+
+export function schemaAnswer<S extends z.ZodType>(schema: S, values: z.input<S>): SchemaAnswer<z.output<S>> {
+  const parsed = schema.safeParse(values);
+  if (parsed.success) return { input: parsed.data };
+  const errors: Record<string, string> = {};
+  for (const issue of parsed.error.issues) {
+    const path = issue.path.join(".");
+    if (!(path in errors)) errors[path] = issue.message;
+  }
+  return { errors };
+}
