@@ -291,6 +291,7 @@ describe("suppliers and purchase orders", () => {
       await quantity.fill(text);
       await page.getByRole("button", { name: "Add" }).click();
       await toast(page, "Invalid quantity or unit cost.");
+      expect(await quantity.getAttribute("aria-invalid")).toBe("true");
     }
     await quantity.fill("3");
     await page.getByRole("button", { name: "Add" }).click();
@@ -399,6 +400,47 @@ describe("modifiers", () => {
     expect((await storedItem(harness, burger.id))?.stock_qty).toBe(9);
   });
 
+  it("refuses unreadable numbers at their fields, an option's at that option, and a nameless stock item in the dialog", async () => {
+    const { page, harness } = s;
+    await open(page, harness, "04-catalog/02-modifiers");
+    await page.getByLabel("Modifier Name").fill("Sizes");
+    await page.getByLabel("Minimum Required").fill("1.5");
+    await page.getByRole("button", { name: "Add Option" }).click();
+    const first = page.getByRole("group", { name: "Option 1" });
+    const second = page.getByRole("group", { name: "Option 2" });
+    await second.getByLabel("Price Add (PHP)").fill("12,50");
+    const sent = harness.calls.length;
+    await page.getByRole("button", { name: "Create Modifier" }).click();
+    await page.getByText("Enter a whole number.").waitFor();
+    await second.getByText("Enter a number.").waitFor();
+    expect(await second.getByLabel("Price Add (PHP)").getAttribute("aria-invalid")).toBe("true");
+    expect(await first.getByLabel("Price Add (PHP)").getAttribute("aria-invalid")).toBeNull();
+
+    // The stock item needs a name: the dialog's own or the option's.
+    await first.getByRole("button", { name: "Create Inventory Item" }).click();
+    const dialog = page.getByRole("dialog", { name: "Create Linked Inventory Item" });
+    await dialog.getByRole("button", { name: "Create and Link" }).click();
+    await dialog.getByText("Inventory item name is required.").waitFor();
+    expect(await dialog.getByLabel("Item Name").getAttribute("aria-invalid")).toBe("true");
+    await dialog.getByRole("button", { name: "Cancel" }).click();
+    await dialog.waitFor({ state: "detached" });
+    expect(harness.calls.slice(sent).some((call) => call.cmd === "save_catalog_modifier" || call.cmd === "create_inventory_item")).toBe(false);
+
+    // The refused option removed and the count mended, Enter in a field saves the group.
+    await second.getByRole("button", { name: "Remove" }).click();
+    await page.getByLabel("Minimum Required").fill("1");
+    await first.getByLabel("Option Name").fill("Small");
+    await page.getByLabel("Modifier Name").press("Enter");
+    await toast(page, "Modifier created.");
+    const groups = await harness.call<Array<{ name: string; min_select: number; options: Array<{ name: string }> }>>(
+      "list_catalog_modifiers",
+      { includeInactive: true },
+    );
+    expect(groups.map((group) => [group.name, group.min_select, group.options.map((option) => option.name)])).toEqual([
+      ["Sizes", 1, ["Small"]],
+    ]);
+  });
+
   it("hint buttons open on a click", async () => {
     const { page, harness } = s;
     await open(page, harness, "04-catalog/02-modifiers");
@@ -475,6 +517,23 @@ describe("discounts and charges", () => {
     // 200 + 12% tax (24) + 5 fee = 229.
     const sale = await sell(harness, [{ item_id: cake.id, quantity: 1 }]);
     expect(sale.transaction).toMatchObject({ subtotal: 200, tax_total: 24, fee_total: 5, total: 229 });
+  });
+});
+
+describe("rule and category forms", () => {
+  it.each([
+    ["04-catalog/01-categories", null, "list_catalog_categories", "Category created."],
+    ["04-catalog/03-discounts", "Cart Promos", "list_catalog_discounts", "Discount created."],
+    ["04-catalog/04-taxes", null, "list_catalog_charges", "Tax/Fee created."],
+  ])("%s: Enter in the name field saves the form", async (path, tab, list, done) => {
+    const { page, harness } = s;
+    await open(page, harness, path);
+    if (tab) await page.getByRole("button", { name: tab }).click();
+    await page.getByLabel("Name", { exact: true }).fill("By Enter");
+    await page.getByLabel("Name", { exact: true }).press("Enter");
+    await toast(page, done);
+    const stored = await harness.call<Array<{ name: string }>>(list, { includeInactive: true });
+    expect(stored.filter((record) => record.name === "By Enter")).toHaveLength(1);
   });
 });
 

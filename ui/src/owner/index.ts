@@ -1,5 +1,5 @@
 // The owner's back office: the dashboard home, the item library, stock, purchasing and the catalog screens.
-// Each entry names its screen or says that it is not built yet; the screens load together on first use.
+// The screens load together on first use.
 import { lazyScreens, type ScreenRegistry } from "../shared/screens";
 
 const screen = lazyScreens(() => import("./screens"));

@@ -2,7 +2,8 @@
 export { OwnerHomeScreen } from "./OwnerHomeScreen";
 export { ItemLibraryScreen } from "./items/ItemLibraryScreen";
 export { LowStockAlertsScreen, StockCountScreen } from "./stock/StockScreens";
-export { PurchaseOrdersScreen, SuppliersScreen } from "./purchasing/PurchasingScreens";
+export { PurchaseOrdersScreen } from "./purchasing/PurchaseOrdersScreen";
+export { SuppliersScreen } from "./purchasing/SuppliersScreen";
 export { CategoriesScreen } from "./categories/CategoriesScreen";
 export { DiscountsScreen } from "./discounts/DiscountsScreen";
 export { TaxesFeesScreen } from "./charges/TaxesFeesScreen";

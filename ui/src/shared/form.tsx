@@ -109,6 +109,7 @@ export function TextField<T extends FieldValues, TOut = T>({
   label,
   required,
   hint,
+  help,
   className,
   ...input
 }: {
@@ -117,11 +118,13 @@ export function TextField<T extends FieldValues, TOut = T>({
   label: string;
   required?: boolean;
   hint?: ReactNode;
+  /** A hint button beside the label. */
+  help?: string;
   className?: string;
 } & TextInputProps) {
   const error = (get(form.formState.errors, name) as { message?: string } | undefined)?.message;
   return (
-    <FormField label={label} required={required} error={error} hint={hint} className={className}>
+    <FormField label={label} required={required} error={error} hint={hint} help={help} className={className}>
       {(ids) => <Input {...ids} {...input} {...form.register(name)} className="aria-[invalid=true]:border-destructive" />}
     </FormField>
   );
@@ -173,6 +176,7 @@ export function NumberField<T extends FieldValues, TOut = T>({
   rules,
   required,
   hint,
+  help,
   className,
   ...input
 }: {
@@ -182,6 +186,8 @@ export function NumberField<T extends FieldValues, TOut = T>({
   rules?: NumberRules;
   required?: boolean;
   hint?: ReactNode;
+  /** A hint button beside the label. */
+  help?: string;
   className?: string;
 } & Omit<InputHTMLAttributes<HTMLInputElement>, "value" | "onChange" | "type" | "name" | "form" | "id">) {
   return (
@@ -189,7 +195,7 @@ export function NumberField<T extends FieldValues, TOut = T>({
       control={form.control as unknown as Control<T>}
       name={name}
       render={({ field, fieldState }) => (
-        <FormField label={label} required={required} error={fieldState.error?.message} hint={hint} className={className}>
+        <FormField label={label} required={required} error={fieldState.error?.message} hint={hint} help={help} className={className}>
           {(ids) => (
             <NumberInput
               {...ids}

@@ -7,14 +7,14 @@ import { ActiveBadge, DeleteRecordDialog, nameColumn, recordActionsColumn, Recor
 import { useListScreen } from "../../shared/useListScreen";
 import { CheckField } from "../../shared/ui/CheckField";
 import { useQuery } from "@tanstack/react-query";
-import { FormButtons, RuleLayout } from "../ruleParts";
+import { FormButtons, FormListLayout } from "../../shared/ui/FormListLayout";
 import {
   categoryArchivePayload,
   categoryFormFrom,
   categoryPayload,
   categorySchema,
   newCategoryForm,
-  type CategoryForm,
+  type CategoryValues,
 } from "./categoryForm";
 
 const KEY = commandKey("list_catalog_categories");
@@ -35,7 +35,7 @@ export function CategoriesScreen() {
   const clear = () => form.reset(newCategoryForm());
 
   const save = useGuardedMutation({
-    mutationFn: (valid: CategoryForm) => saveCatalogCategory(categoryPayload(valid)),
+    mutationFn: (valid: CategoryValues) => saveCatalogCategory(categoryPayload(valid)),
     invalidates: [KEY],
     successText: (_category, valid) => (valid.id !== null ? "Category updated." : "Category created."),
     onSuccess: clear,
@@ -54,12 +54,13 @@ export function CategoriesScreen() {
   });
 
   return (
-    <RuleLayout
+    <FormListLayout
       columns="wide"
       title="Categories"
       description="Predefine category labels and reuse them across inventory and kiosk item groups."
       formTitle={values.id === null ? "Create Category" : "Edit Category"}
       formText="Keep category names consistent for the POS and kiosk catalog."
+      onSubmit={(event) => void form.handleSubmit((valid) => save.run(valid))(event)}
       form={
         <>
           <TextField form={form} name="name" label="Name" placeholder="e.g. Burgers" />
@@ -73,12 +74,7 @@ export function CategoriesScreen() {
               onChange={(checked) => form.setValue("show_on_kiosk", checked)}
             />
           </div>
-          <FormButtons
-            busy={save.busy}
-            label={values.id === null ? "Create Category" : "Save Category"}
-            onSave={() => void form.handleSubmit((valid) => save.run(valid))()}
-            onClear={clear}
-          />
+          <FormButtons busy={save.busy} label={values.id === null ? "Create Category" : "Save Category"} onClear={clear} />
         </>
       }
       listTitle="Saved Categories"
@@ -97,7 +93,7 @@ export function CategoriesScreen() {
           ]}
         />
       }
-      confirm={
+      dialogs={
         <DeleteRecordDialog
           actions={records}
           title="Delete Category"

@@ -1,28 +1,23 @@
 // The category form and its payloads.
 import { z } from "zod";
 import type { CatalogCategory, CatalogCategoryInput } from "../../api/types";
-import { wholeOrZeroText } from "../../shared/formChecks";
-import { numberOrZero, numberToText } from "../../shared/numberText";
+import { amountRules, numberText, numberToText } from "../../shared/number";
 import { trimmedOrNull } from "../../shared/text";
 
-export interface CategoryForm {
-  id: number | null;
-  name: string;
-  description: string;
-  sort_order: string;
-  is_active: boolean;
-  show_on_kiosk: boolean;
-}
-
-/** The form's checks: the sort order box holds a number (or nothing, which is 0). */
-export const categorySchema: z.ZodType<CategoryForm, CategoryForm> = z.object({
+/** The form's checks: the sort order box holds a whole number (or nothing, which is 0). */
+export const categorySchema = z.object({
   id: z.number().nullable(),
   name: z.string(),
   description: z.string(),
-  sort_order: wholeOrZeroText,
+  sort_order: numberText(amountRules({ integer: true })),
   is_active: z.boolean(),
   show_on_kiosk: z.boolean(),
 });
+
+/** The form as typed. */
+export type CategoryForm = z.input<typeof categorySchema>;
+/** The form as saved: the sort order read. */
+export type CategoryValues = z.output<typeof categorySchema>;
 
 export function newCategoryForm(): CategoryForm {
   return { id: null, name: "", description: "", sort_order: "0", is_active: true, show_on_kiosk: true };
@@ -39,13 +34,12 @@ export function categoryFormFrom(category: CatalogCategory): CategoryForm {
   };
 }
 
-/** Call only when the sort order box reads as a number (an empty box is 0). */
-export function categoryPayload(form: CategoryForm): CatalogCategoryInput {
+export function categoryPayload(form: CategoryValues): CatalogCategoryInput {
   return {
     id: form.id,
     name: form.name,
     description: trimmedOrNull(form.description),
-    sort_order: numberOrZero(form.sort_order) ?? 0,
+    sort_order: form.sort_order,
     is_active: form.is_active,
     show_on_kiosk: form.show_on_kiosk,
   };

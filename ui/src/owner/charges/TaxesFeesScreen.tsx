@@ -1,10 +1,11 @@
 // Taxes and fees: item-level rules that name one item, overall rules on the whole sale.
 import { deleteCatalogCharge, listCatalogCharges, saveCatalogCharge, type CatalogCharge } from "../../api";
-import { FormField, NumberField, TextField } from "../../shared/form";
+import { NumberField, TextField } from "../../shared/form";
 import { formatMoney } from "../../shared/format";
 import { nameColumn } from "../../shared/records";
 import { useListScreen } from "../../shared/useListScreen";
-import { ScopedRuleScreen, SelectBox, TargetItemField, useRuleEditor } from "../ruleParts";
+import { ChoiceField } from "../ChoiceField";
+import { ScopedRuleScreen, TargetItemField, useRuleEditor } from "../scopedRules";
 import { targetNames } from "../targetItems";
 import {
   chargeArchivePayload,
@@ -67,20 +68,16 @@ export function TaxesFeesScreen() {
         <>
           <TextField form={form} name="name" label="Name" placeholder={tab === "item" ? "VAT for selected item" : "Service Charge"} />
           <div className="grid gap-3 sm:grid-cols-2">
-            <FormField label="Type">
-              {(ids) => (
-                <SelectBox
-                  id={ids.id}
-                  aria-label="Charge type"
-                  value={values.charge_type}
-                  onChange={(chargeType) => form.setValue("charge_type", chargeType)}
-                  options={[
-                    ["tax", "Tax"],
-                    ["fee", "Fee"],
-                  ]}
-                />
-              )}
-            </FormField>
+            <ChoiceField
+              form={form}
+              name="charge_type"
+              label="Type"
+              accessibleName="Charge type"
+              options={[
+                ["tax", "Tax"],
+                ["fee", "Fee"],
+              ]}
+            />
             <NumberField form={form} name="sort_order" label="Sort Order" />
           </div>
           {values.scope === "item" ? (

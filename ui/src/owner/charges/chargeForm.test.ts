@@ -4,11 +4,12 @@ import {
   chargeArchivePayload,
   chargeFormFrom,
   chargeFormOnTab,
-  chargeNumberErrors,
   chargePayload,
+  chargeSchema,
   newChargeForm,
   rateText,
 } from "./chargeForm";
+import { fieldErrors } from "../schemaTesting";
 
 const RULE: CatalogCharge = {
   id: 4,
@@ -29,7 +30,7 @@ describe("tax and fee rule form", () => {
   it("an overall rule sends both rate and fixed amount and never a target", () => {
     const form = { ...newChargeForm("item"), name: "Service Charge", target_item_id: 3, rate_percent: "12", fixed_amount: "5", notes: " city " };
     const overall = chargeFormOnTab(form, "overall");
-    expect(chargePayload(overall)).toEqual({
+    expect(chargePayload(chargeSchema.parse(overall))).toEqual({
       id: null,
       name: "Service Charge",
       charge_type: "tax",
@@ -44,7 +45,7 @@ describe("tax and fee rule form", () => {
   });
 
   it("an edited rule goes back with its values; the archive payload reverses the flag", () => {
-    expect(chargePayload(chargeFormFrom(RULE))).toMatchObject({ id: 4, target_item_id: null, sort_order: 2, notes: null });
+    expect(chargePayload(chargeSchema.parse(chargeFormFrom(RULE)))).toMatchObject({ id: 4, target_item_id: null, sort_order: 2, notes: null });
     expect(chargeArchivePayload(RULE)).toEqual({
       id: 4,
       name: "VAT",
@@ -63,8 +64,10 @@ describe("tax and fee rule form", () => {
     [{ rate_percent: "" }, {}],
     [{ rate_percent: "12,5", fixed_amount: "abc" }, { rate_percent: "Enter a number.", fixed_amount: "Enter a number." }],
     [{ sort_order: "1O" }, { sort_order: "Enter a number." }],
+    [{ sort_order: "2.25" }, { sort_order: "Enter a whole number." }],
+    [{ fixed_amount: "12345678901234567890", rate_percent: "-1000000000" }, { fixed_amount: "Enter a number below 1,000,000,000.", rate_percent: "Enter a number below 1,000,000,000." }],
   ])("number boxes %j give %j", (patch, errors) => {
-    expect(chargeNumberErrors({ ...newChargeForm("overall"), ...patch })).toEqual(errors);
+    expect(fieldErrors(chargeSchema, { ...newChargeForm("overall"), ...patch })).toEqual(errors);
   });
 
   it.each([

@@ -1,41 +1,29 @@
 // The tax and fee rule form: tabs, payloads and the list's texts.
 import { z } from "zod";
 import type { CatalogCharge, CatalogChargeInput } from "../../api/types";
-import { NOT_A_NUMBER, numberBoxError, numberOrZeroText, wholeOrZeroText } from "../../shared/formChecks";
-import { numberOrZero, numberToText } from "../../shared/numberText";
+import { amountRules, numberText, numberToText } from "../../shared/number";
 import { trimmedOrNull } from "../../shared/text";
 
 export type ChargeScope = "item" | "overall";
 
-export interface ChargeForm {
-  id: number | null;
-  name: string;
-  charge_type: string;
-  scope: string;
-  target_item_id: number | null;
-  rate_percent: string;
-  fixed_amount: string;
-  is_active: boolean;
-  sort_order: string;
-  notes: string;
-}
-
-export { NOT_A_NUMBER };
-export const CHARGE_NUMBER_FIELDS = ["sort_order", "rate_percent", "fixed_amount"] as const;
-
-/** The form's checks: the number boxes hold numbers (or nothing, which is 0). */
-export const chargeSchema: z.ZodType<ChargeForm, ChargeForm> = z.object({
+/** The form's checks: the number boxes hold numbers (or nothing, which is 0), the sort order a whole one. */
+export const chargeSchema = z.object({
   id: z.number().nullable(),
   name: z.string(),
   charge_type: z.string(),
   scope: z.string(),
   target_item_id: z.number().nullable(),
-  rate_percent: numberOrZeroText,
-  fixed_amount: numberOrZeroText,
+  rate_percent: numberText(amountRules()),
+  fixed_amount: numberText(amountRules()),
   is_active: z.boolean(),
-  sort_order: wholeOrZeroText,
+  sort_order: numberText(amountRules({ integer: true })),
   notes: z.string(),
 });
+
+/** The form as typed. */
+export type ChargeForm = z.input<typeof chargeSchema>;
+/** The form as saved: the number boxes read. */
+export type ChargeValues = z.output<typeof chargeSchema>;
 
 export function newChargeForm(scope: ChargeScope): ChargeForm {
   return {
@@ -71,26 +59,17 @@ export function chargeFormOnTab(form: ChargeForm, tab: ChargeScope): ChargeForm 
   return { ...form, scope: tab, target_item_id: tab === "item" ? form.target_item_id : null };
 }
 
-export function chargeNumberErrors(form: ChargeForm): Partial<Record<(typeof CHARGE_NUMBER_FIELDS)[number], string>> {
-  const errors: Partial<Record<(typeof CHARGE_NUMBER_FIELDS)[number], string>> = {};
-  for (const field of CHARGE_NUMBER_FIELDS) {
-    const error = numberBoxError(form[field], { integer: field === "sort_order" });
-    if (error) errors[field] = error;
-  }
-  return errors;
-}
-
-export function chargePayload(form: ChargeForm): CatalogChargeInput {
+export function chargePayload(form: ChargeValues): CatalogChargeInput {
   return {
     id: form.id,
     name: form.name,
     charge_type: form.charge_type,
     scope: form.scope,
     target_item_id: form.scope === "item" ? form.target_item_id : null,
-    rate_percent: numberOrZero(form.rate_percent) ?? 0,
-    fixed_amount: numberOrZero(form.fixed_amount) ?? 0,
+    rate_percent: form.rate_percent,
+    fixed_amount: form.fixed_amount,
     is_active: form.is_active,
-    sort_order: numberOrZero(form.sort_order) ?? 0,
+    sort_order: form.sort_order,
     notes: trimmedOrNull(form.notes),
   };
 }

@@ -1,10 +1,11 @@
 // Item discounts and cart promos.
 import { deleteCatalogDiscount, listCatalogDiscounts, saveCatalogDiscount, type CatalogDiscount } from "../../api";
-import { FormField, NumberField, TextField } from "../../shared/form";
+import { NumberField, TextField } from "../../shared/form";
 import { formatMoney } from "../../shared/format";
 import { nameColumn } from "../../shared/records";
 import { useListScreen } from "../../shared/useListScreen";
-import { ScopedRuleScreen, SelectBox, TargetItemField, useRuleEditor } from "../ruleParts";
+import { ChoiceField } from "../ChoiceField";
+import { ScopedRuleScreen, TargetItemField, useRuleEditor } from "../scopedRules";
 import { targetNames } from "../targetItems";
 import {
   discountArchivePayload,
@@ -71,20 +72,16 @@ export function DiscountsScreen() {
             <TargetItemField items={items} value={values.target_item_id} onChange={(id) => form.setValue("target_item_id", id)} />
           ) : null}
           <div className="grid gap-3 sm:grid-cols-2">
-            <FormField label="Type">
-              {(ids) => (
-                <SelectBox
-                  id={ids.id}
-                  aria-label="Discount type"
-                  value={values.discount_type}
-                  onChange={(discountType) => form.setValue("discount_type", discountType)}
-                  options={[
-                    ["percentage", "Percentage (%)"],
-                    ["fixed", "Fixed (PHP)"],
-                  ]}
-                />
-              )}
-            </FormField>
+            <ChoiceField
+              form={form}
+              name="discount_type"
+              label="Type"
+              accessibleName="Discount type"
+              options={[
+                ["percentage", "Percentage (%)"],
+                ["fixed", "Fixed (PHP)"],
+              ]}
+            />
             <NumberField form={form} name="value" label={values.discount_type === "percentage" ? "Percent Value" : "Fixed Value"} />
           </div>
           {/* Read-only rather than disabled on the item tab: the stored value is still sent with the rule. */}

@@ -4,12 +4,13 @@ import {
   discountArchivePayload,
   discountFormFrom,
   discountFormOnTab,
-  discountNumberErrors,
   discountPayload,
+  discountSchema,
   discountValueText,
   newDiscountForm,
 } from "./discountForm";
 import { targetFromValue, targetNames, targetOptions } from "../targetItems";
+import { fieldErrors } from "../schemaTesting";
 
 const RULE: CatalogDiscount = {
   id: 5,
@@ -29,8 +30,8 @@ const RULE: CatalogDiscount = {
 
 describe("discount rule form", () => {
   it("a new item discount sends its defaults, the target chosen", () => {
-    const form = { ...newDiscountForm("item"), name: "Item Sale", target_item_id: 3, value: "12.5", notes: "  " };
-    expect(discountPayload(form)).toEqual({
+    const form = { ...newDiscountForm("item"), name: "Item Sale", target_item_id: 3, value: "12.5", min_purchase: "", notes: "  " };
+    expect(discountPayload(discountSchema.parse(form))).toEqual({
       id: null,
       name: "Item Sale",
       scope: "item",
@@ -49,12 +50,12 @@ describe("discount rule form", () => {
     const form = { ...newDiscountForm("item"), target_item_id: 3 };
     const cart = discountFormOnTab(form, "cart");
     expect(cart).toMatchObject({ scope: "cart", target_item_id: null });
-    expect(discountPayload(cart).target_item_id).toBeNull();
+    expect(discountPayload(discountSchema.parse(cart)).target_item_id).toBeNull();
     expect(discountFormOnTab(form, "item").target_item_id).toBe(3);
   });
 
   it("an edit keeps the stored dates; the archive payload sends stored values untrimmed, flag reversed", () => {
-    expect(discountPayload(discountFormFrom(RULE))).toMatchObject({ starts_at: "2026-12-01 00:00:00", ends_at: null, notes: "promo" });
+    expect(discountPayload(discountSchema.parse(discountFormFrom(RULE)))).toMatchObject({ starts_at: "2026-12-01 00:00:00", ends_at: null, notes: "promo" });
     expect(discountArchivePayload(RULE)).toEqual({
       id: 5,
       name: " Summer ",
@@ -75,8 +76,9 @@ describe("discount rule form", () => {
     [{ value: "150" }, {}],
     [{ value: "12,5" }, { value: "Enter a number." }],
     [{ min_purchase: "1,000" }, { min_purchase: "Enter a number." }],
+    [{ value: "1e3", min_purchase: "1000000000" }, { value: "Enter a number.", min_purchase: "Enter a number below 1,000,000,000." }],
   ])("number boxes %j give %j", (patch, errors) => {
-    expect(discountNumberErrors({ ...newDiscountForm("cart"), ...patch })).toEqual(errors);
+    expect(fieldErrors(discountSchema, { ...newDiscountForm("cart"), ...patch })).toEqual(errors);
   });
 
   it.each([

@@ -1,43 +1,31 @@
 // The discount rule form: tabs, payloads and the list's texts.
 import { z } from "zod";
 import type { CatalogDiscount, CatalogDiscountInput } from "../../api/types";
-import { NOT_A_NUMBER, numberBoxError, numberOrZeroText } from "../../shared/formChecks";
 import { formatMoney } from "../../shared/format";
-import { numberOrZero, numberToText } from "../../shared/numberText";
+import { amountRules, numberText, numberToText } from "../../shared/number";
 import { trimmedOrNull } from "../../shared/text";
 
 export type DiscountScope = "item" | "cart";
 
-export interface DiscountForm {
-  id: number | null;
-  name: string;
-  scope: string;
-  target_item_id: number | null;
-  discount_type: string;
-  value: string;
-  min_purchase: string;
-  is_active: boolean;
-  starts_at: string | null;
-  ends_at: string | null;
-  notes: string;
-}
-
-export { NOT_A_NUMBER };
-
 /** The form's checks: the number boxes hold numbers (or nothing, which is 0). */
-export const discountSchema: z.ZodType<DiscountForm, DiscountForm> = z.object({
+export const discountSchema = z.object({
   id: z.number().nullable(),
   name: z.string(),
   scope: z.string(),
   target_item_id: z.number().nullable(),
   discount_type: z.string(),
-  value: numberOrZeroText,
-  min_purchase: numberOrZeroText,
+  value: numberText(amountRules()),
+  min_purchase: numberText(amountRules()),
   is_active: z.boolean(),
   starts_at: z.string().nullable(),
   ends_at: z.string().nullable(),
   notes: z.string(),
 });
+
+/** The form as typed. */
+export type DiscountForm = z.input<typeof discountSchema>;
+/** The form as saved: the number boxes read. */
+export type DiscountValues = z.output<typeof discountSchema>;
 
 export function newDiscountForm(scope: DiscountScope): DiscountForm {
   return {
@@ -76,24 +64,15 @@ export function discountFormOnTab(form: DiscountForm, tab: DiscountScope): Disco
   return { ...form, scope: tab, target_item_id: tab === "item" ? form.target_item_id : null };
 }
 
-export function discountNumberErrors(form: DiscountForm): { value?: string; min_purchase?: string } {
-  const errors: { value?: string; min_purchase?: string } = {};
-  const value = numberBoxError(form.value);
-  if (value) errors.value = value;
-  const minPurchase = numberBoxError(form.min_purchase);
-  if (minPurchase) errors.min_purchase = minPurchase;
-  return errors;
-}
-
-export function discountPayload(form: DiscountForm): CatalogDiscountInput {
+export function discountPayload(form: DiscountValues): CatalogDiscountInput {
   return {
     id: form.id,
     name: form.name,
     scope: form.scope,
     target_item_id: form.scope === "item" ? form.target_item_id : null,
     discount_type: form.discount_type,
-    value: numberOrZero(form.value) ?? 0,
-    min_purchase: numberOrZero(form.min_purchase) ?? 0,
+    value: form.value,
+    min_purchase: form.min_purchase,
     is_active: form.is_active,
     starts_at: trimmedOrNull(form.starts_at),
     ends_at: trimmedOrNull(form.ends_at),

@@ -1,6 +1,11 @@
 import { describe, expect, it } from "vitest";
 import type { InventoryItem } from "../../api/types";
-import { itemFormFrom, itemNumberErrors, itemPayload, newItemForm, stockToSend } from "./itemForm";
+import { itemFormFrom, itemPayload, newItemForm, stockToSend, type ItemFormText } from "./itemForm";
+import { itemFormSchema } from "./itemSchema";
+import { fieldErrors } from "../schemaTesting";
+
+/** The payload of a form as the dialog submits it: read by its schema first. */
+const payloadOf = (form: ItemFormText, stockQty?: number) => itemPayload(itemFormSchema.parse(form), stockQty);
 
 const STORED: InventoryItem = {
   id: 7,
@@ -28,7 +33,7 @@ const STORED: InventoryItem = {
 
 describe("item form", () => {
   it("a new item sends the defaults, empty texts as null", () => {
-    expect(itemPayload(newItemForm())).toEqual({
+    expect(payloadOf(newItemForm())).toEqual({
       name: "",
       category: "General",
       item_type: "retail",
@@ -52,7 +57,7 @@ describe("item form", () => {
 
   it("an edited item carries its stored texts through; blank SKU becomes null, pictures are cleaned", () => {
     const form = { ...itemFormFrom(STORED), sku: "   ", allergens: " nuts " };
-    const payload = itemPayload(form);
+    const payload = payloadOf(form);
     expect(payload.sku).toBeNull();
     expect(payload.allergens).toBe("nuts");
     expect(payload.details_json).toBe('{"origin":"Batangas"}');
@@ -64,7 +69,7 @@ describe("item form", () => {
     const six = JSON.stringify(["a", "b", "c", "d", "e", "f"]);
     const form = itemFormFrom({ ...STORED, image_urls_json: six });
     expect(form.images).toEqual(["a", "b", "c", "d", "e"]);
-    expect(itemPayload({ ...form, images: ["a", "b", "c", "d", "e", "f"] }).image_urls_json).toBe(
+    expect(payloadOf({ ...form, images: ["a", "b", "c", "d", "e", "f"] }).image_urls_json).toBe(
       JSON.stringify(["a", "b", "c", "d", "e"]),
     );
   });
@@ -75,12 +80,13 @@ describe("item form", () => {
     [{ reorder_level: "1O" }, { reorder_level: "Enter a number." }],
     [{ price: "" }, {}],
     [{ stock_qty: "-1", price: "2.5" }, {}],
+    [{ price: "12345678901234567890", stock_qty: "1000000000" }, { price: "Enter a number below 1,000,000,000.", stock_qty: "Enter a number below 1,000,000,000." }],
   ])("number boxes %j give the errors %j", (typed, errors) => {
-    expect(itemNumberErrors({ ...newItemForm(), ...typed })).toEqual(errors);
+    expect(fieldErrors(itemFormSchema, { ...newItemForm(), ...typed })).toEqual(errors);
   });
 
   it("an empty number box sends 0", () => {
-    expect(itemPayload({ ...newItemForm(), price: "", reorder_level: " " })).toMatchObject({ price: 0, reorder_level: 0 });
+    expect(payloadOf({ ...newItemForm(), price: "", reorder_level: " " })).toMatchObject({ price: 0, reorder_level: 0 });
   });
 });
 
@@ -95,6 +101,6 @@ describe("stock figure of a save", () => {
     // A new item has no stored stock.
     ["5", "0", null, 5],
   ])("typed %j, opened with %j, stored now %j: sends %j", (typed, opened, stored, sent) => {
-    expect(stockToSend(typed, opened, stored)).toBe(sent);
+    expect(stockToSend(itemFormSchema.parse({ ...newItemForm(), stock_qty: typed }).stock_qty, opened, stored)).toBe(sent);
   });
 });

@@ -1,14 +1,13 @@
-// The item dialog's form: its defaults, the filling from a listed item, the checks of its number boxes and
-// the payload sent to the back end.
+// The item dialog's form: its defaults, the filling from a listed item and the payload sent to the back end.
+// Its checks are the schema of ./itemSchema.
 import type { InventoryItem, InventoryItemInput } from "../../api/types";
-import { numberOrZero, numberToText } from "../../shared/numberText";
+import { numberFromText, numberToText } from "../../shared/number";
 import { serializePictures } from "../pictures";
 import { trimmedOrNull } from "../../shared/text";
 import { parseImageList } from "../../shared/format";
-import { NOT_A_NUMBER, numberBoxError } from "../../shared/formChecks";
 
 /** The form: texts as typed (number boxes included), flags as ticked, pictures as a list. */
-export interface ItemFormValues {
+export interface ItemFormText {
   name: string;
   category: string;
   item_type: string;
@@ -29,12 +28,12 @@ export interface ItemFormValues {
   is_active: boolean;
 }
 
-export const NUMBER_FIELDS = ["stock_qty", "reorder_level", "cost_price", "price"] as const;
-export type ItemNumberField = (typeof NUMBER_FIELDS)[number];
+export type ItemNumberField = "stock_qty" | "reorder_level" | "cost_price" | "price";
 
-export { NOT_A_NUMBER };
+/** The form as saved: the number boxes read. */
+export type ItemFormValues = Omit<ItemFormText, ItemNumberField> & Record<ItemNumberField, number>;
 
-export function newItemForm(): ItemFormValues {
+export function newItemForm(): ItemFormText {
   return {
     name: "",
     category: "General",
@@ -57,7 +56,7 @@ export function newItemForm(): ItemFormValues {
   };
 }
 
-export function itemFormFrom(item: InventoryItem): ItemFormValues {
+export function itemFormFrom(item: InventoryItem): ItemFormText {
   return {
     name: item.name,
     category: item.category,
@@ -80,29 +79,18 @@ export function itemFormFrom(item: InventoryItem): ItemFormValues {
   };
 }
 
-/** The number boxes holding text that is not a number, or one too large (an empty box is 0 and passes). */
-export function itemNumberErrors(values: ItemFormValues): Partial<Record<ItemNumberField, string>> {
-  const errors: Partial<Record<ItemNumberField, string>> = {};
-  for (const field of NUMBER_FIELDS) {
-    const error = numberBoxError(values[field]);
-    if (error) errors[field] = error;
-  }
-  return errors;
-}
-
 /**
  * The stock figure a save sends. An edit whose "Stock Quantity" was left as it opened sends the stock stored
  * at the moment of the save, so sales and receipts booked while the dialog was open are not undone; a figure
  * the owner typed is sent as typed.
  */
-export function stockToSend(typed: string, openedWith: string, storedNow: number | null): number {
-  const typedNumber = numberOrZero(typed) ?? 0;
-  if (storedNow === null) return typedNumber;
-  const unchanged = typed.trim() === openedWith.trim() || numberOrZero(typed) === numberOrZero(openedWith);
-  return unchanged ? storedNow : typedNumber;
+export function stockToSend(typed: number, openedWith: string, storedNow: number | null): number {
+  if (storedNow === null) return typed;
+  const opened = numberFromText(openedWith, { emptyValue: 0 });
+  return typed === opened ? storedNow : typed;
 }
 
-/** The 18-key payload; call only after itemNumberErrors found nothing. */
+/** The payload of a save. */
 export function itemPayload(values: ItemFormValues, stockQty?: number): InventoryItemInput {
   return {
     name: values.name,
@@ -113,10 +101,10 @@ export function itemPayload(values: ItemFormValues, stockQty?: number): Inventor
     machine_part_id: trimmedOrNull(values.machine_part_id),
     unit: values.unit,
     allows_decimal: values.allows_decimal,
-    stock_qty: stockQty ?? numberOrZero(values.stock_qty) ?? 0,
-    reorder_level: numberOrZero(values.reorder_level) ?? 0,
-    cost_price: numberOrZero(values.cost_price) ?? 0,
-    price: numberOrZero(values.price) ?? 0,
+    stock_qty: stockQty ?? values.stock_qty,
+    reorder_level: values.reorder_level,
+    cost_price: values.cost_price,
+    price: values.price,
     allergens: trimmedOrNull(values.allergens),
     details_json: trimmedOrNull(values.details_json),
     image_urls_json: serializePictures(values.images),

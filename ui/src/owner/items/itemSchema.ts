@@ -1,9 +1,9 @@
 import { z } from "zod";
-import { numberOrZeroText } from "../../shared/formChecks";
-import type { ItemFormValues } from "./itemForm";
+import { amountRules, numberText } from "../../shared/number";
+import type { ItemFormText, ItemFormValues } from "./itemForm";
 
 /** The item dialog's checks: the four number boxes hold numbers (or nothing, which is 0). */
-export const itemFormSchema: z.ZodType<ItemFormValues, ItemFormValues> = z.object({
+export const itemFormSchema: z.ZodType<ItemFormValues, ItemFormText> = z.object({
   name: z.string(),
   category: z.string(),
   item_type: z.string(),
@@ -12,10 +12,10 @@ export const itemFormSchema: z.ZodType<ItemFormValues, ItemFormValues> = z.objec
   machine_part_id: z.string(),
   unit: z.string(),
   allows_decimal: z.boolean(),
-  stock_qty: numberOrZeroText,
-  reorder_level: numberOrZeroText,
-  cost_price: numberOrZeroText,
-  price: numberOrZeroText,
+  stock_qty: numberText(amountRules()),
+  reorder_level: numberText(amountRules()),
+  cost_price: numberText(amountRules()),
+  price: numberText(amountRules()),
   allergens: z.string(),
   details_json: z.string(),
   images: z.array(z.string()),

@@ -1,73 +1,50 @@
 // Modifier groups: add-ons and variants with their options, stock links and parent items.
 import { useDeferredValue, useMemo, useState } from "react";
+import { useFieldArray } from "react-hook-form";
 import { useQueryClient } from "@tanstack/react-query";
 import { Plus } from "lucide-react";
-import { toast } from "sonner";
 import {
   createInventoryItem,
   deleteCatalogModifier,
   listCatalogModifiers,
   saveCatalogModifier,
   type CatalogModifier,
-  type InventoryItem,
   type InventoryItemInput,
 } from "../../api";
-import { FormField, NumberInput } from "../../shared/form";
+import { NumberField, TextField, useZodForm } from "../../shared/form";
 import { swallowEnter } from "../../shared/keys";
 import { useGuardedMutation } from "../../shared/mutation";
 import { DeleteRecordDialog, nameColumn, recordActionsColumn, RecordListTable, useRecordActions } from "../../shared/records";
 import { useListScreen } from "../../shared/useListScreen";
 import { CheckField } from "../../shared/ui/CheckField";
 import { HintedCaption } from "../../shared/ui/HintButton";
-import { Modal } from "../../shared/ui/Modal";
 import { Badge, Button, Input } from "../../shared/ui/primitives";
-import { SearchableSelect, type SelectOption } from "../../shared/ui/SearchableSelect";
 import { ShowMoreButton, useRevealed } from "../../shared/ui/ShowMore";
 import { ImageGalleryField } from "../../shared/ui/files";
 import { cn } from "../../shared/ui/cn";
-import { FormButtons, RuleLayout, SelectBox, useRulesWithItems } from "../ruleParts";
+import { FormButtons, FormListLayout } from "../../shared/ui/FormListLayout";
+import { ChoiceField } from "../ChoiceField";
+import { useRulesWithItems } from "../rulesWithItems";
+import { HINTS } from "./hints";
+import { LinkDialog } from "./LinkDialog";
+import { OptionCard } from "./OptionCard";
 import {
-  emptyLinkDialogForm,
+  behaviourFields,
   filterParentItems,
-  linkDialogFormFor,
-  linkItemDecision,
-  linkLabel,
   linkOptions,
-  linkSummary,
   modifierArchivePayload,
   modifierFormFrom,
-  modifierNumberErrors,
   modifierPayload,
+  modifierSchema,
   newModifierForm,
-  optionLabel,
+  newOption,
   parentItems,
   selectedLine,
-  withAddedOption,
   withAssignment,
-  withBehaviour,
   withCreatedItem,
-  withOption,
-  withoutOption,
-  type LinkDialogForm,
-  type ModifierForm,
-  type ModifierFormErrors,
-  type ModifierKind,
+  type ModifierValues,
   type OptionForm,
 } from "./modifierForm";
-
-const HINTS = {
-  name: "Use the group name customers see under the parent item, like Size or Extra Toppings.",
-  behaviour: "Add-ons are extras under the parent item. Variants are versions of the same parent item, like Small or Large.",
-  selection: "Single means one option only. Multiple lets the customer pick more than one option from this group.",
-  minimum: "How many options the customer must choose before the item can be added.",
-  maximum: "How many options or add-on quantity the customer can select from this group.",
-  assign:
-    "Only parent sellable items are shown here. Add-on and variant stock items stay hidden because they already live under their parent products.",
-  options: "These are the actual choices inside the group, like Large, Cheese, or Tomato.",
-  price: "This amount is added on top of the base item price when the option is chosen.",
-  order: "Lower numbers appear first in kiosk and POS. Use 0, 1, 2, 3...",
-  link: "Open the picker, then type to filter inventory items in real time. This list can include add-on or variant inventory items because it is for stock linking only.",
-};
 
 const typeText = (group: CatalogModifier) =>
   [group.modifier_kind, group.selection_type, group.min_select, group.max_select].join(" ");
@@ -91,30 +68,24 @@ export function ModifiersScreen() {
   const parents = useMemo(() => parentItems(activeItems), [activeItems]);
   const linkChoices = useMemo(() => linkOptions(activeItems), [activeItems]);
 
-  const [form, setForm] = useState<ModifierForm>(newModifierForm);
-  const [errors, setErrors] = useState<ModifierFormErrors | null>(null);
+  const form = useZodForm(modifierSchema, { defaultValues: newModifierForm() });
+  const options = useFieldArray({ control: form.control, name: "options" });
+  const values = form.watch();
   const [parentSearch, setParentSearch] = useState("");
-  const [linkFor, setLinkFor] = useState<number | null>(null);
-  const [linkForm, setLinkForm] = useState<LinkDialogForm>(emptyLinkDialogForm);
-  const [linkError, setLinkError] = useState<{ field?: keyof LinkDialogForm; message: string } | null>(null);
+  /** The option whose "Create Inventory Item" dialog is open, as it was when it opened. */
+  const [linkFor, setLinkFor] = useState<{ index: number; option: OptionForm } | null>(null);
 
   const clear = () => {
-    setForm(newModifierForm());
-    setErrors(null);
+    form.reset(newModifierForm());
     setParentSearch("");
   };
 
   const save = useGuardedMutation({
-    mutationFn: (valid: ModifierForm) => saveCatalogModifier(modifierPayload(valid)),
+    mutationFn: (valid: ModifierValues) => saveCatalogModifier(modifierPayload(valid)),
     invalidates: [key],
     successText: (_group, valid) => (valid.id !== null ? "Modifier updated." : "Modifier created."),
     onSuccess: clear,
   });
-  const submit = () => {
-    const found = modifierNumberErrors(form);
-    setErrors(found);
-    if (!found) void save.run(form);
-  };
 
   const records = useRecordActions<CatalogModifier>({
     invalidates: [key],
@@ -125,15 +96,9 @@ export function ModifiersScreen() {
     remove: (group) => deleteCatalogModifier(group.id),
     removedText: "Modifier deleted.",
     onRemoved: (group) => {
-      if (form.id === group.id) clear();
+      if (form.getValues("id") === group.id) clear();
     },
   });
-
-  const closeLinkDialog = () => {
-    setLinkFor(null);
-    setLinkForm(emptyLinkDialogForm());
-    setLinkError(null);
-  };
 
   const createLinked = useGuardedMutation({
     mutationFn: ({ input }: { input: InventoryItemInput; index: number; pictures: string[] }) => createInventoryItem(input),
@@ -143,64 +108,46 @@ export function ModifiersScreen() {
       queryClient.setQueryData(key, (data: typeof query.data) =>
         data ? { ...data, items: withCreatedItem(data.items, created) } : data,
       );
-      setForm((current) => withOption(current, index, { inventory_item_id: created.id, image_urls: pictures }));
-      closeLinkDialog();
+      form.setValue(`options.${index}.inventory_item_id`, created.id);
+      form.setValue(`options.${index}.image_urls`, pictures);
+      setLinkFor(null);
     },
   });
-  const createAndLink = () => {
-    if (linkFor === null) return;
-    const option = form.options[linkFor];
-    if (!option) return;
-    const decision = linkItemDecision(linkForm, option, form.modifier_kind);
-    if (decision.kind === "refuse") {
-      setLinkError({ field: decision.field, message: decision.message });
-      if (!decision.field) toast.error(decision.message);
-      return;
-    }
-    setLinkError(null);
-    void createLinked.run({ input: decision.input, index: linkFor, pictures: linkForm.image_urls });
-  };
 
-  const isVariant = form.modifier_kind === "variant";
+  const isVariant = values.modifier_kind === "variant";
   // The field shows each keystroke at once; the checklist follows, drawing its first matches only.
   const shownParentSearch = useDeferredValue(parentSearch);
   const matchingParents = useMemo(() => filterParentItems(parents, shownParentSearch), [parents, shownParentSearch]);
   const { shown: shownParents, hidden: hiddenParents, showMore: showMoreParents } = useRevealed(matchingParents, shownParentSearch);
-  const assignedLine = useMemo(() => selectedLine(parents, form.item_ids), [parents, form.item_ids]);
+  const assignedLine = useMemo(() => selectedLine(parents, values.item_ids), [parents, values.item_ids]);
 
   return (
-    <RuleLayout
+    <FormListLayout
       columns="stacked"
       title="Modifiers & Add-ons"
       description="Configure variants and extras that stay attached to the parent item in POS and kiosk."
-      formTitle={form.id === null ? "Create Modifier Group" : "Edit Modifier Group"}
+      formTitle={values.id === null ? "Create Modifier Group" : "Edit Modifier Group"}
       formText="Define how extras and variants behave before linking them to parent items."
+      onSubmit={(event) => void form.handleSubmit((valid) => save.run(valid))(event)}
       form={
         <>
-          <FormField label="Modifier Name" help={HINTS.name}>
-            {(ids) => (
-              <Input
-                {...ids}
-                placeholder="e.g. Burger Size"
-                value={form.name}
-                onChange={(event) => setForm({ ...form, name: event.target.value })}
-              />
-            )}
-          </FormField>
-          <FormField label="Behavior" help={HINTS.behaviour}>
-            {(ids) => (
-              <SelectBox
-                id={ids.id}
-                aria-label="Modifier behavior"
-                value={form.modifier_kind}
-                onChange={(kind) => setForm(withBehaviour(form, kind as ModifierKind))}
-                options={[
-                  ["addon", "Add-on (extras)"],
-                  ["variant", "Modifier / Variant"],
-                ]}
-              />
-            )}
-          </FormField>
+          <TextField form={form} name="name" label="Modifier Name" help={HINTS.name} placeholder="e.g. Burger Size" />
+          <ChoiceField
+            form={form}
+            name="modifier_kind"
+            label="Behavior"
+            accessibleName="Modifier behavior"
+            help={HINTS.behaviour}
+            options={[
+              ["addon", "Add-on (extras)"],
+              ["variant", "Modifier / Variant"],
+            ]}
+            onChosen={(kind) => {
+              for (const [field, value] of Object.entries(behaviourFields(kind))) {
+                form.setValue(field as "selection_type" | "max_select", value);
+              }
+            }}
+          />
           <div
             className={cn(
               "rounded-lg border p-3 text-sm",
@@ -218,57 +165,27 @@ export function ModifiersScreen() {
                 : "Example: Extra Cheese, Bacon, Tomato. These stay under the base item and never appear as separate kiosk items."}
             </p>
           </div>
-          <FormField label="Customer Selection" help={HINTS.selection}>
-            {(ids) => (
-              <SelectBox
-                id={ids.id}
-                aria-label="Modifier selection type"
-                disabled={isVariant}
-                value={form.selection_type}
-                onChange={(selection_type) => setForm({ ...form, selection_type })}
-                options={[
-                  ["single", "Single Choice"],
-                  ["multiple", "Multiple Choice"],
-                ]}
-              />
-            )}
-          </FormField>
+          <ChoiceField
+            form={form}
+            name="selection_type"
+            label="Customer Selection"
+            accessibleName="Modifier selection type"
+            help={HINTS.selection}
+            disabled={isVariant}
+            options={[
+              ["single", "Single Choice"],
+              ["multiple", "Multiple Choice"],
+            ]}
+          />
           <div className="grid gap-3 sm:grid-cols-2">
-            <FormField label="Minimum Required" help={HINTS.minimum} error={errors?.min_select}>
-              {(ids) => (
-                <NumberInput
-                  {...ids}
-                  placeholder="0"
-                  value={form.min_select}
-                  onValueChange={(min_select) => setForm({ ...form, min_select })}
-                />
-              )}
-            </FormField>
-            <FormField label="Maximum Allowed" help={HINTS.maximum} error={errors?.max_select}>
-              {(ids) => (
-                <NumberInput
-                  {...ids}
-                  placeholder="1"
-                  value={form.max_select}
-                  onValueChange={(max_select) => setForm({ ...form, max_select })}
-                />
-              )}
-            </FormField>
+            <NumberField form={form} name="min_select" label="Minimum Required" help={HINTS.minimum} placeholder="0" />
+            <NumberField form={form} name="max_select" label="Maximum Allowed" help={HINTS.maximum} placeholder="1" />
           </div>
-          <FormField label="Description">
-            {(ids) => (
-              <Input
-                {...ids}
-                placeholder="Optional helper text shown in kiosk"
-                value={form.description}
-                onChange={(event) => setForm({ ...form, description: event.target.value })}
-              />
-            )}
-          </FormField>
+          <TextField form={form} name="description" label="Description" placeholder="Optional helper text shown in kiosk" />
           <ImageGalleryField
             label="Modifier Images (max 5)"
-            value={form.image_urls}
-            onChange={(image_urls) => setForm((current) => ({ ...current, image_urls }))}
+            value={values.image_urls}
+            onChange={(pictures) => form.setValue("image_urls", pictures)}
             maximum={5}
           />
           <div className="space-y-3 rounded-lg border p-3">
@@ -279,6 +196,8 @@ export function ModifiersScreen() {
               placeholder="Search parent items..."
               value={parentSearch}
               onChange={(event) => setParentSearch(event.target.value)}
+              // Enter in the search box looks things up; it never saves the group.
+              onKeyDown={swallowEnter}
             />
             {matchingParents.length === 0 ? (
               <p className="rounded-md border border-dashed p-3 text-center text-xs text-muted-foreground">
@@ -291,12 +210,9 @@ export function ModifiersScreen() {
                     <input
                       type="checkbox"
                       className="size-4 accent-primary"
-                      checked={form.item_ids.includes(item.id)}
+                      checked={values.item_ids.includes(item.id)}
                       onChange={(event) =>
-                        setForm((current) => ({
-                          ...current,
-                          item_ids: withAssignment(current.item_ids, item.id, event.target.checked),
-                        }))
+                        form.setValue("item_ids", withAssignment(form.getValues("item_ids"), item.id, event.target.checked))
                       }
                     />
                     <span className="truncate">{item.name}</span>
@@ -310,26 +226,20 @@ export function ModifiersScreen() {
           <div className="space-y-3 rounded-lg border p-3">
             <div className="flex items-center justify-between gap-2">
               <HintedCaption text="Modifier Options" hint={HINTS.options} />
-              <Button variant="outline" size="sm" onClick={() => setForm(withAddedOption(form))}>
+              <Button variant="outline" size="sm" onClick={() => options.append(newOption(options.fields.length))}>
                 <Plus /> Add Option
               </Button>
             </div>
-            {form.options.map((option, index) => (
+            {options.fields.map((option, index) => (
               <OptionCard
-                key={option.key}
-                option={option}
+                key={option.id}
+                form={form}
                 index={index}
-                errors={errors?.options[index]}
                 activeItems={activeItems}
                 linkChoices={linkChoices}
-                canRemove={form.options.length > 1}
-                onChange={(patch) => setForm((current) => withOption(current, index, patch))}
-                onRemove={() => setForm((current) => withoutOption(current, index))}
-                onCreateLink={() => {
-                  setLinkFor(index);
-                  setLinkForm(linkDialogFormFor(option, form.modifier_kind));
-                  setLinkError(null);
-                }}
+                canRemove={options.fields.length > 1}
+                onRemove={() => options.remove(index)}
+                onCreateLink={() => setLinkFor({ index, option: form.getValues(`options.${index}`) })}
               />
             ))}
           </div>
@@ -337,21 +247,12 @@ export function ModifiersScreen() {
             <CheckField
               label="Require selection"
               accessibleName="Require modifier selection"
-              checked={form.is_required}
-              onChange={(is_required) => setForm({ ...form, is_required })}
+              checked={values.is_required}
+              onChange={(checked) => form.setValue("is_required", checked)}
             />
-            <CheckField label="Active modifier" checked={form.is_active} onChange={(is_active) => setForm({ ...form, is_active })} />
+            <CheckField label="Active modifier" checked={values.is_active} onChange={(checked) => form.setValue("is_active", checked)} />
           </div>
-          <FormButtons busy={save.busy} label={form.id === null ? "Create Modifier" : "Save Modifier"} onSave={submit} onClear={clear} />
-          <LinkDialog
-            open={linkFor !== null}
-            form={linkForm}
-            error={linkError}
-            creating={createLinked.busy}
-            onChange={setLinkForm}
-            onClose={closeLinkDialog}
-            onCreate={createAndLink}
-          />
+          <FormButtons busy={save.busy} label={values.id === null ? "Create Modifier" : "Save Modifier"} onClear={clear} />
         </>
       }
       listTitle="Saved Modifiers"
@@ -384,183 +285,29 @@ export function ModifiersScreen() {
             },
             { key: "options", label: "Options", sortable: true, className: "whitespace-nowrap", cell: (group) => group.options.length },
             { key: "linked_items", label: "Linked Items", sortable: true, className: "whitespace-nowrap", cell: (group) => group.item_ids.length },
-            recordActionsColumn(records, (group) => {
-              setForm(modifierFormFrom(group));
-              setErrors(null);
-            }),
+            recordActionsColumn(records, (group) => form.reset(modifierFormFrom(group))),
           ]}
         />
       }
-      confirm={
-        <DeleteRecordDialog
-          actions={records}
-          title="Delete Modifier"
-          describe={(name) => `Delete '${name}' permanently? This removes the modifier and all of its options from the system.`}
-          confirmLabel="Delete Modifier"
-        />
-      }
-    />
-  );
-}
-
-function OptionCard({
-  option,
-  index,
-  errors,
-  activeItems,
-  linkChoices,
-  canRemove,
-  onChange,
-  onRemove,
-  onCreateLink,
-}: {
-  option: OptionForm;
-  index: number;
-  errors?: { price_delta?: string; sort_order?: string };
-  activeItems: InventoryItem[];
-  /** linkOptions of the active items, made once for every option. */
-  linkChoices: SelectOption[];
-  canRemove: boolean;
-  onChange: (patch: Partial<OptionForm>) => void;
-  onRemove: () => void;
-  onCreateLink: () => void;
-}) {
-  const name = optionLabel(option, index);
-  const linked = option.inventory_item_id;
-  return (
-    <div className="space-y-3 rounded-lg border bg-muted/30 p-3" role="group" aria-label={`Option ${index + 1}`}>
-      <FormField label="Option Name">
-        {(ids) => (
-          <Input {...ids} placeholder="e.g. Extra Cheese" value={option.name} onChange={(event) => onChange({ name: event.target.value })} />
-        )}
-      </FormField>
-      <div className="grid gap-3 sm:grid-cols-2">
-        <FormField label="Price Add (PHP)" help={HINTS.price} error={errors?.price_delta}>
-          {(ids) => (
-            <NumberInput {...ids} placeholder="0" value={option.price_delta} onValueChange={(price_delta) => onChange({ price_delta })} />
-          )}
-        </FormField>
-        <FormField label="Display Order" help={HINTS.order} error={errors?.sort_order}>
-          {(ids) => (
-            <NumberInput {...ids} placeholder="0" value={option.sort_order} onValueChange={(sort_order) => onChange({ sort_order })} />
-          )}
-        </FormField>
-      </div>
-      <FormField label="Linked Inventory Item" help={HINTS.link}>
-        {(ids) => (
-          <>
-        <SearchableSelect
-          id={ids.id}
-          value={linked === null ? "" : String(linked)}
-          onChange={(value) => onChange({ inventory_item_id: value === "" ? null : Number(value) })}
-          options={linkChoices}
-          placeholder={linkLabel(activeItems, linked, linkChoices)}
-          searchPlaceholder="Type to filter inventory..."
-          emptyLabel="No inventory items matched."
-        />
-        <div className="flex flex-wrap items-center justify-between gap-2 rounded-md border border-dashed p-2 text-xs text-muted-foreground">
-          <span>{linkSummary(activeItems, linked)}</span>
-          <Button variant="outline" size="sm" onClick={onCreateLink}>
-            Create Inventory Item
-          </Button>
-        </div>
-          </>
-        )}
-      </FormField>
-      <ImageGalleryField
-        label="Option Images (carousel on kiosk, max 5)"
-        value={option.image_urls}
-        onChange={(image_urls) => onChange({ image_urls })}
-        maximum={5}
-      />
-      <div className="flex flex-wrap items-center justify-between gap-3">
-        <div className="flex flex-wrap gap-4">
-          <CheckField
-            label="Default option"
-            accessibleName={`Default option for ${name}`}
-            checked={option.is_default}
-            onChange={(is_default) => onChange({ is_default })}
-          />
-          <CheckField
-            label="Active"
-            accessibleName={`Active option for ${name}`}
-            checked={option.is_active}
-            onChange={(is_active) => onChange({ is_active })}
-          />
-        </div>
-        <Button variant="outline" size="sm" disabled={!canRemove} onClick={onRemove}>
-          Remove
-        </Button>
-      </div>
-    </div>
-  );
-}
-
-function LinkDialog({
-  open,
-  form,
-  error,
-  creating,
-  onChange,
-  onClose,
-  onCreate,
-}: {
-  open: boolean;
-  form: LinkDialogForm;
-  error: { field?: keyof LinkDialogForm; message: string } | null;
-  creating: boolean;
-  onChange: (form: LinkDialogForm) => void;
-  onClose: () => void;
-  onCreate: () => void;
-}) {
-  const fieldError = (field: keyof LinkDialogForm) => (error?.field === field ? error.message : undefined);
-  const text = (field: "name" | "category" | "unit", label: string, placeholder: string) => (
-    <FormField label={label}>
-      {(ids) => (
-        <Input {...ids} placeholder={placeholder} value={form[field]} onChange={(event) => onChange({ ...form, [field]: event.target.value })} />
-      )}
-    </FormField>
-  );
-  const number = (field: "stock_qty" | "cost_price" | "price", label: string) => (
-    <FormField label={label} error={fieldError(field)}>
-      {(ids) => <NumberInput {...ids} value={form[field]} onValueChange={(text) => onChange({ ...form, [field]: text })} />}
-    </FormField>
-  );
-  return (
-    <Modal
-      open={open}
-      onOpenChange={(next) => {
-        if (!next) onClose();
-      }}
-      title="Create Linked Inventory Item"
-      className="max-w-2xl"
-      footer={
+      dialogs={
         <>
-          <Button variant="outline" onClick={onClose}>
-            Cancel
-          </Button>
-          <Button disabled={creating} onClick={onCreate}>
-            {creating ? "Creating..." : "Create and Link"}
-          </Button>
+          {linkFor ? (
+            <LinkDialog
+              option={linkFor.option}
+              kind={values.modifier_kind}
+              creating={createLinked.busy}
+              onClose={() => setLinkFor(null)}
+              onCreate={(input, pictures) => void createLinked.run({ input, index: linkFor.index, pictures })}
+            />
+          ) : null}
+          <DeleteRecordDialog
+            actions={records}
+            title="Delete Modifier"
+            describe={(name) => `Delete '${name}' permanently? This removes the modifier and all of its options from the system.`}
+            confirmLabel="Delete Modifier"
+          />
         </>
       }
-    >
-      <div className="space-y-4" onKeyDown={swallowEnter}>
-        <div className="grid gap-3 sm:grid-cols-2">
-          {text("name", "Item Name", "e.g. Cheese Slice")}
-          {text("category", "Category", "Add-ons")}
-          {text("unit", "Unit", "pcs")}
-          {number("stock_qty", "Starting Stock")}
-          {number("cost_price", "Cost Price")}
-          {number("price", "Selling Price")}
-        </div>
-        <ImageGalleryField
-          label="Item Images (max 5)"
-          value={form.image_urls}
-          onChange={(image_urls) => onChange({ ...form, image_urls })}
-          maximum={5}
-        />
-      </div>
-    </Modal>
+    />
   );
 }

@@ -1,27 +1,28 @@
 import { describe, expect, it } from "vitest";
 import type { CatalogModifier, InventoryItem } from "../../api/types";
 import {
+  behaviourFields,
   filterParentItems,
   linkDialogFormFor,
-  linkItemDecision,
+  linkItemSchema,
   linkLabel,
   linkSummary,
   modifierArchivePayload,
   modifierFormFrom,
-  modifierNumberErrors,
   modifierPayload,
+  modifierSchema,
   newModifierForm,
   newOption,
   optionLabel,
   parentItems,
   selectedLine,
-  withAddedOption,
   withAssignment,
-  withBehaviour,
-  withoutOption,
   withCreatedItem,
-  emptyLinkDialogForm,
+  type LinkDialogForm,
 } from "./modifierForm";
+import { fieldErrors } from "../schemaTesting";
+
+const DIALOG: LinkDialogForm = { name: "", category: "Add-ons", unit: "pcs", stock_qty: "0", cost_price: "0", price: "0", image_urls: [] };
 
 function item(id: number, name: string, extra: Partial<InventoryItem> = {}): InventoryItem {
   return {
@@ -113,7 +114,7 @@ describe("modifier group form", () => {
     expect(form.modifier_kind).toBe("addon");
     expect(form.image_urls).toHaveLength(6);
     expect(form.options[0].inventory_item_id).toBeNull();
-    const payload = modifierPayload(form);
+    const payload = modifierPayload(modifierSchema.parse(form));
     expect(payload).toMatchObject({
       id: 9,
       name: "Extras",
@@ -140,18 +141,14 @@ describe("modifier group form", () => {
 
   it("a variant is single choice with maximum 1; back to add-on keeps both", () => {
     const multi = { ...newModifierForm(), selection_type: "multiple", max_select: "4", min_select: "2" };
-    const variant = withBehaviour(multi, "variant");
+    const variant = { ...multi, modifier_kind: "variant", ...behaviourFields("variant") };
     expect(variant).toMatchObject({ modifier_kind: "variant", selection_type: "single", max_select: "1", min_select: "2" });
-    expect(withBehaviour(variant, "addon")).toMatchObject({ modifier_kind: "addon", selection_type: "single", max_select: "1" });
+    expect({ ...variant, modifier_kind: "addon", ...behaviourFields("addon") }).toMatchObject({ selection_type: "single", max_select: "1" });
   });
 
-  it("options: added with the count before as display order, never fewer than one, keys unique", () => {
-    let form = newModifierForm();
-    expect(withoutOption(form, 0).options).toHaveLength(1);
-    form = withAddedOption(withAddedOption(form));
-    expect(form.options.map((o) => o.sort_order)).toEqual(["0", "1", "2"]);
-    expect(new Set(form.options.map((o) => o.key)).size).toBe(3);
-    expect(withoutOption(form, 1).options.map((o) => o.sort_order)).toEqual(["0", "2"]);
+  it("an added option takes the count of options before it as its display order", () => {
+    expect(newModifierForm().options).toEqual([newOption(0)]);
+    expect(newOption(2)).toMatchObject({ id: null, name: "", price_delta: "0", sort_order: "2", is_active: true });
   });
 
   it.each([
@@ -174,16 +171,20 @@ describe("modifier group form", () => {
   });
 
   it.each([
-    [{ min_select: "1,5" }, { min_select: "Enter a number.", options: [{}] }],
-    [{ max_select: "" }, null],
+    [{ min_select: "1,5" }, { min_select: "Enter a number." }],
+    [{ min_select: "1.5", max_select: "1000000000" }, { min_select: "Enter a whole number.", max_select: "Enter a number below 1,000,000,000." }],
+    [{ max_select: "" }, {}],
   ])("number boxes %j give %j", (patch, errors) => {
-    expect(modifierNumberErrors({ ...newModifierForm(), ...patch })).toEqual(errors);
+    expect(fieldErrors(modifierSchema, { ...newModifierForm(), ...patch })).toEqual(errors);
   });
 
-  it("an option's unreadable price add is an error at that option", () => {
-    const form = withAddedOption(newModifierForm());
-    form.options[1] = { ...form.options[1], price_delta: "12,50" };
-    expect(modifierNumberErrors(form)).toEqual({ options: [{}, { price_delta: "Enter a number." }] });
+  it.each([
+    [{ price_delta: "12,50" }, { "options.1.price_delta": "Enter a number." }],
+    [{ sort_order: "2.5", price_delta: "-5" }, { "options.1.sort_order": "Enter a whole number." }],
+  ])("an option's boxes %j give the errors %j at that option", (patch, errors) => {
+    const form = newModifierForm();
+    form.options = [newOption(0), { ...newOption(1), ...patch }];
+    expect(fieldErrors(modifierSchema, form)).toEqual(errors);
   });
 
   it.each([
@@ -213,38 +214,35 @@ describe("option stock link", () => {
   });
 
   it("creates the stock item: name from the option when cleared, negatives raised to 0, hidden from the kiosk", () => {
-    const option = { ...newOption(0), name: " Extra Cheese " };
-    const dialog = { ...emptyLinkDialogForm(), name: "  ", category: " ", unit: "", price: "-4", stock_qty: "12", image_urls: [" p ", ""] };
-    expect(linkItemDecision(dialog, option, "variant")).toEqual({
-      kind: "create",
-      input: {
-        name: "Extra Cheese",
-        category: "General",
-        item_type: "variant",
-        sku: null,
-        barcode: null,
-        machine_part_id: null,
-        unit: "pcs",
-        allows_decimal: false,
-        stock_qty: 12,
-        reorder_level: 0,
-        cost_price: 0,
-        price: 0,
-        allergens: null,
-        details_json: null,
-        image_urls_json: '["p"]',
-        show_on_kiosk: false,
-        hide_when_out_of_stock: true,
-        is_active: true,
-      },
+    const dialog = { ...DIALOG, name: "  ", category: " ", unit: "", price: "-4", stock_qty: "12", image_urls: [" p ", ""] };
+    expect(linkItemSchema(" Extra Cheese ", "variant").parse(dialog)).toEqual({
+      name: "Extra Cheese",
+      category: "General",
+      item_type: "variant",
+      sku: null,
+      barcode: null,
+      machine_part_id: null,
+      unit: "pcs",
+      allows_decimal: false,
+      stock_qty: 12,
+      reorder_level: 0,
+      cost_price: 0,
+      price: 0,
+      allergens: null,
+      details_json: null,
+      image_urls_json: '["p"]',
+      show_on_kiosk: false,
+      hide_when_out_of_stock: true,
+      is_active: true,
     });
   });
 
   it.each([
-    [{ name: "" }, { name: "" }, { kind: "refuse", message: "Inventory item name is required." }],
-    [{ name: "Cheese", stock_qty: "1,5" }, { name: "" }, { kind: "refuse", message: "Enter a number.", field: "stock_qty" }],
-  ])("dialog %j for option %j: %j", (dialogPatch, optionPatch, decision) => {
-    expect(linkItemDecision({ ...emptyLinkDialogForm(), ...dialogPatch }, { ...newOption(0), ...optionPatch }, "addon")).toEqual(decision);
+    [{ name: "" }, "", { name: "Inventory item name is required." }],
+    [{ name: "Cheese", stock_qty: "1,5" }, "", { stock_qty: "Enter a number." }],
+    [{ name: "", price: "1000000000" }, "Cheese", { price: "Enter a number below 1,000,000,000." }],
+  ])("dialog %j for option named %j: %j", (dialogPatch, optionName, errors) => {
+    expect(fieldErrors(linkItemSchema(optionName, "addon"), { ...DIALOG, ...dialogPatch })).toEqual(errors);
   });
 
   it("a created item joins the active items in name order", () => {

@@ -1,55 +1,48 @@
-// The modifier group editor's form, its payload, and the stock link of each option.
-import type {
-  CatalogModifier,
-  CatalogModifierInput,
-  InventoryItem,
-  InventoryItemInput,
-} from "../../api/types";
+// The modifier group editor's form, its checks and payload, and the stock link of each option.
+import { z } from "zod";
+import type { CatalogModifier, CatalogModifierInput, InventoryItem, InventoryItemInput } from "../../api/types";
 import type { SelectOption } from "../../shared/ui/SearchableSelect";
-import { numberOrZero, numberToText } from "../../shared/numberText";
+import { amountRules, numberFromText, numberText, numberToText } from "../../shared/number";
 import { isOptionStockItem, picturesForForm, serializePictures } from "../pictures";
 import { textOrNull } from "../../shared/text";
-import { NOT_A_NUMBER, numberBoxError } from "../../shared/formChecks";
 
 export type ModifierKind = "addon" | "variant";
 
-export interface OptionForm {
-  /** The card's own key: stable while options are added and removed, so the ids of its fields stay unique. */
-  key: string;
-  id: number | null;
-  name: string;
-  price_delta: string;
-  is_default: boolean;
-  sort_order: string;
-  is_active: boolean;
-  image_urls: string[];
-  inventory_item_id: number | null;
-}
+const optionSchema = z.object({
+  id: z.number().nullable(),
+  name: z.string(),
+  price_delta: numberText(amountRules()),
+  is_default: z.boolean(),
+  sort_order: numberText(amountRules({ integer: true })),
+  is_active: z.boolean(),
+  image_urls: z.array(z.string()),
+  inventory_item_id: z.number().nullable(),
+});
 
-export interface ModifierForm {
-  id: number | null;
-  name: string;
-  description: string;
-  modifier_kind: string;
-  selection_type: string;
-  min_select: string;
-  max_select: string;
-  is_required: boolean;
-  is_active: boolean;
-  image_urls: string[];
-  options: OptionForm[];
-  item_ids: number[];
-}
+/** The group form's checks: the counts and display orders are whole numbers, the price adds numbers (empty is 0). */
+export const modifierSchema = z.object({
+  id: z.number().nullable(),
+  name: z.string(),
+  description: z.string(),
+  modifier_kind: z.string(),
+  selection_type: z.string(),
+  min_select: numberText(amountRules({ integer: true })),
+  max_select: numberText(amountRules({ integer: true })),
+  is_required: z.boolean(),
+  is_active: z.boolean(),
+  image_urls: z.array(z.string()),
+  options: z.array(optionSchema),
+  item_ids: z.array(z.number()),
+});
 
-let optionKeys = 0;
-function nextOptionKey(): string {
-  optionKeys += 1;
-  return `option-${optionKeys}`;
-}
+/** The form as typed. */
+export type ModifierForm = z.input<typeof modifierSchema>;
+export type OptionForm = ModifierForm["options"][number];
+/** The form as saved: the number boxes read. */
+export type ModifierValues = z.output<typeof modifierSchema>;
 
 export function newOption(sortOrder: number): OptionForm {
   return {
-    key: nextOptionKey(),
     id: null,
     name: "",
     price_delta: "0",
@@ -80,7 +73,6 @@ export function newModifierForm(): ModifierForm {
 
 export function modifierFormFrom(group: CatalogModifier): ModifierForm {
   const options: OptionForm[] = group.options.map((option) => ({
-    key: nextOptionKey(),
     id: option.id,
     name: option.name,
     price_delta: numberToText(option.price_delta),
@@ -107,23 +99,8 @@ export function modifierFormFrom(group: CatalogModifier): ModifierForm {
 }
 
 /** Choosing the behaviour: a variant is one choice at most; going back to add-on keeps what was set. */
-export function withBehaviour(form: ModifierForm, kind: ModifierKind): ModifierForm {
-  if (kind === "variant") return { ...form, modifier_kind: kind, selection_type: "single", max_select: "1" };
-  return { ...form, modifier_kind: kind };
-}
-
-export function withAddedOption(form: ModifierForm): ModifierForm {
-  return { ...form, options: [...form.options, newOption(form.options.length)] };
-}
-
-/** Removes an option; the form always keeps at least one. */
-export function withoutOption(form: ModifierForm, index: number): ModifierForm {
-  if (form.options.length <= 1) return form;
-  return { ...form, options: form.options.filter((_, i) => i !== index) };
-}
-
-export function withOption(form: ModifierForm, index: number, patch: Partial<OptionForm>): ModifierForm {
-  return { ...form, options: form.options.map((option, i) => (i === index ? { ...option, ...patch } : option)) };
+export function behaviourFields(kind: string): Partial<Pick<ModifierForm, "selection_type" | "max_select">> {
+  return kind === "variant" ? { selection_type: "single", max_select: "1" } : {};
 }
 
 /** Ticking appends the item; unticking removes every occurrence. */
@@ -158,48 +135,15 @@ export function optionLabel(option: Pick<OptionForm, "name">, index: number): st
   return option.name === "" ? `option ${index + 1}` : option.name;
 }
 
-export const MODIFIER_NUMBER_FIELDS = ["min_select", "max_select"] as const;
-export const OPTION_NUMBER_FIELDS = ["price_delta", "sort_order"] as const;
-export { NOT_A_NUMBER };
-
-export interface ModifierFormErrors {
-  min_select?: string;
-  max_select?: string;
-  options: Array<{ price_delta?: string; sort_order?: string }>;
-}
-
-export function modifierNumberErrors(form: ModifierForm): ModifierFormErrors | null {
-  let any = false;
-  const errors: ModifierFormErrors = { options: form.options.map(() => ({})) };
-  for (const field of MODIFIER_NUMBER_FIELDS) {
-    const error = numberBoxError(form[field], { integer: true });
-    if (error) {
-      errors[field] = error;
-      any = true;
-    }
-  }
-  form.options.forEach((option, index) => {
-    for (const field of OPTION_NUMBER_FIELDS) {
-      const error = numberBoxError(option[field], { integer: field === "sort_order" });
-      if (error) {
-        errors.options[index][field] = error;
-        any = true;
-      }
-    }
-  });
-  return any ? errors : null;
-}
-
-/** The group payload; call only after modifierNumberErrors found nothing. */
-export function modifierPayload(form: ModifierForm): CatalogModifierInput {
+export function modifierPayload(form: ModifierValues): CatalogModifierInput {
   return {
     id: form.id,
     name: form.name,
     description: textOrNull(form.description),
     modifier_kind: form.modifier_kind,
     selection_type: form.selection_type,
-    min_select: numberOrZero(form.min_select) ?? 0,
-    max_select: numberOrZero(form.max_select) ?? 0,
+    min_select: form.min_select,
+    max_select: form.max_select,
     is_required: form.is_required,
     is_active: form.is_active,
     image_urls_json: serializePictures(form.image_urls),
@@ -207,9 +151,9 @@ export function modifierPayload(form: ModifierForm): CatalogModifierInput {
     options: form.options.map((option) => ({
       id: option.id,
       name: option.name,
-      price_delta: numberOrZero(option.price_delta) ?? 0,
+      price_delta: option.price_delta,
       is_default: option.is_default,
-      sort_order: numberOrZero(option.sort_order) ?? 0,
+      sort_order: option.sort_order,
       image_urls_json: serializePictures(option.image_urls),
       inventory_item_id: option.inventory_item_id,
       is_active: option.is_active,
@@ -219,7 +163,11 @@ export function modifierPayload(form: ModifierForm): CatalogModifierInput {
 
 /** The payload of "Archive" or "Restore": the listed group sent again whole, the active flag reversed. */
 export function modifierArchivePayload(group: CatalogModifier): CatalogModifierInput {
-  return { ...modifierPayload(modifierFormFrom(group)), is_active: !group.is_active };
+  const form = modifierFormFrom(group);
+  const stored = (text: string) => numberFromText(text, { emptyValue: 0 }) ?? 0;
+  const options = form.options.map((option) => ({ ...option, price_delta: stored(option.price_delta), sort_order: stored(option.sort_order) }));
+  const values: ModifierValues = { ...form, min_select: stored(form.min_select), max_select: stored(form.max_select), options };
+  return { ...modifierPayload(values), is_active: !group.is_active };
 }
 
 // ---- the option's stock link ----
@@ -252,22 +200,59 @@ export function linkSummary(activeItems: readonly InventoryItem[], itemId: numbe
   return `Linked to ${item ? item.name : `Item #${itemId}`}`;
 }
 
-export interface LinkDialogForm {
-  name: string;
-  category: string;
-  unit: string;
-  stock_qty: string;
-  cost_price: string;
-  price: string;
-  image_urls: string[];
+const LINK_NUMBER = numberText(amountRules());
+
+export const LINK_NAME_REQUIRED = "Inventory item name is required.";
+
+/**
+ * The "Create Linked Inventory Item" dialog's checks, for an option of a group of the given kind: its submitted
+ * value is the stock item to create. The name falls back to the option's; negative figures are raised to 0.
+ */
+export function linkItemSchema(optionName: string, kind: string) {
+  return z
+    .object({
+      name: z.string(),
+      category: z.string(),
+      unit: z.string(),
+      stock_qty: LINK_NUMBER,
+      cost_price: LINK_NUMBER,
+      price: LINK_NUMBER,
+      image_urls: z.array(z.string()),
+    })
+    .transform((dialog, ctx): InventoryItemInput => {
+      const name = dialog.name.trim() || optionName.trim();
+      if (name === "") {
+        ctx.addIssue({ code: "custom", path: ["name"], message: LINK_NAME_REQUIRED });
+        return z.NEVER;
+      }
+      return {
+        name,
+        category: dialog.category.trim() || "General",
+        item_type: kind === "variant" ? "variant" : "addon",
+        sku: null,
+        barcode: null,
+        machine_part_id: null,
+        unit: dialog.unit.trim() || "pcs",
+        allows_decimal: false,
+        stock_qty: Math.max(0, dialog.stock_qty),
+        reorder_level: 0,
+        cost_price: Math.max(0, dialog.cost_price),
+        price: Math.max(0, dialog.price),
+        allergens: null,
+        details_json: null,
+        image_urls_json: serializePictures(dialog.image_urls),
+        show_on_kiosk: false,
+        hide_when_out_of_stock: true,
+        is_active: true,
+      };
+    });
 }
 
-export function emptyLinkDialogForm(): LinkDialogForm {
-  return { name: "", category: "Add-ons", unit: "pcs", stock_qty: "0", cost_price: "0", price: "0", image_urls: [] };
-}
+export type LinkDialogForm = z.input<ReturnType<typeof linkItemSchema>>;
 
-export function linkDialogFormFor(option: OptionForm, kind: string): LinkDialogForm {
-  const priceAdd = numberOrZero(option.price_delta);
+/** The dialog as it opens for an option: its name, the group's category, its price add as the selling price. */
+export function linkDialogFormFor(option: Pick<OptionForm, "name" | "price_delta" | "image_urls">, kind: string): LinkDialogForm {
+  const priceAdd = numberFromText(option.price_delta, { emptyValue: 0 });
   return {
     name: option.name.trim(),
     category: kind === "variant" ? "Variants" : "Add-ons",
@@ -276,48 +261,6 @@ export function linkDialogFormFor(option: OptionForm, kind: string): LinkDialogF
     cost_price: "0",
     price: priceAdd === null || priceAdd < 0 ? "0" : String(priceAdd),
     image_urls: [...option.image_urls],
-  };
-}
-
-export const LINK_NAME_REQUIRED = "Inventory item name is required.";
-
-export type LinkItemDecision =
-  | { kind: "refuse"; message: string; field?: keyof LinkDialogForm }
-  | { kind: "create"; input: InventoryItemInput };
-
-/** The stock item "Create and Link" creates for an option, or why it cannot. */
-export function linkItemDecision(dialog: LinkDialogForm, option: OptionForm, kind: string): LinkItemDecision {
-  const name = dialog.name.trim() || option.name.trim();
-  if (name === "") return { kind: "refuse", message: LINK_NAME_REQUIRED };
-  const numbers = { stock_qty: 0, cost_price: 0, price: 0 };
-  for (const field of ["stock_qty", "cost_price", "price"] as const) {
-    const error = numberBoxError(dialog[field]);
-    const value = numberOrZero(dialog[field]);
-    if (error || value === null) return { kind: "refuse", message: error ?? NOT_A_NUMBER, field };
-    numbers[field] = Math.max(0, value);
-  }
-  return {
-    kind: "create",
-    input: {
-      name,
-      category: dialog.category.trim() || "General",
-      item_type: kind === "variant" ? "variant" : "addon",
-      sku: null,
-      barcode: null,
-      machine_part_id: null,
-      unit: dialog.unit.trim() || "pcs",
-      allows_decimal: false,
-      stock_qty: numbers.stock_qty,
-      reorder_level: 0,
-      cost_price: numbers.cost_price,
-      price: numbers.price,
-      allergens: null,
-      details_json: null,
-      image_urls_json: serializePictures(dialog.image_urls),
-      show_on_kiosk: false,
-      hide_when_out_of_stock: true,
-      is_active: true,
-    },
   };
 }
 
