@@ -67,12 +67,20 @@ std::map<std::string, Wrapper> ui_wrappers() {
 }  // namespace
 
 TEST(CommandTable, ANameRegisteredTwiceIsRefused) {
-  CommandTable t;
-  t.add("list_things", {optional_arg("limit", 10)}, answers_null());
-  EXPECT_THROW(t.add("list_things", {}, answers_null()), std::logic_error);
-  EXPECT_THROW(t.add("list_things", {}, answers_null(), true), std::logic_error);
-  ASSERT_EQ(t.entries().size(), 1u);
-  EXPECT_EQ(t.find("list_things")->args[0].default_value, 10);
+  const CommandSpec things[] = {{"list_things", {optional_arg("limit", 10)}, answers_null()},
+                                {"count_things", {}, answers_null(), true}};
+  const CommandSpec same_family[] = {{"list_stock", {}, answers_null()}, {"list_stock", {}, answers_null(), true}};
+  const CommandSpec other_family[] = {{"list_things", {}, answers_null()}};
+  const CommandTable table(std::vector<CommandFamily>{things});
+  ASSERT_EQ(table.entries().size(), 2u);
+  EXPECT_EQ(table.find("list_things")->args[0].default_value, 10);
+  EXPECT_TRUE(table.find("count_things")->synchronous);
+  EXPECT_EQ(table.find("list_thing"), nullptr);
+  // Twice in one family, and once in each of two families.
+  for (const auto& families :
+       {std::vector<CommandFamily>{same_family}, std::vector<CommandFamily>{things, other_family}}) {
+    EXPECT_THROW(CommandTable{families}, std::logic_error);
+  }
   EXPECT_NO_THROW(command_table());  // the program's own table has each name once
 }
 

@@ -114,10 +114,6 @@ TEST_F(KioskOrdersTest, SessionIdsAreUniqueAndUnguessable) {
   // The prefix still follows the day's queue numbers.
   add_order(prefix);
   EXPECT_EQ(ok("get_next_kiosk_session_id").get<std::string>().substr(0, 13), local_date_today() + "-0002");
-  auto fallback = fallback_kiosk_session_id();
-  EXPECT_TRUE(std::regex_match(fallback, form)) << fallback;
-  EXPECT_EQ(fallback.substr(0, 14), "00000000-0001-");
-  EXPECT_NE(fallback, fallback_kiosk_session_id());
 }
 
 TEST_F(KioskOrdersTest, OrderIsAnsweredWithEveryKeyInBothForms) {
@@ -331,7 +327,8 @@ TEST_F(KioskOrdersTest, SessionReceiptsAreOfferedNewestFirstUntilAcknowledged) {
   auto receipt = db([](db::Connection& c) { return *current_kiosk_session_receipt(c, "S-2"); });
   EXPECT_EQ(to_json_value(receipt).dump().substr(0, 14), R"({"created_at":)");
 
+  // A failing read is reported like the write, not taken for "no receipt yet".
   db([](db::Connection& c) { c.execute("DROP TABLE kiosk_session_receipts"); });
-  EXPECT_TRUE(ok("get_kiosk_session_receipt", {{"sessionId", "S-2"}}).is_null());
+  EXPECT_EQ(err("get_kiosk_session_receipt", {{"sessionId", "S-2"}}), "no such table: kiosk_session_receipts");
   EXPECT_EQ(err("acknowledge_kiosk_session_receipt", {{"sessionId", "S-2"}}), "no such table: kiosk_session_receipts");
 }

@@ -149,19 +149,19 @@ TEST_F(KioskSettingsTest, VerifyAppliesMatchRuleAndLogsEveryCheck) {
   EXPECT_EQ(ok("verify_kiosk_security_pin", {{"pin", " " + pin}}), false);
 }
 
-TEST_F(KioskSettingsTest, LanRoadLogsItsOwnTextsAndDropsLogFailures) {
+TEST_F(KioskSettingsTest, LanChecksLogTheirOwnTextsAndDropLogFailures) {
   add_store();
   db([](db::Connection& c) {
-    EXPECT_TRUE(verify_kiosk_pin(c, KORVANE_DEFAULT_PIN, kKioskVerifySourceLan, KioskPinRoad::lan));
-    EXPECT_FALSE(verify_kiosk_pin(c, "0000x", "tablet 2", KioskPinRoad::lan));
+    EXPECT_TRUE(verify_kiosk_pin(c, KORVANE_DEFAULT_PIN, kKioskVerifySourceLan, KioskPinCaller::lan));
+    EXPECT_FALSE(verify_kiosk_pin(c, "0000x", "tablet 2", KioskPinCaller::lan));
   });
   EXPECT_EQ(log_rows(), json::parse(R"([["pin_verify",1,"PIN verified via LAN","kiosk-browser"],
                                         ["pin_verify",0,"Invalid PIN attempt via LAN","tablet 2"]])"));
   db([](db::Connection& c) {
     c.execute("DROP TABLE kiosk_security_logs");
-    EXPECT_TRUE(verify_kiosk_pin(c, KORVANE_DEFAULT_PIN, kKioskVerifySourceLan, KioskPinRoad::lan));
+    EXPECT_TRUE(verify_kiosk_pin(c, KORVANE_DEFAULT_PIN, kKioskVerifySourceLan, KioskPinCaller::lan));
   });
-  // The command road reports the failed insert instead of an answer.
+  // The command reports the failed insert instead of an answer.
   EXPECT_EQ(err("verify_kiosk_security_pin", {{"pin", KORVANE_DEFAULT_PIN}}), "no such table: kiosk_security_logs");
 }
 
@@ -196,7 +196,7 @@ TEST_F(KioskSettingsTest, ChangePinChecksFormatThenCurrentPin) {
   EXPECT_TRUE(secrets::is_hashed_secret(stored_pin()));
   EXPECT_EQ(ok("verify_kiosk_security_pin", {{"pin", KORVANE_DEFAULT_PIN}}), false);
   EXPECT_EQ(ok("verify_kiosk_security_pin", {{"pin", "5678"}}), true);
-  db([](db::Connection& c) { EXPECT_TRUE(verify_kiosk_pin(c, " 5678", kKioskVerifySourceLan, KioskPinRoad::lan)); });
+  db([](db::Connection& c) { EXPECT_TRUE(verify_kiosk_pin(c, " 5678", kKioskVerifySourceLan, KioskPinCaller::lan)); });
 
   // The new PIN may equal the current one; it is hashed again with a fresh salt.
   const std::string before = stored_pin();

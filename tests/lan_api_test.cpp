@@ -490,9 +490,11 @@ TEST_F(LanApiTest, ABrokenDatabaseIsAnswered503AndLogged) {
                          "/api/kiosk/item/1/modifiers",
                          "/api/kiosk/charges",
                          "/api/receipt-settings",
+                         "/api/kiosk/session/next",
+                         "/api/kiosk/settings/display",
+                         "/api/kiosk/settings/screensaver",
+                         "/api/kiosk/session/S-1/receipt",
                          "/api/kiosk/session/S-1/receipt/ack?reference=TXN-1"};
-  // The kiosk's look and screensaver, a new session id and the session's receipt are read with their
-  // own fallbacks (defaults, a fallback id, no receipt yet) and are not among these.
   ::testing::internal::CaptureStderr();
   for (const char* path : paths) {
     auto r = client_->Get(path);
@@ -508,4 +510,12 @@ TEST_F(LanApiTest, ABrokenDatabaseIsAnswered503AndLogged) {
     EXPECT_NE(log.find("LAN 503 GET " + bare + ": no such table"), std::string::npos) << log;
   }
   EXPECT_EQ(log.find("TXN-1"), std::string::npos) << "the query string is not logged";
+
+  // The bridge reports the same reads as failures, not as defaults or a made-up id.
+  const std::pair<const char*, json> commands[] = {{"get_kiosk_settings", json::object()},
+                                                   {"get_kiosk_display_settings", json::object()},
+                                                   {"get_kiosk_screensaver_settings", json::object()},
+                                                   {"get_next_kiosk_session_id", json::object()},
+                                                   {"get_kiosk_session_receipt", {{"sessionId", "S-1"}}}};
+  for (const auto& [name, args] : commands) EXPECT_EQ(err(name, args).rfind("no such table: ", 0), 0u) << name;
 }

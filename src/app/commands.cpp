@@ -7,21 +7,7 @@
 namespace korvane {
 
 const CommandTable& command_table() {
-  static const CommandTable table = [] {
-    CommandTable t;
-    register_system_commands(t);
-    register_auth_commands(t);
-    register_owner_commands(t);
-    register_catalog_commands(t);
-    register_inventory_commands(t);
-    register_payments_commands(t);
-    register_settings_commands(t);
-    register_checkout_commands(t);
-    register_service_terminal_commands(t);
-    register_kiosk_commands(t);
-    register_system_health_commands(t);
-    return t;
-  }();
+  static const CommandTable table(command_families());
   return table;
 }
 

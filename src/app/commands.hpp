@@ -15,7 +15,8 @@ class thread_pool;
 
 namespace korvane {
 
-// The table of every command of the program, built once.
+// The table of every command of the program: the families' rows, collected once (start-up does it
+// first, so a name that two rows share stops the program there).
 const CommandTable& command_table();
 
 struct CommandResult {

@@ -31,6 +31,11 @@ std::shared_ptr<AppState> open_database(const std::filesystem::path& data_dir) {
 }
 
 void setup_application(CommandContext& ctx, asio::thread_pool& pool, const LanOptions& lan) {
+  try {
+    command_table();
+  } catch (const std::logic_error& e) {
+    throw FatalError(e.what());  // a name that two command rows share
+  }
   ctx.data_dir = resolve_data_dir();
   try {
     ctx.state = open_database(ctx.data_dir);

@@ -34,8 +34,9 @@ struct LanOptions {
   lan::PageAssetLookup page_assets;                // the embedded web UI served on the kiosk page port
 };
 
-// The set-up hook: resolves the data folder, opens the database (FatalError "DB failed: ..." on any
-// database error), fills ctx and starts the LAN services on the pool.
+// The set-up hook: collects the command table (FatalError when two rows share a name), resolves the
+// data folder, opens the database (FatalError "DB failed: ..." on any database error), fills ctx and
+// starts the LAN services on the pool.
 void setup_application(CommandContext& ctx, asio::thread_pool& pool, const LanOptions& lan);
 
 // Starts the LAN API supervisor and the kiosk page server for the ports given (none: nothing starts).

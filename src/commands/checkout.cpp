@@ -4,8 +4,10 @@
 
 namespace korvane {
 
-void register_checkout_commands(CommandTable& t) {
-  t.add("process_checkout", {required_arg("request")}, [](CommandContext& ctx, const Args& a) {
+namespace {
+
+const CommandSpec kRows[] = {
+  {"process_checkout", {required_arg("request")}, [](CommandContext& ctx, const Args& a) {
     auto request = a.required<CheckoutRequest>("request");
     return with_db(ctx, [&](db::Connection& c) -> CommandAnswer {
       const SaleDetail sale = run_checkout(c, request);
@@ -18,10 +20,10 @@ void register_checkout_commands(CommandTable& t) {
       }
       return std::shared_ptr<const std::string>(std::move(text));
     });
-  });
-  t.add("list_recent_sales",
-        {optional_arg("limit", 30), optional_arg("search"), optional_arg("createdFrom"), optional_arg("createdBefore")},
-        [](CommandContext& ctx, const Args& a) {
+  }},
+  {"list_recent_sales",
+   {optional_arg("limit", 30), optional_arg("search"), optional_arg("createdFrom"), optional_arg("createdBefore")},
+   [](CommandContext& ctx, const Args& a) {
     auto limit = a.optional<std::int64_t>("limit");
     auto search = a.optional<std::string>("search");
     auto created_from = a.optional<std::string>("createdFrom");
@@ -29,15 +31,19 @@ void register_checkout_commands(CommandTable& t) {
     return with_db(ctx, [&](db::Connection& c) {
       return to_ojson(load_recent_sales(c, limit, search, created_from, created_before));
     });
-  });
-  t.add("get_sale_transaction", {required_arg("transactionId")}, [](CommandContext& ctx, const Args& a) {
+  }},
+  {"get_sale_transaction", {required_arg("transactionId")}, [](CommandContext& ctx, const Args& a) {
     auto id = a.required<std::int64_t>("transactionId");
     return with_db(ctx, [&](db::Connection& c) { return to_ojson(get_sale_with_lines(c, id)); });
-  });
-  t.add("record_sale_reprint", {required_arg("transactionId")}, [](CommandContext& ctx, const Args& a) {
+  }},
+  {"record_sale_reprint", {required_arg("transactionId")}, [](CommandContext& ctx, const Args& a) {
     auto id = a.required<std::int64_t>("transactionId");
     return with_db(ctx, [&](db::Connection& c) { return to_ojson(bump_reprint_count(c, id)); });
-  });
-}
+  }},
+};
+
+}  // namespace
+
+const CommandFamily kCheckoutCommands = kRows;
 
 }  // namespace korvane

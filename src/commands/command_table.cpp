@@ -4,9 +4,19 @@
 
 namespace korvane {
 
-void CommandTable::add(std::string name, ArgList args, CommandHandler handler, bool synchronous) {
-  if (find(name)) throw std::logic_error("command " + name + " is registered twice");
-  entries_.push_back(CommandSpec{std::move(name), std::move(args), std::move(handler), synchronous});
+std::vector<CommandFamily> command_families() {
+  return {kSystemCommands, kAuthCommands, kOwnerCommands, kCatalogCommands, kInventoryCommands,
+          kPaymentsCommands, kSettingsCommands, kCheckoutCommands, kServiceTerminalCommands, kKioskCommands,
+          kSystemHealthCommands};
+}
+
+CommandTable::CommandTable(std::span<const CommandFamily> families) {
+  for (const CommandFamily& family : families) {
+    for (const CommandSpec& spec : family) {
+      if (find(spec.name)) throw std::logic_error("command " + spec.name + " is registered twice");
+      entries_.push_back(spec);
+    }
+  }
 }
 
 const CommandSpec* CommandTable::find(std::string_view name) const {

@@ -1,9 +1,11 @@
 #pragma once
 // The command table's rows and what a handler works with: its context, its declared arguments and its
-// answer. Each family file in src/commands registers its rows; src/app builds the table and dispatches.
+// answer. Each family file in src/commands holds one static table of its rows; src/app collects them
+// and dispatches.
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -45,30 +47,36 @@ struct CommandSpec {
   bool synchronous = false;
 };
 
+// The rows of one family of commands.
+using CommandFamily = std::span<const CommandSpec>;
+
+// The families' tables, one in each file of src/commands.
+extern const CommandFamily kSystemCommands;
+extern const CommandFamily kAuthCommands;
+extern const CommandFamily kOwnerCommands;
+extern const CommandFamily kCatalogCommands;
+extern const CommandFamily kInventoryCommands;
+extern const CommandFamily kPaymentsCommands;
+extern const CommandFamily kSettingsCommands;
+extern const CommandFamily kCheckoutCommands;
+extern const CommandFamily kServiceTerminalCommands;
+extern const CommandFamily kKioskCommands;
+extern const CommandFamily kSystemHealthCommands;
+
+// Every family, in the order the program's table lists them.
+std::vector<CommandFamily> command_families();
+
 class CommandTable {
  public:
-  // Adds a command. A name that is already in the table is refused (std::logic_error): one command
-  // never hides another.
-  void add(std::string name, ArgList args, CommandHandler handler, bool synchronous = false);
+  // The rows of the families in order. A name that two rows share is refused (std::logic_error): one
+  // command never hides another.
+  explicit CommandTable(std::span<const CommandFamily> families);
   const CommandSpec* find(std::string_view name) const;
   const std::vector<CommandSpec>& entries() const { return entries_; }
 
  private:
   std::vector<CommandSpec> entries_;
 };
-
-// Family registration, one per file in src/commands.
-void register_system_commands(CommandTable& t);
-void register_auth_commands(CommandTable& t);
-void register_owner_commands(CommandTable& t);
-void register_catalog_commands(CommandTable& t);
-void register_inventory_commands(CommandTable& t);
-void register_payments_commands(CommandTable& t);
-void register_settings_commands(CommandTable& t);
-void register_checkout_commands(CommandTable& t);
-void register_service_terminal_commands(CommandTable& t);
-void register_kiosk_commands(CommandTable& t);
-void register_system_health_commands(CommandTable& t);
 
 // Convenience for handlers: run the body with the database connection under the state's locks.
 template <typename F>

@@ -30,130 +30,128 @@ CommandAnswer item_list(CommandContext& ctx, const std::string& key, const ItemL
   });
 }
 
-}  // namespace
-
-void register_inventory_commands(CommandTable& t) {
+const CommandSpec kRows[] = {
   // ---- items ----
-  t.add("list_inventory_items", {optional_arg("search"), optional_arg("includeInactive", true)},
-        [](CommandContext& ctx, const Args& a) {
-          auto search = a.optional<std::string>("search");
-          const bool include_inactive = a.with_default<bool>("includeInactive");
-          return item_list(ctx, answer_key("list_inventory_items", include_inactive, search),
-                           ItemList{[&](db::Connection& c, const std::string* only_ids) {
-                                      return select_items_matching(c, search, include_inactive, only_ids);
-                                    },
-                                    kItemsMatchingOrder},
-                           [&](db::Connection& c) { return to_ojson(search_items(c, search, include_inactive)); });
-        });
-  t.add("create_inventory_item", {required_arg("input")}, [](CommandContext& ctx, const Args& a) {
+  {"list_inventory_items", {optional_arg("search"), optional_arg("includeInactive", true)},
+   [](CommandContext& ctx, const Args& a) {
+     auto search = a.optional<std::string>("search");
+     const bool include_inactive = a.with_default<bool>("includeInactive");
+     return item_list(ctx, answer_key("list_inventory_items", include_inactive, search),
+                      ItemList{[&](db::Connection& c, const std::string* only_ids) {
+                                 return select_items_matching(c, search, include_inactive, only_ids);
+                               },
+                               kItemsMatchingOrder},
+                      [&](db::Connection& c) { return to_ojson(search_items(c, search, include_inactive)); });
+   }},
+  {"create_inventory_item", {required_arg("input")}, [](CommandContext& ctx, const Args& a) {
     auto input = a.required<InventoryItemInput>("input");
     return with_db(ctx, [&](db::Connection& c) { return to_ojson(add_inventory_item(c, input)); });
-  });
-  t.add("update_inventory_item", {required_arg("itemId"), required_arg("input")},
-        [](CommandContext& ctx, const Args& a) {
-          auto item_id = a.required<std::int64_t>("itemId");
-          auto input = a.required<InventoryItemInput>("input");
-          return with_db(ctx, [&](db::Connection& c) { return to_ojson(edit_inventory_item(c, item_id, input)); });
-        });
-  t.add("delete_inventory_item", {required_arg("itemId")}, [](CommandContext& ctx, const Args& a) {
+  }},
+  {"update_inventory_item", {required_arg("itemId"), required_arg("input")},
+   [](CommandContext& ctx, const Args& a) {
+     auto item_id = a.required<std::int64_t>("itemId");
+     auto input = a.required<InventoryItemInput>("input");
+     return with_db(ctx, [&](db::Connection& c) { return to_ojson(edit_inventory_item(c, item_id, input)); });
+   }},
+  {"delete_inventory_item", {required_arg("itemId")}, [](CommandContext& ctx, const Args& a) {
     auto item_id = a.required<std::int64_t>("itemId");
     return with_db(ctx, [&](db::Connection& c) {
       remove_inventory_item(c, item_id);
       return ojson(nullptr);
     });
-  });
-  t.add("set_inventory_item_visibility",
-        {required_arg("itemId"), required_arg("showOnKiosk"), required_arg("hideWhenOutOfStock")},
-        [](CommandContext& ctx, const Args& a) {
-          auto item_id = a.required<std::int64_t>("itemId");
-          auto show_on_kiosk = a.required<bool>("showOnKiosk");
-          auto hide_when_out_of_stock = a.required<bool>("hideWhenOutOfStock");
-          return with_db(ctx, [&](db::Connection& c) {
-            set_item_kiosk_visibility(c, item_id, show_on_kiosk, hide_when_out_of_stock);
-            return ojson(nullptr);
-          });
-        });
-  t.add("set_inventory_item_active", {required_arg("itemId"), required_arg("isActive")},
-        [](CommandContext& ctx, const Args& a) {
-          auto item_id = a.required<std::int64_t>("itemId");
-          auto is_active = a.required<bool>("isActive");
-          return with_db(ctx, [&](db::Connection& c) {
-            set_item_active(c, item_id, is_active);
-            return ojson(nullptr);
-          });
-        });
+  }},
+  {"set_inventory_item_visibility",
+   {required_arg("itemId"), required_arg("showOnKiosk"), required_arg("hideWhenOutOfStock")},
+   [](CommandContext& ctx, const Args& a) {
+     auto item_id = a.required<std::int64_t>("itemId");
+     auto show_on_kiosk = a.required<bool>("showOnKiosk");
+     auto hide_when_out_of_stock = a.required<bool>("hideWhenOutOfStock");
+     return with_db(ctx, [&](db::Connection& c) {
+       set_item_kiosk_visibility(c, item_id, show_on_kiosk, hide_when_out_of_stock);
+       return ojson(nullptr);
+     });
+   }},
+  {"set_inventory_item_active", {required_arg("itemId"), required_arg("isActive")},
+   [](CommandContext& ctx, const Args& a) {
+     auto item_id = a.required<std::int64_t>("itemId");
+     auto is_active = a.required<bool>("isActive");
+     return with_db(ctx, [&](db::Connection& c) {
+       set_item_active(c, item_id, is_active);
+       return ojson(nullptr);
+     });
+   }},
 
   // ---- stock ----
-  t.add("adjust_inventory_stock",
-        {required_arg("itemId"), required_arg("movementType"), required_arg("quantity"), optional_arg("unitCost"),
-         optional_arg("note")},
-        [](CommandContext& ctx, const Args& a) {
-          auto item_id = a.required<std::int64_t>("itemId");
-          auto movement_type = a.required<std::string>("movementType");
-          auto quantity = a.required<double>("quantity");
-          auto unit_cost = a.optional<double>("unitCost");
-          auto note = a.optional<std::string>("note");
-          return with_db(ctx, [&](db::Connection& c) {
-            return to_ojson(adjust_item_stock(c, item_id, movement_type, quantity, unit_cost, note));
-          });
-        });
-  t.add("set_inventory_stock", {required_arg("itemId"), required_arg("newStockQty"), optional_arg("note")},
-        [](CommandContext& ctx, const Args& a) {
-          auto item_id = a.required<std::int64_t>("itemId");
-          auto new_count = a.required<double>("newStockQty");
-          auto note = a.optional<std::string>("note");
-          return with_db(
-              ctx, [&](db::Connection& c) { return to_ojson(set_item_stock_count(c, item_id, new_count, note)); });
-        });
-  t.add("list_inventory_movements", {optional_arg("itemId"), optional_arg("limit", kDefaultMovementLimit)},
-        [](CommandContext& ctx, const Args& a) {
-          auto item_id = a.optional<std::int64_t>("itemId");
-          const auto limit = a.with_default<std::int64_t>("limit");
-          return with_db(ctx, [&](db::Connection& c) { return to_ojson(load_stock_movements(c, item_id, limit)); });
-        });
-  t.add("list_low_stock_alerts", {}, [](CommandContext& ctx, const Args&) {
+  {"adjust_inventory_stock",
+   {required_arg("itemId"), required_arg("movementType"), required_arg("quantity"), optional_arg("unitCost"),
+    optional_arg("note")},
+   [](CommandContext& ctx, const Args& a) {
+     auto item_id = a.required<std::int64_t>("itemId");
+     auto movement_type = a.required<std::string>("movementType");
+     auto quantity = a.required<double>("quantity");
+     auto unit_cost = a.optional<double>("unitCost");
+     auto note = a.optional<std::string>("note");
+     return with_db(ctx, [&](db::Connection& c) {
+       return to_ojson(adjust_item_stock(c, item_id, movement_type, quantity, unit_cost, note));
+     });
+   }},
+  {"set_inventory_stock", {required_arg("itemId"), required_arg("newStockQty"), optional_arg("note")},
+   [](CommandContext& ctx, const Args& a) {
+     auto item_id = a.required<std::int64_t>("itemId");
+     auto new_count = a.required<double>("newStockQty");
+     auto note = a.optional<std::string>("note");
+     return with_db(
+         ctx, [&](db::Connection& c) { return to_ojson(set_item_stock_count(c, item_id, new_count, note)); });
+   }},
+  {"list_inventory_movements", {optional_arg("itemId"), optional_arg("limit", kDefaultMovementLimit)},
+   [](CommandContext& ctx, const Args& a) {
+     auto item_id = a.optional<std::int64_t>("itemId");
+     const auto limit = a.with_default<std::int64_t>("limit");
+     return with_db(ctx, [&](db::Connection& c) { return to_ojson(load_stock_movements(c, item_id, limit)); });
+   }},
+  {"list_low_stock_alerts", {}, [](CommandContext& ctx, const Args&) {
     return with_db(ctx, [&](db::Connection& c) { return to_ojson(load_low_stock_alerts(c)); });
-  });
+  }},
 
   // ---- suppliers ----
-  t.add("list_suppliers", {optional_arg("search")}, [](CommandContext& ctx, const Args& a) {
+  {"list_suppliers", {optional_arg("search")}, [](CommandContext& ctx, const Args& a) {
     auto search = a.optional<std::string>("search");
     return with_db(ctx, [&](db::Connection& c) { return to_ojson(search_suppliers(c, search)); });
-  });
-  t.add("create_supplier", {required_arg("input")}, [](CommandContext& ctx, const Args& a) {
+  }},
+  {"create_supplier", {required_arg("input")}, [](CommandContext& ctx, const Args& a) {
     auto input = a.required<SupplierInput>("input");
     return with_db(ctx, [&](db::Connection& c) { return to_ojson(add_supplier(c, input)); });
-  });
-  t.add("update_supplier", {required_arg("supplierId"), required_arg("input")}, [](CommandContext& ctx, const Args& a) {
+  }},
+  {"update_supplier", {required_arg("supplierId"), required_arg("input")}, [](CommandContext& ctx, const Args& a) {
     auto supplier_id = a.required<std::int64_t>("supplierId");
     auto input = a.required<SupplierInput>("input");
     return with_db(ctx, [&](db::Connection& c) { return to_ojson(edit_supplier(c, supplier_id, input)); });
-  });
-  t.add("delete_supplier", {required_arg("supplierId")}, [](CommandContext& ctx, const Args& a) {
+  }},
+  {"delete_supplier", {required_arg("supplierId")}, [](CommandContext& ctx, const Args& a) {
     auto supplier_id = a.required<std::int64_t>("supplierId");
     return with_db(ctx, [&](db::Connection& c) {
       remove_supplier(c, supplier_id);
       return ojson(nullptr);
     });
-  });
+  }},
 
   // ---- received purchase orders ----
-  t.add("create_received_purchase_order", {optional_arg("supplierId"), optional_arg("notes"), required_arg("lines")},
-        [](CommandContext& ctx, const Args& a) {
-          auto supplier_id = a.optional<std::int64_t>("supplierId");
-          auto notes = a.optional<std::string>("notes");
-          auto lines = a.required<std::vector<PurchaseOrderLineInput>>("lines");
-          return with_db(
-              ctx, [&](db::Connection& c) { return to_ojson(receive_purchase_order(c, supplier_id, notes, lines)); });
-        });
-  t.add("list_purchase_orders", {optional_arg("limit", kDefaultPurchaseOrderLimit)},
-        [](CommandContext& ctx, const Args& a) {
-          const auto limit = a.with_default<std::int64_t>("limit");
-          return with_db(ctx, [&](db::Connection& c) { return to_ojson(load_purchase_orders(c, limit)); });
-        });
+  {"create_received_purchase_order", {optional_arg("supplierId"), optional_arg("notes"), required_arg("lines")},
+   [](CommandContext& ctx, const Args& a) {
+     auto supplier_id = a.optional<std::int64_t>("supplierId");
+     auto notes = a.optional<std::string>("notes");
+     auto lines = a.required<std::vector<PurchaseOrderLineInput>>("lines");
+     return with_db(
+         ctx, [&](db::Connection& c) { return to_ojson(receive_purchase_order(c, supplier_id, notes, lines)); });
+   }},
+  {"list_purchase_orders", {optional_arg("limit", kDefaultPurchaseOrderLimit)},
+   [](CommandContext& ctx, const Args& a) {
+     const auto limit = a.with_default<std::int64_t>("limit");
+     return with_db(ctx, [&](db::Connection& c) { return to_ojson(load_purchase_orders(c, limit)); });
+   }},
 
   // ---- checkout and kiosk listings ----
-  t.add("list_checkout_catalog", {optional_arg("search")}, [](CommandContext& ctx, const Args& a) {
+  {"list_checkout_catalog", {optional_arg("search")}, [](CommandContext& ctx, const Args& a) {
     auto search = a.optional<std::string>("search");
     return item_list(ctx, answer_key("list_checkout_catalog", false, search),
                      ItemList{[&](db::Connection& c, const std::string* only_ids) {
@@ -161,14 +159,18 @@ void register_inventory_commands(CommandTable& t) {
                               },
                               kCatalogOrder},
                      [&](db::Connection& c) { return to_ojson(list_sellable_items(c, search)); });
-  });
-  t.add("list_kiosk_catalog", {}, [](CommandContext& ctx, const Args&) {
+  }},
+  {"list_kiosk_catalog", {}, [](CommandContext& ctx, const Args&) {
     return item_list(
         ctx, "list_kiosk_catalog",
         ItemList{[](db::Connection& c, const std::string* only_ids) { return select_kiosk_items(c, only_ids); },
                  kCatalogOrder, true},
         [](db::Connection& c) { return to_ojson(list_kiosk_items_gated(c)); });
-  });
-}
+  }},
+};
+
+}  // namespace
+
+const CommandFamily kInventoryCommands = kRows;
 
 }  // namespace korvane

@@ -6,13 +6,15 @@
 
 namespace korvane {
 
-void register_owner_commands(CommandTable& t) {
-  t.add("get_store_profile", {}, [](CommandContext& ctx, const Args&) {
+namespace {
+
+const CommandSpec kRows[] = {
+  {"get_store_profile", {}, [](CommandContext& ctx, const Args&) {
     auto profile = with_db(ctx, [](db::Connection& c) { return read_store_profile(c); });
     return to_ojson(profile);
-  });
+  }},
 
-  t.add("update_store_profile", {required_arg("input")}, [](CommandContext& ctx, const Args& a) {
+  {"update_store_profile", {required_arg("input")}, [](CommandContext& ctx, const Args& a) {
     const auto input = a.required<StoreProfileUpdateInput>("input");
     // A password counts as supplied when something is left after trimming; the text as sent is hashed,
     // before the lock is taken.
@@ -25,14 +27,14 @@ void register_owner_commands(CommandTable& t) {
       return *read_back;
     });
     return to_ojson(profile);
-  });
+  }},
 
-  t.add("list_cached_notifications", {}, [](CommandContext& ctx, const Args&) {
+  {"list_cached_notifications", {}, [](CommandContext& ctx, const Args&) {
     auto rows = with_db(ctx, [](db::Connection& c) { return list_cached_notifications(c); });
     return to_ojson(rows);
-  });
+  }},
 
-  t.add("upsert_cached_notifications", {required_arg("notifications")}, [](CommandContext& ctx, const Args& a) {
+  {"upsert_cached_notifications", {required_arg("notifications")}, [](CommandContext& ctx, const Args& a) {
     const auto batch = a.required<std::vector<CachedNotificationInput>>("notifications");
     auto rows = with_db(ctx, [&](db::Connection& c) {
       // Each notice is written on its own: a failure keeps the ones before it and sets no stamp.
@@ -41,15 +43,19 @@ void register_owner_commands(CommandTable& t) {
       return list_cached_notifications(c);
     });
     return to_ojson(rows);
-  });
+  }},
 
-  t.add("mark_notification_read", {required_arg("notificationId"), required_arg("isRead")},
-        [](CommandContext& ctx, const Args& a) {
-          const auto id = a.required<std::string>("notificationId");
-          const auto is_read = a.required<bool>("isRead");
-          with_db(ctx, [&](db::Connection& c) { set_notification_read(c, id, is_read); });
-          return ojson(nullptr);
-        });
-}
+  {"mark_notification_read", {required_arg("notificationId"), required_arg("isRead")},
+   [](CommandContext& ctx, const Args& a) {
+     const auto id = a.required<std::string>("notificationId");
+     const auto is_read = a.required<bool>("isRead");
+     with_db(ctx, [&](db::Connection& c) { set_notification_read(c, id, is_read); });
+     return ojson(nullptr);
+   }},
+};
+
+}  // namespace
+
+const CommandFamily kOwnerCommands = kRows;
 
 }  // namespace korvane

@@ -3,18 +3,24 @@
 
 namespace korvane {
 
-void register_payments_commands(CommandTable& t) {
-  t.add("list_payment_methods", {optional_arg("includeDisabled", true)}, [](CommandContext& ctx, const Args& a) {
+namespace {
+
+const CommandSpec kRows[] = {
+  {"list_payment_methods", {optional_arg("includeDisabled", true)}, [](CommandContext& ctx, const Args& a) {
     bool include_disabled = a.with_default<bool>("includeDisabled");
     return with_db(ctx, [&](db::Connection& c) { return to_ojson(fetch_payment_methods(c, include_disabled)); });
-  });
-  t.add("list_enabled_payment_methods", {}, [](CommandContext& ctx, const Args&) {
+  }},
+  {"list_enabled_payment_methods", {}, [](CommandContext& ctx, const Args&) {
     return with_db(ctx, [&](db::Connection& c) { return to_ojson(load_enabled_payment_methods(c)); });
-  });
-  t.add("save_payment_methods", {required_arg("methods")}, [](CommandContext& ctx, const Args& a) {
+  }},
+  {"save_payment_methods", {required_arg("methods")}, [](CommandContext& ctx, const Args& a) {
     auto methods = a.required<std::vector<PaymentMethodInput>>("methods");
     return with_db(ctx, [&](db::Connection& c) { return to_ojson(save_payment_method_list(c, methods)); });
-  });
-}
+  }},
+};
+
+}  // namespace
+
+const CommandFamily kPaymentsCommands = kRows;
 
 }  // namespace korvane

@@ -35,92 +35,94 @@ ojson answer_optional(const std::optional<T>& value) {
   return value ? to_ojson(*value) : ojson(nullptr);
 }
 
-}  // namespace
-
-void register_service_terminal_commands(CommandTable& t) {
+const CommandSpec kRows[] = {
   // ---- held order drafts ----
   // Arguments are read before the locks are taken; answers are written after they are released.
-  t.add("create_held_order_draft", {required_arg("input")}, [](CommandContext& ctx, const Args& a) {
+  {"create_held_order_draft", {required_arg("input")}, [](CommandContext& ctx, const Args& a) {
     auto input = a.required<HeldOrderDraftInput>("input");
     check_amounts(input);
     return to_ojson(with_db(ctx, [&](db::Connection& c) { return insert_held_order_draft(c, input); }));
-  });
-  t.add("list_held_order_drafts", {}, [](CommandContext& ctx, const Args&) {
+  }},
+  {"list_held_order_drafts", {}, [](CommandContext& ctx, const Args&) {
     return to_ojson(with_db(ctx, [&](db::Connection& c) { return list_held_order_draft_rows(c); }));
-  });
-  t.add("get_held_order_draft", {required_arg("draftId")}, [](CommandContext& ctx, const Args& a) {
+  }},
+  {"get_held_order_draft", {required_arg("draftId")}, [](CommandContext& ctx, const Args& a) {
     auto id = a.required<std::int64_t>("draftId");
     return answer_optional(with_db(ctx, [&](db::Connection& c) { return find_held_order_draft(c, id); }));
-  });
-  t.add("delete_held_order_draft", {required_arg("draftId")}, [](CommandContext& ctx, const Args& a) {
+  }},
+  {"delete_held_order_draft", {required_arg("draftId")}, [](CommandContext& ctx, const Args& a) {
     auto id = a.required<std::int64_t>("draftId");
     return with_db(ctx, [&](db::Connection& c) {
       delete_held_order_draft(c, id);
       return ojson(nullptr);
     });
-  });
+  }},
 
   // ---- refund and exchange requests ----
-  t.add("create_refund_request", {required_arg("input")}, [](CommandContext& ctx, const Args& a) {
+  {"create_refund_request", {required_arg("input")}, [](CommandContext& ctx, const Args& a) {
     auto input = a.required<RefundRequestInput>("input");
     check_amount(input.refund_amount, "Refund amount");
     return to_ojson(with_db(ctx, [&](db::Connection& c) { return insert_refund_request(c, input); }));
-  });
-  t.add("list_refund_requests", {optional_arg("limit", kDefaultListLimit)}, [](CommandContext& ctx, const Args& a) {
+  }},
+  {"list_refund_requests", {optional_arg("limit", kDefaultListLimit)}, [](CommandContext& ctx, const Args& a) {
     auto limit = a.with_default<std::int64_t>("limit");
     return to_ojson(with_db(ctx, [&](db::Connection& c) { return list_refund_request_rows(c, limit); }));
-  });
-  t.add("create_exchange_request", {required_arg("input")}, [](CommandContext& ctx, const Args& a) {
+  }},
+  {"create_exchange_request", {required_arg("input")}, [](CommandContext& ctx, const Args& a) {
     auto input = a.required<ExchangeRequestInput>("input");
     check_amount(input.exchange_value, "Exchange value");
     return to_ojson(with_db(ctx, [&](db::Connection& c) { return insert_exchange_request(c, input); }));
-  });
-  t.add("list_exchange_requests", {optional_arg("limit", kDefaultListLimit)}, [](CommandContext& ctx, const Args& a) {
+  }},
+  {"list_exchange_requests", {optional_arg("limit", kDefaultListLimit)}, [](CommandContext& ctx, const Args& a) {
     auto limit = a.with_default<std::int64_t>("limit");
     return to_ojson(with_db(ctx, [&](db::Connection& c) { return list_exchange_request_rows(c, limit); }));
-  });
+  }},
 
   // ---- cash drawer ----
-  t.add("create_cash_count", {required_arg("input")}, [](CommandContext& ctx, const Args& a) {
+  {"create_cash_count", {required_arg("input")}, [](CommandContext& ctx, const Args& a) {
     auto input = a.required<CashCountInput>("input");
     check_amounts(input);
     return to_ojson(with_db(ctx, [&](db::Connection& c) { return insert_cash_count(c, input); }));
-  });
-  t.add("list_cash_counts", {optional_arg("limit", kDefaultListLimit)}, [](CommandContext& ctx, const Args& a) {
+  }},
+  {"list_cash_counts", {optional_arg("limit", kDefaultListLimit)}, [](CommandContext& ctx, const Args& a) {
     auto limit = a.with_default<std::int64_t>("limit");
     return to_ojson(with_db(ctx, [&](db::Connection& c) { return list_cash_count_rows(c, limit); }));
-  });
-  t.add("create_cash_movement", {required_arg("input")}, [](CommandContext& ctx, const Args& a) {
+  }},
+  {"create_cash_movement", {required_arg("input")}, [](CommandContext& ctx, const Args& a) {
     auto input = a.required<CashMovementInput>("input");
     check_amount(input.amount, "Amount");
     return to_ojson(with_db(ctx, [&](db::Connection& c) { return insert_cash_movement(c, input); }));
-  });
-  t.add("list_cash_movements", {optional_arg("limit", kDefaultListLimit)}, [](CommandContext& ctx, const Args& a) {
+  }},
+  {"list_cash_movements", {optional_arg("limit", kDefaultListLimit)}, [](CommandContext& ctx, const Args& a) {
     auto limit = a.with_default<std::int64_t>("limit");
     return to_ojson(with_db(ctx, [&](db::Connection& c) { return list_cash_movement_rows(c, limit); }));
-  });
+  }},
 
-  t.add("get_cash_period_totals", {optional_arg("start"), optional_arg("end")}, [](CommandContext& ctx, const Args& a) {
+  {"get_cash_period_totals", {optional_arg("start"), optional_arg("end")}, [](CommandContext& ctx, const Args& a) {
     auto start = a.optional<std::string>("start");
     auto end = a.optional<std::string>("end");
     return to_ojson(with_db(ctx, [&](db::Connection& c) { return cash_period_totals(c, start, end); }));
-  });
+  }},
 
   // ---- pickup orders ----
-  t.add("create_pickup_order", {required_arg("input")}, [](CommandContext& ctx, const Args& a) {
+  {"create_pickup_order", {required_arg("input")}, [](CommandContext& ctx, const Args& a) {
     auto input = a.required<PickupOrderInput>("input");
     return to_ojson(with_db(ctx, [&](db::Connection& c) { return insert_pickup_order(c, input); }));
-  });
-  t.add("list_pickup_orders", {optional_arg("limit", kDefaultListLimit)}, [](CommandContext& ctx, const Args& a) {
+  }},
+  {"list_pickup_orders", {optional_arg("limit", kDefaultListLimit)}, [](CommandContext& ctx, const Args& a) {
     auto limit = a.with_default<std::int64_t>("limit");
     return to_ojson(with_db(ctx, [&](db::Connection& c) { return list_pickup_order_rows(c, limit); }));
-  });
-  t.add("update_pickup_order_status", {required_arg("orderId"), required_arg("status")},
-        [](CommandContext& ctx, const Args& a) {
-          auto id = a.required<std::int64_t>("orderId");
-          auto status = a.required<std::string>("status");
-          return to_ojson(with_db(ctx, [&](db::Connection& c) { return set_pickup_order_status(c, id, status); }));
-        });
-}
+  }},
+  {"update_pickup_order_status", {required_arg("orderId"), required_arg("status")},
+   [](CommandContext& ctx, const Args& a) {
+     auto id = a.required<std::int64_t>("orderId");
+     auto status = a.required<std::string>("status");
+     return to_ojson(with_db(ctx, [&](db::Connection& c) { return set_pickup_order_status(c, id, status); }));
+   }},
+};
+
+}  // namespace
+
+const CommandFamily kServiceTerminalCommands = kRows;
 
 }  // namespace korvane

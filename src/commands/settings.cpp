@@ -4,21 +4,27 @@
 
 namespace korvane {
 
-void register_settings_commands(CommandTable& t) {
-  t.add("list_payment_qr_settings", {}, [](CommandContext& ctx, const Args&) {
+namespace {
+
+const CommandSpec kRows[] = {
+  {"list_payment_qr_settings", {}, [](CommandContext& ctx, const Args&) {
     return with_db(ctx, [&](db::Connection& c) { return to_ojson(fetch_payment_qr_settings(c)); });
-  });
-  t.add("save_payment_qr_settings", {required_arg("settings")}, [](CommandContext& ctx, const Args& a) {
+  }},
+  {"save_payment_qr_settings", {required_arg("settings")}, [](CommandContext& ctx, const Args& a) {
     auto settings = a.required<std::vector<PaymentQrSettingInput>>("settings");
     return with_db(ctx, [&](db::Connection& c) { return to_ojson(save_payment_qr_list(c, settings)); });
-  });
-  t.add("get_receipt_settings", {}, [](CommandContext& ctx, const Args&) {
+  }},
+  {"get_receipt_settings", {}, [](CommandContext& ctx, const Args&) {
     return with_db(ctx, [&](db::Connection& c) { return to_ojson(fetch_receipt_settings(c)); });
-  });
-  t.add("save_receipt_settings", {required_arg("input")}, [](CommandContext& ctx, const Args& a) {
+  }},
+  {"save_receipt_settings", {required_arg("input")}, [](CommandContext& ctx, const Args& a) {
     auto input = a.required<ReceiptSettingsInput>("input");
     return with_db(ctx, [&](db::Connection& c) { return to_ojson(normalize_and_save_receipt_settings(c, input)); });
-  });
-}
+  }},
+};
+
+}  // namespace
+
+const CommandFamily kSettingsCommands = kRows;
 
 }  // namespace korvane

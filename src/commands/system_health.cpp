@@ -5,14 +5,16 @@
 
 namespace korvane {
 
-void register_system_health_commands(CommandTable& t) {
-  t.add("create_system_backup", {required_arg("secure")}, [](CommandContext& ctx, const Args& a) {
+namespace {
+
+const CommandSpec kRows[] = {
+  {"create_system_backup", {required_arg("secure")}, [](CommandContext& ctx, const Args& a) {
     const bool secure = a.required<bool>("secure");
     const auto data_dir = ctx.data_dir;
     return with_db(ctx,
                    [&](db::Connection& c) { return backup_file_info_to_json(export_backup(c, data_dir, secure)); });
-  });
-  t.add("import_system_backup", {required_arg("filePath")}, [](CommandContext& ctx, const Args& a) {
+  }},
+  {"import_system_backup", {required_arg("filePath")}, [](CommandContext& ctx, const Args& a) {
     const auto path = a.required<std::string>("filePath");
     // The file is read, parsed and checked outside the lock; the lock is taken only to read the
     // business token and the columns, and to write the rows.
@@ -22,7 +24,11 @@ void register_system_health_commands(CommandTable& t) {
     const PreparedImport prepared = prepare_backup_import(std::move(file), schema);
     return with_db(ctx,
                    [&](db::Connection& c) { return backup_import_result_to_json(apply_backup_import(c, prepared)); });
-  });
-}
+  }},
+};
+
+}  // namespace
+
+const CommandFamily kSystemHealthCommands = kRows;
 
 }  // namespace korvane

@@ -12,8 +12,9 @@ import type {
   SaleDetail,
 } from "../src/api/types";
 import { amountCovering, buildSelectionPayload, selectedOptionsOf, type OptionCounts } from "../src/shared/cart";
-import { changeDue } from "../src/shared/centavos";
+import { changeDue, toCentavos } from "../src/shared/centavos";
 import { priceCart, saleUnitPrice } from "../src/shared/pricing";
+import { kioskPrice } from "../src/kiosk/model";
 import { createItem, itemInput, startBridge, type Bridge } from "./bridge";
 
 let bridge: Bridge;
@@ -244,4 +245,44 @@ describe("the pricing module prices a cart exactly as the sale stores it", () =>
       for (const cart of CARTS) await sellAndCompare(cart);
     });
   }
+});
+
+describe("the kiosk card price is what one unit of the item sells for with its own charges", () => {
+  it("for each item, with item taxes and fees, one switched off and one for an item not sold here", async () => {
+    await useRules(
+      [],
+      [
+        charge("Rice levy", { scope: "item", target_item_id: items.rice.id, charge_type: "fee", rate_percent: 3, fixed_amount: 0.5 }),
+        charge("Bun VAT", { scope: "item", target_item_id: items.bun.id, rate_percent: 12 }),
+        charge("Cake tax", { scope: "item", target_item_id: items.cake.id, rate_percent: 7.5 }),
+        charge("Cake box", { scope: "ITEM", target_item_id: items.cake.id, charge_type: "fee", fixed_amount: 2.25, sort_order: 1 }),
+        charge("Cake off", { scope: "item", target_item_id: items.cake.id, rate_percent: 40, is_active: false }),
+        charge("Tea cup", { scope: "item", target_item_id: items.tea.id, charge_type: "fee", fixed_amount: 5 }),
+      ],
+    );
+    // What the kiosk reads: the active charges.
+    const charges = await bridge.call<CatalogCharge[]>("list_catalog_charges", { includeInactive: false });
+    const shown: string[] = [];
+    const sold: string[] = [];
+    // The tea cannot be sold alone (its size is required); its charge is one for another item.
+    for (const item of [items.rice, items.bun, items.cake]) {
+      const card = kioskPrice(item.id, item.price, charges);
+      const sale = await bridge.call<SaleDetail>("process_checkout", {
+        request: {
+          payment_method_code: "cash",
+          payment_reference: null,
+          kiosk_session_id: null,
+          kiosk_order_id: null,
+          amount_paid: Number(amountCovering(card)),
+          notes: null,
+          lines: [{ item_id: item.id, quantity: 1, modifiers_json: null }],
+        },
+      });
+      shown.push(`${item.name} ${toCentavos(card)}`);
+      sold.push(`${item.name} ${toCentavos(sale.transaction.total)}`);
+      expect(sale.transaction.change_amount).toBe(0);
+    }
+    expect(shown).toEqual(sold);
+    expect(shown).toEqual(["Rice 3897", "Bun 1455", "Cake 10975"]);
+  });
 });

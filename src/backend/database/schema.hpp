@@ -22,7 +22,7 @@ struct TableSpec {
   std::vector<EnsuredColumn> ensured;
 };
 
-// Every table of the schema, in creation order (28 tables).
+// Every table of the schema, in creation order.
 const std::vector<TableSpec>& schema_tables();
 
 // Adds a column when the table lacks it. A time-stamp default that SQLite refuses on a table that

@@ -146,9 +146,14 @@ struct HttpServer::Impl {
   bool take_body_slot(const std::string& address);
   void free_body_slot(const std::string& address);
   // The answer as it goes out: its entity tag, 304 for a matching If-None-Match, the compressed copy
-  // the client takes. Without `wait` (on an I/O thread), null when that copy is not ready.
-  std::optional<Outgoing> prepare(const Request& req, unsigned version, bool keep_alive, Response res,
-                                  bool wait = true);
+  // the client takes (made now when it is not ready).
+  Outgoing prepare(const Request& req, unsigned version, bool keep_alive, Response res);
+  // The same on an I/O thread, which may not wait: none when that compressed copy is not ready.
+  std::optional<Outgoing> prepare_now(const Request& req, unsigned version, bool keep_alive, Response res);
+
+ private:
+  std::optional<Outgoing> prepare_answer(const Request& req, unsigned version, bool keep_alive, Response res,
+                                         bool wait);
 };
 
 namespace {
@@ -294,7 +299,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     try {
       Response res;
       if (!srv_.service.answer_now(req_, res)) return false;
-      out = srv_.prepare(req_, version_, keep_alive_, std::move(res), false);
+      out = srv_.prepare_now(req_, version_, keep_alive_, std::move(res));
     } catch (...) {
       return false;
     }
@@ -317,12 +322,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
     release_body();
     Outgoing out;
     try {
-      out = *srv_.prepare(req_, version_, keep_alive_, std::move(res));
+      out = srv_.prepare(req_, version_, keep_alive_, std::move(res));
     } catch (...) {
       log_request_failure(req_, 500, failure_text(std::current_exception()));
       Response failed;
       failed.status = 500;
-      out = *srv_.prepare(req_, version_, false, std::move(failed));
+      out = srv_.prepare(req_, version_, false, std::move(failed));
     }
     net::post(stream_.get_executor(),
               [self = shared_from_this(), out = std::make_shared<Outgoing>(std::move(out))]() mutable {
@@ -348,7 +353,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
     parser_.reset();
     lingering_ = true;
-    write(*srv_.prepare(req_, version_, false, std::move(res)));
+    write(srv_.prepare(req_, version_, false, std::move(res)));
   }
 
   void write(Outgoing&& out) {
@@ -412,8 +417,17 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
 }  // namespace
 
-std::optional<Outgoing> HttpServer::Impl::prepare(const Request& req, unsigned version, bool keep_alive,
-                                                  Response res, bool wait) {
+Outgoing HttpServer::Impl::prepare(const Request& req, unsigned version, bool keep_alive, Response res) {
+  return *prepare_answer(req, version, keep_alive, std::move(res), true);  // waiting, it always has the copy
+}
+
+std::optional<Outgoing> HttpServer::Impl::prepare_now(const Request& req, unsigned version, bool keep_alive,
+                                                      Response res) {
+  return prepare_answer(req, version, keep_alive, std::move(res), false);
+}
+
+std::optional<Outgoing> HttpServer::Impl::prepare_answer(const Request& req, unsigned version, bool keep_alive,
+                                                         Response res, bool wait) {
   std::optional<Outgoing> prepared(std::in_place);
   Outgoing& out = *prepared;
   auto& msg = out.msg;

@@ -96,7 +96,7 @@ constexpr const char* kCatalogKey = "/api/kiosk/catalog";
 constexpr const char* kAvailabilityKey = "/api/kiosk/availability";
 
 // The body kept under `key`, or a fresh one. A text that cannot be written (not UTF-8) falls back to
-// the value form dumped as before, not kept.
+// the value form's own dump, not kept.
 template <typename Write, typename Build>
 std::shared_ptr<const CachedAnswer> cached_body(SharedState& state, const char* key, Write write, Build build) {
   return state.with_reader([&](db::Connection& c) -> std::shared_ptr<const CachedAnswer> {

@@ -23,22 +23,13 @@ namespace korvane::lan {
 
 namespace {
 
-void answer(Response& res, const json& body) {
-  res.status = 200;
-  res.set_content(json_answer(body).body, "application/json");
-}
-
-void send(Response& res, const LanAnswer& a) {
+void send(Response& res, LanAnswer a) {
   res.status = a.status;
-  res.set_content(a.body, a.content_type);
+  res.set_content(std::move(a.body), a.content_type);
 }
 
+// A refusal in plain text.
 LanAnswer refusal(int status, std::string text) { return LanAnswer{status, std::move(text), "text/plain; charset=utf-8"}; }
-
-void refuse(Response& res, int status, const std::string& text) {
-  res.status = status;
-  res.set_content(text, "text/plain; charset=utf-8");
-}
 
 // Runs a route's body. A database failure is answered 503 and logged: a kiosk must not take a broken
 // database for an empty menu or a delivered receipt.
@@ -48,7 +39,7 @@ void reading_database(const Request& req, Response& res, Body body) {
     body();
   } catch (const db::DbError& e) {
     log_request_failure(req, 503, e.what());
-    refuse(res, 503, "The store's database cannot be read right now.");
+    send(res, refusal(503, "The store's database cannot be read right now."));
   }
 }
 
@@ -74,7 +65,7 @@ void log_refused_pin_check(SharedState& state, PinThrottle& throttle, const std:
         log_kiosk_security_event(c, "pin_throttled", false, detail, kKioskVerifySourceLan);
         throttle.remember_refusal_row(w, c.last_insert_rowid());
       } catch (const db::DbError&) {
-        // The log is best effort on the LAN road, like the checks' own entries.
+        // The log is best effort on the LAN caller, like the checks' own entries.
       }
     }
   });
@@ -115,24 +106,23 @@ std::optional<std::int64_t> parse_i64(const std::string& text) {
 }
 
 void register_lan_routes(Routes& svr, std::shared_ptr<SharedState> state, PinThrottle& throttle) {
-  (void)throttle;
-  // 1. The store's name.
+  // The store's name.
   svr.Get("/api/store-info", [state](const Request& req, Response& res) {
     reading_database(req, res, [&] {
       const std::string name =
           state->with_db([](db::Connection& c) { return read_store_name(c).value_or("Korvane Store"); });
-      answer(res, json{{"store_name", name}});
+      send(res, json_answer(json{{"store_name", name}}));
     });
   });
 
-  // 2. A kiosk device announces itself.
+  // A kiosk device announces itself.
   svr.Get("/api/ping", [state](const Request& req, Response& res) {
     std::string ip = req.remote_addr;
     state->with_kiosks([&](std::set<std::string>& kiosks) { kiosks.insert(ip); });
-    answer(res, json{{"status", "ok"}});
+    send(res, json_answer(json{{"status", "ok"}}));
   });
 
-  // 3. The kiosk menu, behind the kiosk switch.
+  // The kiosk menu, behind the kiosk switch.
   svr.Get("/api/kiosk/catalog", [state](const Request& req, Response& res) {
     reading_database(req, res, [&] {
       // The same cached answer is handed out until the data changes, so the server can keep its tag
@@ -143,7 +133,7 @@ void register_lan_routes(Routes& svr, std::shared_ptr<SharedState> state, PinThr
     });
   });
 
-  // 4. Stock availability of the kiosk menu, behind the kiosk switch.
+  // Stock availability of the kiosk menu, behind the kiosk switch.
   svr.Get("/api/kiosk/availability", [state](const Request& req, Response& res) {
     reading_database(req, res, [&] {
       auto body = kiosk_availability_body(*state);
@@ -152,12 +142,12 @@ void register_lan_routes(Routes& svr, std::shared_ptr<SharedState> state, PinThr
     });
   });
 
-  // 5. The active add-on groups of one item.
+  // The active add-on groups of one item.
   svr.Get(R"(/api/kiosk/item/([^/]+)/modifiers)", [state](const Request& req, Response& res) {
     const std::string raw = req.matches[1].str();
     auto item_id = parse_i64(raw);
     if (!item_id) {
-      refuse(res, 400, "Invalid URL: Cannot parse `" + raw + "` to a `i64`");
+      send(res, refusal(400, "Invalid URL: Cannot parse `" + raw + "` to a `i64`"));
       return;
     }
     reading_database(req, res, [&] {
@@ -166,11 +156,11 @@ void register_lan_routes(Routes& svr, std::shared_ptr<SharedState> state, PinThr
         for (const auto& m : list_item_modifier_rows(c, *item_id, false)) out.push_back(modifier_to_value(m));
         return out;
       });
-      answer(res, json{{"modifiers", groups}});
+      send(res, json_answer(json{{"modifiers", groups}}));
     });
   });
 
-  // 6. The active taxes and fees.
+  // The active taxes and fees.
   svr.Get("/api/kiosk/charges", [state](const Request& req, Response& res) {
     reading_database(req, res, [&] {
       json charges = state->with_db([](db::Connection& c) {
@@ -178,51 +168,51 @@ void register_lan_routes(Routes& svr, std::shared_ptr<SharedState> state, PinThr
         for (const auto& ch : list_charges(c, false)) out.push_back(charge_to_value(ch));
         return out;
       });
-      answer(res, json{{"charges", charges}});
+      send(res, json_answer(json{{"charges", charges}}));
     });
   });
 
-  // 11. The receipt design.
+  // The receipt design.
   svr.Get("/api/receipt-settings", [state](const Request& req, Response& res) {
     reading_database(req, res, [&] {
       json settings =
           state->with_db([](db::Connection& c) -> json { return receipt_settings_to_json(fetch_receipt_settings(c)); });
-      answer(res, json{{"settings", settings}});
+      send(res, json_answer(json{{"settings", settings}}));
     });
   });
 
-  // 7. A kiosk order, behind the kiosk switch. The body is decoded before any lock is taken.
+  // A kiosk order, behind the kiosk switch. The body is decoded before any lock is taken.
   svr.Post("/api/kiosk/orders", [state](const Request& req, Response& res) {
     send(res, lan_create_kiosk_order(*state, req.get_header_value("Content-Type"), req.body));
   });
 
-  // 8. A new kiosk session id.
+  // A new kiosk session id.
   svr.Get("/api/kiosk/session/next", [state](const Request& req, Response& res) {
     reading_database(req, res, [&] {
       std::string id = state->with_db([](db::Connection& c) { return new_kiosk_session_id(c); });
-      answer(res, json{{"session_id", id}});
+      send(res, json_answer(json{{"session_id", id}}));
     });
   });
 
-  // 9. The kiosk's look.
+  // The kiosk's look.
   svr.Get("/api/kiosk/settings/display", [state](const Request& req, Response& res) {
     reading_database(req, res, [&] {
       json config =
           state->with_db([](db::Connection& c) { return kiosk_display_config_to_value(load_kiosk_display_config(c)); });
-      answer(res, json{{"config", config}});
+      send(res, json_answer(json{{"config", config}}));
     });
   });
 
-  // 10. The kiosk's screensaver.
+  // The kiosk's screensaver.
   svr.Get("/api/kiosk/settings/screensaver", [state](const Request& req, Response& res) {
     reading_database(req, res, [&] {
       json config = state->with_db(
           [](db::Connection& c) { return kiosk_screensaver_config_to_value(load_kiosk_screensaver_config(c)); });
-      answer(res, json{{"config", config}});
+      send(res, json_answer(json{{"config", config}}));
     });
   });
 
-  // 12. The newest undelivered receipt of a kiosk session.
+  // The newest undelivered receipt of a kiosk session.
   svr.Get(R"(/api/kiosk/session/([^/]+)/receipt)", [state](const Request& req, Response& res) {
     const std::string session = text::trim(req.matches[1].str());
     reading_database(req, res, [&] {
@@ -234,17 +224,17 @@ void register_lan_routes(Routes& svr, std::shared_ptr<SharedState> state, PinThr
           return to_json_value(*r);
         });
       }
-      answer(res, json{{"receipt", receipt}});
+      send(res, json_answer(json{{"receipt", receipt}}));
     });
   });
 
-  // 13. The kiosk confirms it has shown its receipt.
+  // The kiosk confirms it has shown its receipt.
   svr.Get(R"(/api/kiosk/session/([^/]+)/receipt/ack)", [state](const Request& req, Response& res) {
     std::optional<std::string> reference;
     try {
       reference = read_query(raw_query(req), {"reference"})[0];
     } catch (const std::invalid_argument& e) {
-      refuse(res, 400, std::string("Failed to deserialize query string: ") + e.what());
+      send(res, refusal(400, std::string("Failed to deserialize query string: ") + e.what()));
       return;
     }
     const std::string session = text::trim(req.matches[1].str());
@@ -253,16 +243,16 @@ void register_lan_routes(Routes& svr, std::shared_ptr<SharedState> state, PinThr
         reference = text::trim_to_option(reference);
         state->with_db([&](db::Connection& c) { acknowledge_kiosk_session_receipt(c, session, reference); });
       }
-      answer(res, json{{"ok", true}});
+      send(res, json_answer(json{{"ok", true}}));
     });
   });
 
-  // 15. A picture by its address (the addresses that the item lists carry).
+  // A picture by its address (the addresses that the item lists carry).
   svr.Get(R"(/pictures/[^/]+)", [state](const Request& req, Response& res) {
     send_picture(res, read_picture(*state, req.path));
   });
 
-  // 14. A kiosk PIN check, throttled per client address.
+  // A kiosk PIN check, throttled per client address.
   svr.Get("/api/kiosk/security/verify", [state, &throttle](const Request& req, Response& res) {
     send(res, lan_verify_security_pin(*state, throttle, req.remote_addr, raw_query(req)));
   });
@@ -363,8 +353,8 @@ LanAnswer lan_verify_security_pin(SharedState& state, PinThrottle& throttle, con
   }
   const std::string pin = q[0].value_or("");
   const std::string source = q[1].value_or(kKioskVerifySourceLan);
-  auto locked = [&state](auto&& f) { return state.with_db(f); };
-  const bool ok = check_kiosk_pin(locked, pin, source, KioskPinRoad::lan);
+  auto under_lock = [&state](auto&& f) { return state.with_db(f); };
+  const bool ok = check_kiosk_pin(under_lock, pin, source, KioskPinCaller::lan);
   throttle.settle(*ticket, ok);
   return json_answer(json{{"success", ok}});
 }

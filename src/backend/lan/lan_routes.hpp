@@ -1,5 +1,5 @@
 #pragma once
-// The fifteen routes of the LAN API and the request decoding they share.
+// The routes of the LAN API and the request decoding they share.
 #include <memory>
 #include <optional>
 #include <string_view>

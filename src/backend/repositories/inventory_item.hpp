@@ -39,7 +39,7 @@ struct InventoryItem {
 template <>
 const RecordSpec<InventoryItem>& record_spec<InventoryItem>();
 
-// The 21 item columns in the record's field order, followed by " FROM inventory_items".
+// The item columns in the record's field order, followed by " FROM inventory_items".
 // A macro so that queries can extend it by literal concatenation: KORVANE_ITEM_SELECT " WHERE id = ?1".
 #define KORVANE_ITEM_SELECT                                                              \
   "SELECT id, name, category, item_type, sku, barcode, machine_part_id, unit, allows_decimal, " \
@@ -48,13 +48,13 @@ const RecordSpec<InventoryItem>& record_spec<InventoryItem>();
   "FROM inventory_items"
 inline constexpr const char* kItemSelect = KORVANE_ITEM_SELECT;
 
-// Reads the current row of a statement that selected the 21 item columns starting at `first`.
+// Reads the current row of a statement that selected the item columns (KORVANE_ITEM_SELECT) starting at `first`.
 InventoryItem read_item_row(const db::Statement& stmt, int first = 0);
 
 // The item with that id whatever its flags, or none.
 std::optional<InventoryItem> get_inventory_item(db::Connection& conn, std::int64_t id);
 
-// Runs a statement that selected the 21 item columns and reads every row (the first unreadable row
+// Runs a statement that selected the item columns and reads every row (the first unreadable row
 // fails the whole list). `capacity` is reserved up front: an upper bound of the row count (such as
 // count_inventory_items) spares a long list the moves of a growing vector, and the unused part of a
 // large reservation is never touched.
@@ -62,7 +62,7 @@ std::vector<InventoryItem> read_item_rows(db::Statement& stmt, std::size_t capac
 // The number of item rows, archived ones included.
 std::size_t count_inventory_items(db::Connection& conn);
 
-// Writes the current row of a statement that selected the 21 item columns starting at 0 in the item's
+// Writes the current row of a statement that selected the item columns starting at 0 in the item's
 // answer form, byte for byte to_ojson(read_item_row(stmt)).dump(), with read_item_row's typed reads
 // and failures. Throws InvalidUtf8 for a text that is not UTF-8.
 void append_item_json(std::string& out, const db::Statement& stmt);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include <sqlite3.h>
+
 #include "lib/text.hpp"
 
 namespace korvane {
@@ -68,15 +70,12 @@ bool is_media_reference(const std::string& payload) {
   return false;
 }
 
-// Column 0 of the store row as optional text; anything that cannot be read counts as none.
+// Column 0 of the store row as optional text: none without a row or when the value is not text. A
+// failed statement throws db::DbError.
 std::optional<std::string> read_store_text(db::Connection& conn, const char* sql) {
-  try {
-    auto stmt = conn.prepare(sql);
-    if (!stmt.step()) return std::nullopt;
-    return stmt.get_opt_text(0);
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
+  auto stmt = conn.prepare(sql);
+  if (!stmt.step() || stmt.raw_type(0) != SQLITE_TEXT) return std::nullopt;
+  return stmt.get_text(0);
 }
 
 void update_store_text(db::Connection& conn, const char* sql, const std::string& text) {

@@ -72,8 +72,8 @@ std::string kiosk_screensaver_config_to_text(const KioskScreensaverConfig& confi
 json kiosk_screensaver_config_to_value(const KioskScreensaverConfig& config);
 
 // ---- stored texts (the caller holds the connection) ----
-// The store row's display / screensaver record as every reader sees it: a failed statement, no row
-// or a column that is neither text nor null count as no stored text. Never fails.
+// The store row's display / screensaver record as every reader sees it: no row yet or a column that
+// is not text counts as no stored text. A failed statement throws db::DbError.
 KioskDisplayConfig load_kiosk_display_config(db::Connection& conn);
 KioskScreensaverConfig load_kiosk_screensaver_config(db::Connection& conn);
 // Stores the record's JSON text in the store row. Throws db::DbError with the database's message,

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <limits>
 
+#include <sqlite3.h>
+
 #include "lib/text.hpp"
 
 namespace korvane {
@@ -114,19 +116,15 @@ std::string next_kiosk_queue_number(db::Connection& conn, std::string_view momen
   // index on queue_number finds them; the highest is taken numerically (10000 follows 9999), and
   // numbers that are not plain digits are left out of the count.
   std::int64_t next = 1;
-  try {
-    auto stmt = conn.prepare(
-        "SELECT queue_number FROM kiosk_orders "
-        "WHERE queue_number > ?1 AND queue_number < ?2 AND substr(queue_number, ?3) NOT GLOB '*[^0-9]*' "
-        "ORDER BY CAST(substr(queue_number, ?3) AS INTEGER) DESC, queue_number DESC LIMIT 1");
-    stmt.bind_all(date + "-", date + ".", static_cast<std::int64_t>(date.size() + 2));
-    if (stmt.step() && !stmt.is_null(0)) {
-      if (auto count = parse_queue_count(stmt.get_text(0)); count && *count < std::numeric_limits<std::int64_t>::max()) {
-        next = *count + 1;
-      }
+  auto stmt = conn.prepare(
+      "SELECT queue_number FROM kiosk_orders "
+      "WHERE queue_number > ?1 AND queue_number < ?2 AND substr(queue_number, ?3) NOT GLOB '*[^0-9]*' "
+      "ORDER BY CAST(substr(queue_number, ?3) AS INTEGER) DESC, queue_number DESC LIMIT 1");
+  stmt.bind_all(date + "-", date + ".", static_cast<std::int64_t>(date.size() + 2));
+  if (stmt.step() && stmt.raw_type(0) == SQLITE_TEXT) {
+    if (auto count = parse_queue_count(stmt.get_text(0)); count && *count < std::numeric_limits<std::int64_t>::max()) {
+      next = *count + 1;
     }
-  } catch (const std::exception&) {
-    next = 1;
   }
   char number[32];
   std::snprintf(number, sizeof number, "%04lld", static_cast<long long>(next));

@@ -77,7 +77,8 @@ json kiosk_order_to_value(const KioskOrder& order);
 
 // The next queue number of the local day, YYYYMMDD-NNNN (at least four digits): one more than the
 // day's highest stored number, compared as numbers, or 0001. Reserves nothing. `moment` is the SQLite
-// time value whose local date counts ("now" in use). Throws db::DbError when the date cannot be read.
+// time value whose local date counts ("now" in use). Throws db::DbError when the date or the day's
+// numbers cannot be read.
 std::string next_kiosk_queue_number(db::Connection& conn, std::string_view moment = "now");
 
 // The six status words; the first four are active.

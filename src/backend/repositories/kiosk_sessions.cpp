@@ -22,8 +22,6 @@ std::string new_kiosk_session_id(db::Connection& conn) {
   return next_kiosk_queue_number(conn) + "-" + secrets::random_hex(kSessionSuffixBytes);
 }
 
-std::string fallback_kiosk_session_id() { return "00000000-0001-" + secrets::random_hex(kSessionSuffixBytes); }
-
 KioskSessionReceipt read_kiosk_session_receipt_row(const db::Statement& row) {
   KioskSessionReceipt r;
   r.id = row.get_int(0);
@@ -39,16 +37,12 @@ KioskSessionReceipt read_kiosk_session_receipt_row(const db::Statement& row) {
 std::optional<KioskSessionReceipt> current_kiosk_session_receipt(db::Connection& conn, std::string_view session_id) {
   const std::string id = text::trim(session_id);
   if (id.empty()) return std::nullopt;
-  try {
-    auto stmt = conn.prepare(
-        "SELECT id, session_id, transaction_id, reference, receipt_json, delivered_at, created_at "
-        "FROM kiosk_session_receipts WHERE session_id = ?1 AND delivered_at IS NULL ORDER BY id DESC LIMIT 1");
-    stmt.bind_all(id);
-    if (!stmt.step()) return std::nullopt;
-    return read_kiosk_session_receipt_row(stmt);
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
+  auto stmt = conn.prepare(
+      "SELECT id, session_id, transaction_id, reference, receipt_json, delivered_at, created_at "
+      "FROM kiosk_session_receipts WHERE session_id = ?1 AND delivered_at IS NULL ORDER BY id DESC LIMIT 1");
+  stmt.bind_all(id);
+  if (!stmt.step()) return std::nullopt;
+  return read_kiosk_session_receipt_row(stmt);
 }
 
 void acknowledge_kiosk_session_receipt(db::Connection& conn, std::string_view session_id,

@@ -27,17 +27,16 @@ const RecordSpec<KioskSessionReceipt>& record_spec<KioskSessionReceipt>();
 // ---- session ids ----
 // A new kiosk session id: the day's next queue number (YYYYMMDD-NNNN) followed by a hyphen and 16
 // hexadecimal digits (64 bits) from the cryptographic random source, so that no two calls answer the
-// same id and an id cannot be guessed from another. Throws db::DbError when the local date cannot be read.
+// same id and an id cannot be guessed from another. Throws db::DbError when the date or the day's
+// numbers cannot be read.
 std::string new_kiosk_session_id(db::Connection& conn);
-// The session id used when the database cannot give one: "00000000-0001" and a random suffix.
-std::string fallback_kiosk_session_id();
 
 // ---- session receipts ----
-// Reads the seven columns id, session_id, transaction_id, reference, receipt_json, delivered_at,
+// Reads the columns id, session_id, transaction_id, reference, receipt_json, delivered_at,
 // created_at of the current row.
 KioskSessionReceipt read_kiosk_session_receipt_row(const db::Statement& row);
-// The newest undelivered receipt of the session (trimmed); none for a blank id, when there is none,
-// or when the query fails. Never fails.
+// The newest undelivered receipt of the session (trimmed); none for a blank id or when there is none.
+// Throws db::DbError when the query fails.
 std::optional<KioskSessionReceipt> current_kiosk_session_receipt(db::Connection& conn, std::string_view session_id);
 // Marks the session's undelivered receipts delivered: only the one with `reference` when a reference
 // is given (trimmed, blank counts as none), else all of them. A blank session id does nothing.

@@ -57,12 +57,15 @@ KioskSettings read_kiosk_settings_row(const db::Statement& row) {
 }
 
 KioskSettings load_kiosk_settings(db::Connection& conn) {
-  try {
-    auto stmt = conn.prepare(
-        "SELECT kiosk_enabled, kiosk_show_on_login, kiosk_pin, kiosk_display_config_json, "
-        "kiosk_screensaver_config_json FROM store_settings LIMIT 1");
-    if (stmt.step()) return read_kiosk_settings_row(stmt);
-  } catch (const std::exception&) {
+  auto stmt = conn.prepare(
+      "SELECT kiosk_enabled, kiosk_show_on_login, kiosk_pin, kiosk_display_config_json, "
+      "kiosk_screensaver_config_json FROM store_settings LIMIT 1");
+  if (stmt.step()) {
+    try {
+      return read_kiosk_settings_row(stmt);
+    } catch (const db::DbError&) {
+      // A flag that is no 32-bit integer: the row counts as absent.
+    }
   }
   KioskSettings s;
   s.display_config = default_kiosk_display_config();
@@ -101,8 +104,8 @@ bool kiosk_pin_matches(db::Connection& conn, std::string_view entered) {
   return kiosk_pin_matches_stored(read_stored_kiosk_pin(conn), entered);
 }
 
-void log_kiosk_pin_check(db::Connection& conn, bool matched, const std::string& source, KioskPinRoad road) {
-  const bool lan = road == KioskPinRoad::lan;
+void log_kiosk_pin_check(db::Connection& conn, bool matched, const std::string& source, KioskPinCaller caller) {
+  const bool lan = caller == KioskPinCaller::lan;
   const char* detail = matched ? (lan ? "PIN verified via LAN" : "PIN verified")
                                : (lan ? "Invalid PIN attempt via LAN" : "Invalid PIN attempt");
   try {
@@ -112,9 +115,10 @@ void log_kiosk_pin_check(db::Connection& conn, bool matched, const std::string& 
   }
 }
 
-bool verify_kiosk_pin(db::Connection& conn, std::string_view entered, const std::string& source, KioskPinRoad road) {
+bool verify_kiosk_pin(db::Connection& conn, std::string_view entered, const std::string& source,
+                      KioskPinCaller caller) {
   const bool ok = kiosk_pin_matches(conn, entered);
-  log_kiosk_pin_check(conn, ok, source, road);
+  log_kiosk_pin_check(conn, ok, source, caller);
   return ok;
 }
 
@@ -125,16 +129,6 @@ std::string validate_new_kiosk_pin(std::string_view new_pin) {
     throw CommandError("PIN must contain digits only.");
   }
   return pin;
-}
-
-void change_kiosk_pin(db::Connection& conn, std::string_view current_pin, const std::string& new_pin_hash,
-                      const std::string& source) {
-  if (!kiosk_pin_matches(conn, current_pin)) {
-    log_kiosk_security_event(conn, "pin_change", false, std::string("Invalid current PIN"), source);
-    throw CommandError("Current PIN is invalid.");
-  }
-  conn.prepare("UPDATE store_settings SET kiosk_pin = ?1").bind_all(new_pin_hash).run();
-  log_kiosk_security_event(conn, "pin_change", true, std::string("PIN updated"), source);
 }
 
 void store_changed_kiosk_pin(db::Connection& conn, const std::optional<std::string>& verified,

@@ -40,7 +40,8 @@ const RecordSpec<KioskSecurityLog>& record_spec<KioskSecurityLog>();
 // kiosk_display_config_json, kiosk_screensaver_config_json ..."; throws db::DbError when a flag is not
 // a 32-bit integer. The PIN column is not read.
 KioskSettings read_kiosk_settings_row(const db::Statement& row);
-// The kiosk settings of the store row, or the default record when they cannot be read. Never fails.
+// The kiosk settings of the store row, or the default record when there is no row or its flags cannot
+// be read. A failed statement throws db::DbError.
 KioskSettings load_kiosk_settings(db::Connection& conn);
 // Whether kiosk mode is on (kiosk_enabled holds 1); throws db::DbError when there is no row or the
 // value is not an integer. The LAN gate treats a failure as on.
@@ -51,9 +52,9 @@ void update_kiosk_switches(db::Connection& conn, bool enabled, bool show_on_logi
                            const std::optional<std::string>& pin_hash);
 
 // ---- kiosk PIN ----
-// Where a PIN check comes from: each road logs its own detail texts, and only the command road
-// reports a failed log insert.
-enum class KioskPinRoad { command, lan };
+// Who asks for a PIN check: each caller logs its own detail texts, and only the command reports a
+// failed log insert.
+enum class KioskPinCaller { command, lan };
 inline constexpr const char* kKioskVerifySourceCommand = "kiosk";
 inline constexpr const char* kKioskVerifySourceLan = "kiosk-browser";
 inline constexpr const char* kKioskChangeSource = "owner-dashboard";
@@ -65,17 +66,13 @@ std::optional<std::string> read_stored_kiosk_pin(db::Connection& conn);
 bool kiosk_pin_matches_stored(const std::optional<std::string>& stored, std::string_view entered);
 // The match rule against the PIN stored now (reads and verifies under the caller's lock).
 bool kiosk_pin_matches(db::Connection& conn, std::string_view entered);
-// Writes the "pin_verify" entry of a finished check with `source` (stored unchanged). On the command
-// road a failed insert throws db::DbError; on the LAN road it is dropped.
-void log_kiosk_pin_check(db::Connection& conn, bool matched, const std::string& source, KioskPinRoad road);
+// Writes the "pin_verify" entry of a finished check with `source` (stored unchanged). For a command
+// a failed insert throws db::DbError; for the LAN route it is dropped.
+void log_kiosk_pin_check(db::Connection& conn, bool matched, const std::string& source, KioskPinCaller caller);
 // Checks the PIN and writes one "pin_verify" entry, all under the caller's lock.
-bool verify_kiosk_pin(db::Connection& conn, std::string_view entered, const std::string& source, KioskPinRoad road);
+bool verify_kiosk_pin(db::Connection& conn, std::string_view entered, const std::string& source, KioskPinCaller caller);
 // The new PIN trimmed; throws CommandError "PIN must be 4 to 6 digits." / "PIN must contain digits only.".
 std::string validate_new_kiosk_pin(std::string_view new_pin);
-// Checks the current PIN and stores `new_pin_hash`, logging "pin_change" entries. Throws CommandError
-// "Current PIN is invalid." on a wrong PIN, db::DbError on a database failure.
-void change_kiosk_pin(db::Connection& conn, std::string_view current_pin, const std::string& new_pin_hash,
-                      const std::string& source);
 // Stores `new_pin_hash` when `verified` is the PIN stored now and logs the outcome as a "pin_change"
 // entry; none, or a PIN that changed meanwhile, logs the failure and throws "Current PIN is invalid.".
 void store_changed_kiosk_pin(db::Connection& conn, const std::optional<std::string>& verified,

@@ -50,7 +50,7 @@ const RecordSpec<ReceiptSettings>& record_spec<ReceiptSettings>();
 ReceiptSettings fetch_receipt_settings(db::Connection& conn);
 // Writes every setting of row 1 (creating it when missing) and answers the row as stored.
 ReceiptSettings upsert_receipt_settings(db::Connection& conn, const ReceiptSettingsInput& input);
-// The value form: the 22 keys in sorted order.
+// The value form: its keys in sorted order.
 json receipt_settings_to_json(const ReceiptSettings& settings);
 // Trims the texts, fills the defaults of empty ones, then stores the record.
 ReceiptSettings normalize_and_save_receipt_settings(db::Connection& conn, ReceiptSettingsInput input);

@@ -2,13 +2,15 @@
 // desktop window it is always the locked in-store kiosk; in a browser `mode=secure` locks it and any other mode
 // opens the customer kiosk. Once opened with the PIN, the secure kiosk holds the page (shared/kioskLock) until it
 // is left with the PIN; a page loaded again meanwhile opens straight into the storefront.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type FormEvent } from "react";
+import { useEffect, useLayoutEffect, useMemo, useState, type ReactNode } from "react";
 import { useNavigate } from "react-router";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { Dialog } from "radix-ui";
 import { toast } from "sonner";
 import { Lock } from "lucide-react";
+import { z } from "zod";
 import { errorText } from "../api/bridge";
-import type { CatalogCharge, KioskDisplayConfig, KioskScreensaverConfig } from "../api/types";
+import type { KioskSessionReceipt } from "../api/types";
 import {
   DEFAULT_RECEIPT_SETTINGS,
   ReceiptView,
@@ -17,15 +19,17 @@ import {
   saveReceiptImage,
   shareReceiptImage,
   type ReceiptDocument,
-  type ReceiptSettingsValues,
 } from "../receipts";
+import { useZodForm } from "../shared/form";
 import { kioskLockPath, lockToKiosk, releaseKioskLock } from "../shared/kioskLock";
+import { useGuardedMutation } from "../shared/mutation";
+import { commandKey, useFailureToast } from "../shared/query";
 import { kioskBackend, type KioskBackend, type PinCheck } from "./backend";
 import { pinThrottledText } from "./pinWait";
 import { activeCharges } from "./cart";
 import { KioskShell, type KioskOrderDraft } from "./KioskShell";
 import { keepOpenUnderScreensaver } from "./ScreensaverOverlay";
-import { DEFAULT_DISPLAY_CONFIG, DEFAULT_SCREENSAVER_CONFIG, type KioskCatalogEntry } from "./model";
+import { DEFAULT_DISPLAY_CONFIG, DEFAULT_SCREENSAVER_CONFIG } from "./model";
 
 export const RECEIPT_POLL_MS = 3000;
 export const SESSION_NOT_READY = "Kiosk session is not ready.";
@@ -77,169 +81,177 @@ function leaveFullscreen(): Promise<void> {
   return document.exitFullscreen().catch(() => undefined);
 }
 
-function readReceipt(receiptJson: string): ShownReceipt | null {
-  const payload = JSON.parse(receiptJson) as unknown;
+function readReceipt(answer: KioskSessionReceipt | null): ShownReceipt | null {
+  if (!answer) return null;
+  const payload = JSON.parse(answer.receipt_json) as unknown;
   if (typeof payload !== "object" || payload === null) return null;
   const reference = (payload as { reference?: unknown }).reference;
   if (typeof reference !== "string" || reference === "") return null;
   return { reference, document: receiptFromKioskReceipt(payload as Record<string, unknown>) };
 }
 
+/** Logs a failed load under its label and fails the query with the same error. */
+const logged =
+  (label: string) =>
+  (error: unknown): never => {
+    console.error(label, error);
+    throw error;
+  };
+
+const pinSchema = z.object({ pin: z.string() });
+
+/**
+ * A PIN box and its button. `onPin` gets the PIN and `clear`, which empties the box once the check has answered;
+ * `beforeCheck` runs inside the press itself (what only a user's gesture may do, such as asking for fullscreen)
+ * and what it answers is handed to `onPin` with the PIN.
+ */
+function PinForm<Started = undefined>({
+  label,
+  placeholder,
+  submitText,
+  onPin,
+  beforeCheck,
+  className,
+  inputClassName,
+  buttonClassName,
+  children,
+}: {
+  label: string;
+  placeholder: string;
+  submitText: string;
+  onPin: (pin: string, clear: () => void, started: Started | undefined) => void;
+  beforeCheck?: () => Started;
+  className: string;
+  inputClassName: string;
+  buttonClassName: string;
+  children?: ReactNode;
+}) {
+  const form = useZodForm(pinSchema, { defaultValues: { pin: "" } });
+  const clear = () => form.reset();
+  return (
+    <form
+      noValidate
+      onSubmit={(event) => {
+        const started = beforeCheck?.();
+        void form.handleSubmit(({ pin }) => onPin(pin, clear, started))(event);
+      }}
+      className={className}
+    >
+      <input type="password" aria-label={label} placeholder={placeholder} maxLength={6} autoFocus {...form.register("pin")} className={inputClassName} />
+      <button type="submit" className={buttonClassName}>
+        {submitText}
+      </button>
+      {children}
+    </form>
+  );
+}
+
 export function KioskScreen({ backend: given }: { backend?: KioskBackend } = {}) {
   const backend = useMemo(() => given ?? kioskBackend(), [given]);
   const navigate = useNavigate();
+  const queryClient = useQueryClient();
   const params = useMemo(() => new URLSearchParams(window.location.search), []);
   const fixedSession = (params.get("session") ?? "").trim();
   // A kiosk that holds the page stays the secure kiosk, whatever address the page was loaded from meanwhile.
   const secure = backend.desktop || params.get("mode") === "secure" || kioskLockPath() !== null;
+  // The window asks the back end through commands, a browser through the LAN API, whose answers differ in form.
+  const via = backend.desktop ? "bridge" : "lan";
 
   useLightDocument();
   const fullscreen = useFullscreenFlag();
 
   const [locked, setLocked] = useState(() => secure && kioskLockPath() === null);
-  const [pin, setPin] = useState("");
-  const [storeName, setStoreName] = useState("Loading...");
-  const [sessionId, setSessionId] = useState("");
-  const [display, setDisplay] = useState<KioskDisplayConfig>(DEFAULT_DISPLAY_CONFIG);
-  const [screensaver, setScreensaver] = useState<KioskScreensaverConfig>(DEFAULT_SCREENSAVER_CONFIG);
-  const [receiptSettings, setReceiptSettings] = useState<ReceiptSettingsValues>(DEFAULT_RECEIPT_SETTINGS);
-  const [catalog, setCatalog] = useState<KioskCatalogEntry[]>([]);
-  const [charges, setCharges] = useState<CatalogCharge[]>([]);
-  const [receipt, setReceipt] = useState<ShownReceipt | null>(null);
-  const [submitting, setSubmitting] = useState(false);
   const [exitOpen, setExitOpen] = useState(false);
-  const busy = useRef({ pin: false, order: false, session: false, poll: false });
-
-  const nextSessionId = useCallback(
-    () => (fixedSession !== "" ? Promise.resolve(fixedSession) : backend.nextSession()),
-    [backend, fixedSession],
-  );
 
   useEffect(() => {
-    let live = true;
     if (!backend.desktop && !secure) void backend.ping();
-    backend.storeName().then(
-      (name) => live && setStoreName(name),
-      (error) => console.error("Store info fetch failed", error),
-    );
-    backend.receiptSettings().then(
-      (settings) => live && setReceiptSettings(receiptSettingsFrom(settings ?? {})),
-      (error) => console.error("Failed to load receipt settings", error),
-    );
-    backend.loadData().then(
-      (data) => {
-        if (!live) return;
-        setCatalog(data.catalog);
-        setCharges(data.charges);
-        setDisplay(data.display);
-        setScreensaver(data.screensaver);
-      },
-      (error) => {
-        console.error("Failed to load kiosk data", error);
-        if (live) toast.error("Failed to load kiosk data.");
-      },
-    );
-    nextSessionId().then(
-      (id) => live && setSessionId(id),
-      (error) => {
-        console.error("Failed to prepare kiosk session", error);
-        if (live) toast.error("Failed to prepare kiosk session.");
-      },
-    );
-    return () => {
-      live = false;
-    };
-  }, [backend, secure, nextSessionId]);
+  }, [backend, secure]);
 
-  // The session's receipt: at once and then every 3 seconds; a tick is skipped while the last poll runs.
-  useEffect(() => {
-    if (sessionId === "") return;
-    let live = true;
-    const poll = async () => {
-      if (busy.current.poll) return;
-      busy.current.poll = true;
-      try {
-        const answer = await backend.receipt(sessionId);
-        if (!live || !answer) return;
-        const next = readReceipt(answer.receipt_json);
-        if (next) setReceipt((shown) => (shown && shown.reference === next.reference ? shown : next));
-      } catch (error) {
-        console.error("Kiosk receipt poll failed", error);
-      } finally {
-        busy.current.poll = false;
-      }
-    };
-    void poll();
-    const timer = window.setInterval(() => void poll(), RECEIPT_POLL_MS);
-    return () => {
-      live = false;
-      window.clearInterval(timer);
-    };
-  }, [backend, sessionId]);
+  const storeName =
+    useQuery({
+      queryKey: commandKey("check_has_store", { via }),
+      queryFn: () => backend.storeName().catch(logged("Store info fetch failed")),
+    }).data ?? "Loading...";
+  const receiptSettings =
+    useQuery({
+      queryKey: commandKey("get_receipt_settings", { via }),
+      queryFn: () => backend.receiptSettings().catch(logged("Failed to load receipt settings")),
+      select: (settings) => receiptSettingsFrom(settings ?? {}),
+    }).data ?? DEFAULT_RECEIPT_SETTINGS;
+  const kioskData = useQuery({ queryKey: commandKey("list_kiosk_catalog", { via }), queryFn: () => backend.loadData() });
+  useFailureToast(kioskData, "Failed to load kiosk data.", "Failed to load kiosk data");
+  const sessionKey = commandKey("get_next_kiosk_session_id", { via, fixedSession });
+  const session = useQuery({
+    queryKey: sessionKey,
+    queryFn: () => (fixedSession !== "" ? Promise.resolve(fixedSession) : backend.nextSession()),
+  });
+  useFailureToast(session, "Failed to prepare kiosk session.", "Failed to prepare kiosk session");
+  const sessionId = session.data ?? "";
+  // The session's receipt: at once and then every 3 seconds; a tick waits for the poll still running.
+  const receipt =
+    useQuery({
+      queryKey: commandKey("get_kiosk_session_receipt", { via, sessionId }),
+      queryFn: () => backend.receipt(sessionId).catch(logged("Kiosk receipt poll failed")),
+      select: readReceipt,
+      enabled: sessionId !== "",
+      refetchInterval: RECEIPT_POLL_MS,
+      refetchIntervalInBackground: true,
+    }).data ?? null;
 
   const refusedPin = (check: PinCheck, wrongText: string) => {
     toast.error(check.outcome === "throttled" ? pinThrottledText(check.retryAfterSeconds) : wrongText);
   };
 
-  const unlock = async (event: FormEvent) => {
-    event.preventDefault();
-    if (busy.current.pin) return;
-    busy.current.pin = true;
-    // Fullscreen is only granted inside the user's gesture, so it is asked now and given back on a wrong PIN.
-    const entering = requestFullscreen().then(
-      () => true,
-      () => false,
-    );
-    try {
-      const check = await backend.verifyPin(pin.trim(), "kiosk_unlock");
+  const unlock = useGuardedMutation({
+    mutationFn: async ({ pin, entering }: { pin: string; entering: Promise<boolean> | undefined; clear: () => void }) => {
+      try {
+        const check = await backend.verifyPin(pin.trim(), "kiosk_unlock");
+        if (check.outcome !== "matched" && (await entering)) await leaveFullscreen();
+        return check;
+      } catch (error) {
+        if (await entering) await leaveFullscreen();
+        throw error;
+      }
+    },
+    onSuccess: (check, { clear }) => {
       if (check.outcome === "matched") {
         lockToKiosk(window.location.pathname + window.location.search);
         setLocked(false);
-        setPin("");
       } else {
-        if (await entering) await leaveFullscreen();
         refusedPin(check, "Invalid Kiosk PIN");
-        setPin("");
       }
-    } catch (error) {
+      clear();
+    },
+    onError: (error) => {
       console.error("Kiosk PIN check failed", error);
-      if (await entering) await leaveFullscreen();
       toast.error("Failed to verify PIN.");
-    } finally {
-      busy.current.pin = false;
-    }
-  };
+    },
+  });
 
-  const exit = async (event: FormEvent) => {
-    event.preventDefault();
-    if (busy.current.pin) return;
-    busy.current.pin = true;
-    try {
-      const check = await backend.verifyPin(pin.trim(), "kiosk_exit");
+  const exit = useGuardedMutation({
+    mutationFn: ({ pin }: { pin: string; clear: () => void }) => backend.verifyPin(pin.trim(), "kiosk_exit"),
+    onSuccess: async (check, { clear }) => {
       if (check.outcome !== "matched") {
         refusedPin(check, "Invalid Security PIN");
-        setPin("");
+        clear();
         return;
       }
       releaseKioskLock();
       await leaveFullscreen();
       setExitOpen(false);
-      setPin("");
       // The desktop goes back to the terminal chooser. A browser has no chooser to go to: it opens this kiosk
       // afresh at its lock screen, where staff start it again.
       if (backend.desktop) navigate("/login");
       else window.location.replace(window.location.pathname + window.location.search);
-    } catch (error) {
+    },
+    onError: (error) => {
       console.error("Kiosk PIN check failed", error);
       toast.error("Failed to verify PIN.");
-    } finally {
-      busy.current.pin = false;
-    }
-  };
+    },
+  });
 
   const toggleFullscreen = () => {
     if (fullscreen && secure) {
-      setPin("");
       setExitOpen(true);
     } else if (fullscreen) {
       void leaveFullscreen();
@@ -248,48 +260,37 @@ export function KioskScreen({ backend: given }: { backend?: KioskBackend } = {})
     }
   };
 
-  const sendOrder = async (order: KioskOrderDraft) => {
-    if (sessionId === "") {
-      toast.error(SESSION_NOT_READY);
-      throw new Error(SESSION_NOT_READY);
-    }
-    if (busy.current.order) throw new Error("An order is already being sent.");
-    busy.current.order = true;
-    setSubmitting(true);
-    try {
-      const placed = await backend.placeOrder({
+  const sendOrder = useGuardedMutation({
+    mutationFn: (order: KioskOrderDraft) => {
+      // The text the customer is shown, as the back ends fail with theirs.
+      if (sessionId === "") return Promise.reject(SESSION_NOT_READY);
+      return backend.placeOrder({
         session_id: sessionId,
         source: secure ? "secure-kiosk" : "customer-kiosk",
         notes: null,
         lines: order.lines,
       });
-      toast.success(`Queue ${placed.queue_number} sent to the counter.`);
-    } catch (error) {
+    },
+    successText: (placed) => `Queue ${placed.queue_number} sent to the counter.`,
+    onError: (error) => {
       console.error("Kiosk order failed", error);
       toast.error(errorText(error));
-      throw error;
-    } finally {
-      busy.current.order = false;
-      setSubmitting(false);
-    }
-  };
+    },
+  });
 
-  const newSession = async () => {
-    if (busy.current.session) return;
-    busy.current.session = true;
-    try {
+  const newSession = useGuardedMutation({
+    mutationFn: async () => {
       if (receipt && sessionId !== "") await backend.acknowledge(sessionId, receipt.reference);
-      const id = await nextSessionId();
-      setSessionId(id);
-      setReceipt(null);
-      toast.success("New customer session is ready.");
-    } catch (error) {
+      return fixedSession !== "" ? fixedSession : backend.nextSession();
+    },
+    // The new id is the session's answer now; the receipt query follows it and the receipt closes.
+    onSuccess: (id) => queryClient.setQueryData(sessionKey, id),
+    successText: "New customer session is ready.",
+    onError: (error) => {
       console.error("Failed to start a new session", error);
       toast.error("Failed to start a new session.");
-    } finally {
-      busy.current.session = false;
-    }
-  };
+    },
+  });
 
   const saveImage = (share: boolean) => {
     if (!receipt) return;
@@ -299,8 +300,9 @@ export function KioskScreen({ backend: given }: { backend?: KioskBackend } = {})
     );
   };
 
-  const loadModifiers = useCallback((itemId: number) => backend.modifiers(itemId), [backend]);
-  const orderCharges = useMemo(() => activeCharges(charges), [charges]);
+  const loadModifiers = backend.modifiers;
+  const charges = kioskData.data?.charges;
+  const orderCharges = useMemo(() => activeCharges(charges ?? []), [charges]);
 
   if (secure && locked) {
     return (
@@ -312,26 +314,24 @@ export function KioskScreen({ backend: given }: { backend?: KioskBackend } = {})
           <h1 className="text-3xl font-black">Secure Kiosk</h1>
           <p className="text-zinc-400">Enter PIN to initialize fullscreen kiosk mode.</p>
         </div>
-        <form onSubmit={unlock} className="flex w-full max-w-xs flex-col gap-3">
-          <input
-            type="password"
-            aria-label="Kiosk security PIN"
-            placeholder="Enter PIN"
-            maxLength={6}
-            autoFocus
-            value={pin}
-            onChange={(e) => setPin(e.target.value)}
-            className="h-12 rounded-xl border border-white/20 bg-white/10 px-4 text-center text-xl tracking-[0.4em] outline-none focus:ring-2 focus:ring-white/50"
-          />
-          <button type="submit" className="h-12 rounded-xl bg-red-600 font-bold hover:bg-red-500">
-            Start Kiosk
-          </button>
+        <PinForm
+          label="Kiosk security PIN"
+          placeholder="Enter PIN"
+          submitText="Start Kiosk"
+          // Fullscreen is only granted inside the user's gesture, so it is asked at the press and given back on a
+          // wrong PIN.
+          beforeCheck={() => (unlock.busy ? undefined : requestFullscreen().then(() => true, () => false))}
+          onPin={(pin, clear, entering) => void unlock.run({ pin, entering, clear })}
+          className="flex w-full max-w-xs flex-col gap-3"
+          inputClassName="h-12 rounded-xl border border-white/20 bg-white/10 px-4 text-center text-xl tracking-[0.4em] outline-none focus:ring-2 focus:ring-white/50"
+          buttonClassName="h-12 rounded-xl bg-red-600 font-bold hover:bg-red-500"
+        >
           {backend.desktop ? (
             <button type="button" onClick={() => navigate("/login")} className="h-10 rounded-xl text-sm text-zinc-300 hover:bg-white/10">
               Return to Terminal Chooser
             </button>
           ) : null}
-        </form>
+        </PinForm>
       </div>
     );
   }
@@ -350,19 +350,16 @@ export function KioskScreen({ backend: given }: { backend?: KioskBackend } = {})
         secure={secure}
         fullscreen={fullscreen}
         onToggleFullscreen={toggleFullscreen}
-        onExitRequest={() => {
-          setPin("");
-          setExitOpen(true);
-        }}
-        catalog={catalog}
-        display={display}
-        screensaver={screensaver}
+        onExitRequest={() => setExitOpen(true)}
+        catalog={kioskData.data?.catalog}
+        display={kioskData.data?.display ?? DEFAULT_DISPLAY_CONFIG}
+        screensaver={kioskData.data?.screensaver ?? DEFAULT_SCREENSAVER_CONFIG}
         screensaverOverWindow
         charges={orderCharges}
         loadModifiers={loadModifiers}
         sessionLabel={sessionId}
-        submitting={submitting}
-        onSendOrder={sendOrder}
+        submitting={sendOrder.busy}
+        onSendOrder={sendOrder.run}
       />
 
       <Dialog.Root open={exitOpen} onOpenChange={setExitOpen}>
@@ -371,21 +368,15 @@ export function KioskScreen({ backend: given }: { backend?: KioskBackend } = {})
           <Dialog.Content onInteractOutside={keepOpenUnderScreensaver} className="kiosk-theme-scope fixed top-1/2 left-1/2 z-50 w-[min(24rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 rounded-2xl bg-white p-6 text-zinc-900 shadow-xl">
             <Dialog.Title className="text-xl font-bold">Unlock System</Dialog.Title>
             <Dialog.Description className="mt-1 text-sm text-zinc-500">Enter Security PIN to close Kiosk Mode.</Dialog.Description>
-            <form onSubmit={exit} className="mt-4 flex flex-col gap-3">
-              <input
-                type="password"
-                aria-label="Unlock kiosk PIN"
-                placeholder="PIN"
-                maxLength={6}
-                autoFocus
-                value={pin}
-                onChange={(e) => setPin(e.target.value)}
-                className="h-11 rounded-xl border border-zinc-300 px-4 text-center text-lg tracking-[0.3em]"
-              />
-              <button type="submit" className="h-11 rounded-xl bg-zinc-900 font-bold text-white">
-                Confirm Unlock
-              </button>
-            </form>
+            <PinForm
+              label="Unlock kiosk PIN"
+              placeholder="PIN"
+              submitText="Confirm Unlock"
+              onPin={(pin, clear) => void exit.run({ pin, clear })}
+              className="mt-4 flex flex-col gap-3"
+              inputClassName="h-11 rounded-xl border border-zinc-300 px-4 text-center text-lg tracking-[0.3em]"
+              buttonClassName="h-11 rounded-xl bg-zinc-900 font-bold text-white"
+            />
           </Dialog.Content>
         </Dialog.Portal>
       </Dialog.Root>
@@ -410,10 +401,10 @@ export function KioskScreen({ backend: given }: { backend?: KioskBackend } = {})
               <button type="button" onClick={() => saveImage(true)} className="h-11 rounded-xl border border-zinc-300 font-semibold">
                 Share Receipt
               </button>
-              <button type="button" onClick={() => void newSession()} className="h-11 rounded-xl border border-zinc-300 font-semibold">
+              <button type="button" onClick={() => void newSession.run()} className="h-11 rounded-xl border border-zinc-300 font-semibold">
                 Close
               </button>
-              <button type="button" onClick={() => void newSession()} className="h-11 rounded-xl bg-red-600 font-bold text-white">
+              <button type="button" onClick={() => void newSession.run()} className="h-11 rounded-xl bg-red-600 font-bold text-white">
                 New Session
               </button>
             </div>

@@ -1,26 +1,26 @@
 // The owner's kiosk security: changing the kiosk PIN and the log of every PIN check and change.
-import { useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { toast } from "sonner";
 import * as api from "../api/commands";
 import type { KioskSecurityLog } from "../api/types";
+import { TextField, useZodForm } from "../shared/form";
 import { formatDateTime } from "../shared/format";
 import { useGuardedMutation } from "../shared/mutation";
 import { commandKey, useFailureToast } from "../shared/query";
 import { useListScreen } from "../shared/useListScreen";
 import { ListTable, type ListColumn } from "../shared/ui/ListTable";
-import { Badge, Button, Input } from "../shared/ui/primitives";
-import { LabeledField, ListSection, TitledCard } from "../shared/ui/sections";
+import { Badge, Button } from "../shared/ui/primitives";
+import { ListSection, TitledCard } from "../shared/ui/sections";
 import { PageHeader } from "../shared/ui/table";
-import { pinChangeProblem } from "./ownerRules";
+import { pinChangeSchema } from "./ownerRules";
 
 const LOGS_KEY = commandKey("list_kiosk_security_logs", { limit: 200 });
 const PIN_FIELDS = [
-  { id: "current-pin", label: "Current PIN", placeholder: "Current PIN" },
-  { id: "new-pin", label: "New PIN", placeholder: "New PIN (4-6 digits)" },
-  { id: "confirm-pin", label: "Confirm New PIN", placeholder: "Confirm new PIN" },
+  { name: "current", label: "Current PIN", placeholder: "Current PIN" },
+  { name: "next", label: "New PIN", placeholder: "New PIN (4-6 digits)" },
+  { name: "confirm", label: "Confirm New PIN", placeholder: "Confirm new PIN" },
 ] as const;
-const NO_PINS = { "current-pin": "", "new-pin": "", "confirm-pin": "" };
+const NO_PINS = { current: "", next: "", confirm: "" };
 
 const COLUMNS: ListColumn<KioskSecurityLog>[] = [
   { key: "created_at", label: "Date & Time", sortable: true, className: "whitespace-nowrap", cell: (l) => formatDateTime(l.created_at) },
@@ -49,47 +49,34 @@ export function KioskSecurityScreen() {
     },
     dateOf: (l) => l.created_at,
   });
-  const [pins, setPins] = useState(NO_PINS);
+  const form = useZodForm(pinChangeSchema, { defaultValues: NO_PINS });
 
   const update = useGuardedMutation({
     mutationFn: ({ current, next }: { current: string; next: string }) => api.updateKioskSecurityPin(current, next, "owner-dashboard"),
     invalidates: [LOGS_KEY],
     onSuccess: () => {
       toast.success("Kiosk PIN updated.");
-      setPins(NO_PINS);
+      form.reset(NO_PINS);
     },
   });
-
-  const submit = () => {
-    if (update.busy) return;
-    const problem = pinChangeProblem(pins["current-pin"], pins["new-pin"], pins["confirm-pin"]);
-    if (problem) toast.error(problem);
-    else void update.run({ current: pins["current-pin"].trim(), next: pins["new-pin"].trim() });
-  };
 
   return (
     <div className="space-y-4">
       <PageHeader title="Kiosk Security" description="Manage the kiosk security PIN and review every successful and failed attempt." />
       <div className="grid gap-4 lg:grid-cols-[19rem_minmax(0,1fr)]">
         <TitledCard className="h-fit" title="Kiosk Security PIN" description="Update the PIN used to secure kiosk exits and restricted controls.">
-          <form
-            className="space-y-3"
-            onSubmit={(e) => {
-              e.preventDefault();
-              submit();
-            }}
-          >
+          <form noValidate className="space-y-3" onSubmit={form.handleSubmit((pins) => void update.run(pins))}>
             {PIN_FIELDS.map((field) => (
-              <LabeledField key={field.id} id={field.id} label={field.label} className="gap-1">
-                <Input
-                  id={field.id}
-                  type="password"
-                  autoComplete="off"
-                  placeholder={field.placeholder}
-                  value={pins[field.id]}
-                  onChange={(e) => setPins((p) => ({ ...p, [field.id]: e.target.value }))}
-                />
-              </LabeledField>
+              <TextField
+                key={field.name}
+                form={form}
+                name={field.name}
+                label={field.label}
+                type="password"
+                autoComplete="off"
+                placeholder={field.placeholder}
+                className="gap-1"
+              />
             ))}
             <Button type="submit" className="w-full" disabled={update.busy}>
               {update.busy ? "Updating..." : "Update PIN"}

@@ -1,8 +1,8 @@
 // The owner's kiosk settings: the addresses for customer devices and the second monitor, the kiosk switches, the
 // LAN API's reachability, the active viewers, and the kiosk's look with a live preview.
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useLayoutEffect, useRef, useState } from "react";
 import { Tabs } from "radix-ui";
-import { useQuery } from "@tanstack/react-query";
+import { keepPreviousData, useQuery } from "@tanstack/react-query";
 import { toast } from "sonner";
 import { Copy } from "lucide-react";
 import { errorText } from "../api/bridge";
@@ -106,24 +106,21 @@ export function KioskSettingsScreen() {
     queryFn: () => api.getKioskDisplaySettings().then(displayConfigFrom, () => DEFAULT_DISPLAY_CONFIG),
   });
   const [display, setDisplay] = useDraft(storedLook, (look) => look, DEFAULT_DISPLAY_CONFIG);
-  const [status, setStatus] = useState<LanStatusView>(CHECKING);
 
-  // The status check runs at once and every 5 seconds, for the current host only.
-  useEffect(() => {
-    let live = true;
-    const host = probeHost(lanAddress);
-    const check = async () => {
-      const reported = await api.getKioskLanStatus().catch((): LanApiStatus | null => null);
-      const view = await checkLanStatus(host, reported, (port) => probePort(host, port));
-      if (live) setStatus(view);
-    };
-    void check();
-    const timer = window.setInterval(() => void check(), 5000);
-    return () => {
-      live = false;
-      window.clearInterval(timer);
-    };
-  }, [lanAddress]);
+  // The status check runs at once and every 5 seconds, for the current host only: what the back end reports,
+  // and what a probe of the host's ports from this window sees. The last view stays while the host changes.
+  const host = probeHost(lanAddress);
+  const status =
+    useQuery({
+      queryKey: commandKey("get_kiosk_lan_status", { probedHost: host }),
+      queryFn: async () => {
+        const reported = await api.getKioskLanStatus().catch((): LanApiStatus | null => null);
+        return checkLanStatus(host, reported, (port) => probePort(host, port));
+      },
+      refetchInterval: 5000,
+      refetchIntervalInBackground: true,
+      placeholderData: keepPreviousData,
+    }).data ?? CHECKING;
 
   const addresses = kioskAddresses(lanAddress);
   const set = <K extends keyof KioskDisplayConfig>(key: K, value: KioskDisplayConfig[K]) =>

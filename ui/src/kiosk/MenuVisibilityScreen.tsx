@@ -1,23 +1,30 @@
 // The owner's menu visibility: which inventory items the kiosk shows, saved per switch, beside a working preview.
-import { useCallback, useDeferredValue, useMemo, useRef, useState } from "react";
-import { useQuery } from "@tanstack/react-query";
+import { useCallback, useDeferredValue, useMemo, useState } from "react";
+import { useMutation, useQuery } from "@tanstack/react-query";
 import { toast } from "sonner";
-import { Search } from "lucide-react";
 import * as api from "../api/commands";
 import type { InventoryItem } from "../api/types";
 import { commandKey, useFailureToast } from "../shared/query";
+import { useRowPress } from "../shared/rowPress";
 import { useDraft } from "../shared/useDraft";
-import { Badge, Card, CardContent, Input } from "../shared/ui/primitives";
+import { Badge, Card, CardContent } from "../shared/ui/primitives";
 import { PageHeader } from "../shared/ui/table";
 import { ShowMoreButton, useRevealed } from "../shared/ui/ShowMore";
 import { KioskShell } from "./KioskShell";
 import { DEFAULT_DISPLAY_CONFIG, DEFAULT_SCREENSAVER_CONFIG, displayConfigFrom, normalizeModifierGroups, screensaverConfigFrom } from "./model";
 import { previewCatalog, visibilityMatches } from "./ownerRules";
-import { SwitchRow } from "./widgets";
+import { SearchBox, SwitchRow } from "./widgets";
 
 const noop = () => undefined;
 
 type Flags = Pick<InventoryItem, "show_on_kiosk" | "hide_when_out_of_stock">;
+
+/** The items the page lists, every one of them, archived ones too. */
+function useVisibilityItems() {
+  const inventory = useQuery({ queryKey: commandKey("list_inventory_items", { search: "", includeInactive: true }), queryFn: () => api.listInventoryItems("", true) });
+  useFailureToast(inventory, "Failed to load inventory for kiosk menu.", "Failed to load inventory for kiosk menu");
+  return inventory;
+}
 
 export function MenuVisibilityScreen() {
   const [search, setSearch] = useState("");
@@ -33,44 +40,36 @@ export function MenuVisibilityScreen() {
   // The preview falls back to the default look and screensaver when they cannot be read.
   const display =
     useQuery({
-      queryKey: ["kiosk-preview", "display"],
+      queryKey: commandKey("get_kiosk_display_settings"),
       queryFn: () => api.getKioskDisplaySettings().then(displayConfigFrom, () => DEFAULT_DISPLAY_CONFIG),
     }).data ?? DEFAULT_DISPLAY_CONFIG;
   const screensaver =
     useQuery({
-      queryKey: ["kiosk-preview", "screensaver"],
+      queryKey: commandKey("get_kiosk_screensaver_settings"),
       queryFn: () => api.getKioskScreensaverSettings().then(screensaverConfigFrom, () => DEFAULT_SCREENSAVER_CONFIG),
     }).data ?? DEFAULT_SCREENSAVER_CONFIG;
-  const inventory = useQuery({ queryKey: commandKey("list_inventory_items", { search: "", includeInactive: true }), queryFn: () => api.listInventoryItems("", true) });
-  useFailureToast(inventory, "Failed to load inventory for kiosk menu.", "Failed to load inventory for kiosk menu");
+  const inventory = useVisibilityItems();
   const [items, setItems] = useDraft(inventory, (list) => list, [] as InventoryItem[]);
   const loading = inventory.isPending;
-  // Each item's save is tracked on its own, so saves of several items never undo one another.
-  const [saving, setSaving] = useState<ReadonlySet<number>>(new Set());
-  const savingRef = useRef(new Set<number>());
-  const itemsRef = useRef<InventoryItem[]>([]);
-  itemsRef.current = items;
-
-  const toggle = async (item: InventoryItem, change: Partial<Flags>) => {
-    if (savingRef.current.has(item.id)) return;
-    const current = itemsRef.current.find((i) => i.id === item.id) ?? item;
-    const next: Flags = {
-      show_on_kiosk: change.show_on_kiosk ?? current.show_on_kiosk,
-      hide_when_out_of_stock: change.hide_when_out_of_stock ?? current.hide_when_out_of_stock,
-    };
-    savingRef.current.add(item.id);
-    setSaving(new Set(savingRef.current));
-    try {
-      await api.setInventoryItemVisibility(item.id, next.show_on_kiosk, next.hide_when_out_of_stock);
-      setItems((list) => list.map((i) => (i.id === item.id ? { ...i, ...next } : i)));
-    } catch (error) {
+  // Each item's save runs on its own (one press at a time per item), so saves of several items never undo one
+  // another; the saved flags are written into the shown list.
+  const [savingId, pressRow] = useRowPress<number>();
+  const saveFlags = useMutation({
+    mutationFn: ({ id, flags }: { id: number; flags: Flags }) => api.setInventoryItemVisibility(id, flags.show_on_kiosk, flags.hide_when_out_of_stock),
+    onSuccess: (_answer, { id, flags }) => setItems((list) => list.map((i) => (i.id === id ? { ...i, ...flags } : i))),
+    onError: (error) => {
       console.error("Failed to update kiosk visibility", error);
       toast.error("Failed to update kiosk visibility.");
-    } finally {
-      savingRef.current.delete(item.id);
-      setSaving(new Set(savingRef.current));
-    }
-  };
+    },
+  });
+  const toggle = (item: InventoryItem, change: Partial<Flags>) =>
+    pressRow(item.id, async () => {
+      const flags: Flags = {
+        show_on_kiosk: change.show_on_kiosk ?? item.show_on_kiosk,
+        hide_when_out_of_stock: change.hide_when_out_of_stock ?? item.hide_when_out_of_stock,
+      };
+      await saveFlags.mutateAsync({ id: item.id, flags }).catch(() => undefined);
+    });
 
   // The field shows each keystroke at once; the list follows as soon as the search is done.
   const shownSearch = useDeferredValue(search);
@@ -99,16 +98,7 @@ export function MenuVisibilityScreen() {
               <h2 className="text-lg font-semibold">Visibility Rules</h2>
               <p className="text-sm text-muted-foreground">Search item records and toggle how each one behaves on the kiosk.</p>
             </div>
-            <div className="relative">
-              <Search className="pointer-events-none absolute top-1/2 left-2.5 size-4 -translate-y-1/2 text-muted-foreground" />
-              <Input
-                value={search}
-                onChange={(e) => setSearch(e.target.value)}
-                aria-label="Search kiosk visibility items"
-                placeholder="Search item, category, SKU..."
-                className="pl-8"
-              />
-            </div>
+            <SearchBox value={search} onChange={setSearch} label="Search kiosk visibility items" placeholder="Search item, category, SKU..." />
             <p className="text-xs text-muted-foreground" data-testid="visibility-counts">
               {listed.length} items shown | {visibleCount} visible in kiosk
             </p>
@@ -116,7 +106,7 @@ export function MenuVisibilityScreen() {
               {loading ? <p className="text-sm text-muted-foreground">Loading items...</p> : null}
               {!loading && listed.length === 0 ? <p className="text-sm text-muted-foreground">No inventory items found.</p> : null}
               {shown.map((item) => {
-                const busy = saving.has(item.id);
+                const busy = savingId === item.id;
                 return (
                   <div key={item.id} className="space-y-2 rounded-lg border p-3" data-testid={`visibility-${item.id}`}>
                     <div className="flex items-start justify-between gap-2">

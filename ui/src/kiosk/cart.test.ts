@@ -2,16 +2,15 @@ import { describe, expect, it } from "vitest";
 import { priceCart } from "../shared/pricing";
 import { cartEstimate, makeKioskCartLine, orderLines, type KioskCartLine } from "./cart";
 import { kioskPrice, type KioskCatalogEntry } from "./model";
-import type { SelectedOption } from "./selection";
+import type { ServiceSelectedOption } from "../api/types";
 
 const item = (id: number, price: number, charges: Parameters<typeof kioskPrice>[2] = []): KioskCatalogEntry => ({
   id, name: `Item ${id}`, category: "Food", price: kioskPrice(id, price, charges), base_price: price, unit: "pcs",
   stock_qty: 10, image_urls_json: null, details_json: null,
 });
-const option = (id: number, modifier_id: number, price_delta: number, quantity: number): SelectedOption => ({
-  id, modifier_id, name: `Option ${id}`, price_delta, is_default: false, is_active: true, image_urls_json: null,
-  inventory_item_id: null, linked_item_name: null, linked_item_stock_qty: null, linked_item_image_urls_json: null,
-  modifier_name: "Group", modifier_kind: "addon", quantity, image: null,
+const option = (id: number, modifier_id: number, price_delta: number, quantity: number): ServiceSelectedOption => ({
+  id, modifier_id, name: `Option ${id}`, price_delta, image_urls_json: null, inventory_item_id: null,
+  inventory_item_name: null, modifier_name: "Group", modifier_kind: "addon", quantity,
 });
 const charge = (over: Record<string, unknown>) => ({
   scope: "overall", target_item_id: null, charge_type: "tax", rate_percent: 0, fixed_amount: 0, is_active: true, ...over,
@@ -41,5 +40,9 @@ describe("the kiosk's estimate is the sale's own pricing", () => {
     ]);
     expect(makeKioskCartLine(item(2, 80), 0, [], {}, " ").modifiers_json).toBeNull();
     expect(makeKioskCartLine(item(2, 80), 0, [], {}, " ").quantity).toBe(1);
+    // A negative add-on counts as 0 on the line as in the estimate: the line shows what the total charges.
+    const lowered = makeKioskCartLine(item(2, 80), 2, [option(6, 3, -30, 1)], { 3: { 6: 1 } }, "");
+    expect(lowered.unit_price).toBe(80);
+    expect(lowered.quantity * lowered.unit_price).toBe(cartEstimate([lowered], []));
   });
 });

@@ -1,16 +1,15 @@
 // The storefront's cart: lines as the customer built them, what is sent to the counter, and the estimate.
-import type { CatalogCharge } from "../api/types";
-import { buildSelectionPayload } from "../shared/cart";
+import type { CatalogCharge, ServiceSelectedOption } from "../api/types";
+import { buildSelectionPayload, newLineId, unitTotalOf, type OptionCounts } from "../shared/cart";
 import { priceCart, saleUnitPrice, type PricingCharge } from "../shared/pricing";
 import type { KioskCatalogEntry } from "./model";
-import type { SelectedOption, Selection } from "./selection";
 
 export interface KioskCartLine {
   id: string;
   item: KioskCatalogEntry;
   quantity: number;
   unit_price: number;
-  selected_options: SelectedOption[];
+  selected_options: ServiceSelectedOption[];
   modifiers_json: string | null;
   notes: string | null;
 }
@@ -21,23 +20,20 @@ export interface KioskOrderLineInput {
   modifiers_json: string | null;
 }
 
-export function newCartLineId(now = Date.now()): string {
-  return `cart-${now}-${Math.floor(Math.random() * 0xffffffff).toString(16)}`;
-}
-
 export function makeKioskCartLine(
   item: KioskCatalogEntry,
   quantity: number,
-  options: SelectedOption[],
-  selection: Selection,
+  options: ServiceSelectedOption[],
+  selection: OptionCounts,
   note: string,
 ): KioskCartLine {
   const trimmed = note.trim();
   return {
-    id: newCartLineId(),
+    id: newLineId(),
     item,
     quantity: Math.max(1, quantity),
-    unit_price: item.price + options.reduce((sum, o) => sum + o.price_delta * o.quantity, 0),
+    // The card price with the add-ons as the sale counts them, so the line shows what the total charges.
+    unit_price: unitTotalOf(item, options),
     selected_options: options,
     modifiers_json: buildSelectionPayload(selection, trimmed),
     notes: trimmed === "" ? null : trimmed,

@@ -2,6 +2,7 @@
 // answers into them.
 import type { InventoryItem, KioskDisplayConfig, KioskScreensaverConfig } from "../api/types";
 import { roundToCentavo } from "../shared/centavos";
+import { priceCart } from "../shared/pricing";
 
 /** One sellable item as the storefront sees it; `price` is what the customer pays before add-ons. */
 export interface KioskCatalogEntry {
@@ -157,17 +158,23 @@ export interface ChargeLike {
   fixed_amount: number;
 }
 
-/** The card price: the item's price plus its own active item charges, never below 0, two decimals. */
+/**
+ * The card price: what one unit of the item alone sells for with its own active item charges (the sale's own
+ * pricing, `priceCart`), to the centavo. Overall charges are not in it; the estimate adds them.
+ */
 export function kioskPrice(itemId: number, price: number, charges: readonly ChargeLike[]): number {
   const own = charges.filter(
     (c) => c.is_active && String(c.scope).toLowerCase() === "item" && c.target_item_id === itemId,
   );
   if (own.length === 0) return price;
-  const extra = own.reduce(
-    (sum, c) => sum + (price * Math.max(0, c.rate_percent)) / 100 + Math.max(0, c.fixed_amount),
-    0,
-  );
-  return roundToCentavo(Math.max(0, price + extra));
+  const itemCharges = own.map((c) => ({
+    scope: "item",
+    target_item_id: itemId,
+    charge_type: "tax",
+    rate_percent: c.rate_percent,
+    fixed_amount: c.fixed_amount,
+  }));
+  return roundToCentavo(priceCart([{ item_id: itemId, quantity: 1, unit_price: price }], [], itemCharges).total);
 }
 
 /** A display configuration as answered, each field of the wrong type (or missing) taking its default. */

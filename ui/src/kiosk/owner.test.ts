@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { InventoryItem, KioskOrder, LanApiStatus } from "../api/types";
 import { checkLanStatus, kioskAddresses, probeHost, probeVerdict, type ProbeResult } from "./lanStatus";
-import { assetKindOfType, pinChangeProblem, previewCatalog, savedSeconds, visibilityMatches } from "./ownerRules";
+import { assetKindOfType, pinChangeSchema, previewCatalog, savedSeconds, visibilityMatches } from "./ownerRules";
 import { filterRows } from "../shared/table";
 import { checkoutLoadTarget, QUEUE_LIST, queueActions, sameOrders } from "./queue";
 
@@ -87,18 +87,23 @@ describe("owner page rules", () => {
   });
   it.each<[string, number, number, number | undefined]>([
     ["0", 30, 5, 30], ["2", 30, 5, 5], ["6", 30, 5, 6], ["", 30, 5, 30], ["7.6", 30, 5, 8],
-    ["0", 8, 3, 8], ["1", 8, 3, 3], ["abc", 8, 3, undefined], ["1,250", 8, 3, undefined],
+    ["0", 8, 3, 8], ["1", 8, 3, 3], ["abc", 8, 3, undefined], ["1,250", 8, 3, undefined], ["1e2", 8, 3, undefined],
+    ["0x10", 8, 3, undefined],
   ])("typed %j (default %i, minimum %i) is stored as %s", (typed, fallback, minimum, stored) => {
     expect(savedSeconds(typed, fallback, minimum)).toBe(stored);
   });
-  it.each([
-    [" ", "1234", "1234", "Current PIN is required."],
-    ["1234", "1234567", "1234567", "New PIN must be 4 to 6 digits."],
-    ["1234", " 12 ", " 12 ", "New PIN must be 4 to 6 digits."],
-    ["1234", "5678", "5678 ", "PIN confirmation does not match."],
-    ["1234", "abcd", "abcd", undefined],
-  ])("PIN change %j -> %j / %j", (current, next, confirm, problem) => {
-    expect(pinChangeProblem(current, next, confirm)).toBe(problem);
+  it.each<[string, string, string, Record<string, string> | { current: string; next: string }]>([
+    [" ", "1234", "1234", { current: "Current PIN is required." }],
+    ["1234", "1234567", "1234567", { next: "New PIN must be 4 to 6 digits." }],
+    ["1234", " 12 ", " 12 ", { next: "New PIN must be 4 to 6 digits." }],
+    ["1234", "5678", "5678 ", { confirm: "PIN confirmation does not match." }],
+    ["", "12", "12", { current: "Current PIN is required.", next: "New PIN must be 4 to 6 digits." }],
+    ["1234", "abcd", "abcd", { current: "1234", next: "abcd" }],
+    [" 1234 ", " 5678", " 5678", { current: "1234", next: "5678" }],
+  ])("PIN change %j -> %j / %j", (current, next, confirm, outcome) => {
+    const result = pinChangeSchema.safeParse({ current, next, confirm });
+    if (result.success) expect(result.data).toEqual(outcome);
+    else expect(Object.fromEntries(result.error.issues.map((i) => [i.path.join("."), i.message]))).toEqual(outcome);
   });
 
   const item = (id: number, over: Partial<InventoryItem>): InventoryItem => ({

@@ -1,5 +1,7 @@
 // Pure rules of the owner's kiosk pages: screensaver media, saved timings, PIN change checks, menu visibility.
+import { z } from "zod";
 import type { InventoryItem, KioskScreensaverAsset } from "../api/types";
+import { readNumberText } from "../shared/number";
 import type { KioskCatalogEntry } from "./model";
 
 function randomHex(): string {
@@ -30,20 +32,25 @@ export function textAsset(text: string, now = Date.now()): KioskScreensaverAsset
 export function savedSeconds(typed: string, fallback: number, minimum: number): number | undefined {
   const trimmed = typed.trim();
   if (trimmed === "") return Math.max(minimum, fallback);
-  const value = Number(trimmed);
-  if (!Number.isFinite(value)) return undefined;
-  const whole = Math.round(value);
+  const read = readNumberText(trimmed);
+  if (read.kind !== "number") return undefined;
+  const whole = Math.round(read.value);
   return Math.max(minimum, whole === 0 ? fallback : whole);
 }
 
-/** The page's own checks of a PIN change, in order; undefined when the change may be sent. */
-export function pinChangeProblem(current: string, next: string, confirm: string): string | undefined {
-  if (current.trim() === "") return "Current PIN is required.";
-  const length = next.trim().length;
-  if (length < 4 || length > 6) return "New PIN must be 4 to 6 digits.";
-  if (next !== confirm) return "PIN confirmation does not match.";
-  return undefined;
-}
+/**
+ * The PIN change form: the page's own checks, each shown at its field, before the back end checks the current
+ * PIN. What is sent is the current and new PIN trimmed.
+ */
+export const pinChangeSchema = z
+  .object({ current: z.string(), next: z.string(), confirm: z.string() })
+  .superRefine(({ current, next, confirm }, ctx) => {
+    if (current.trim() === "") ctx.addIssue({ code: "custom", path: ["current"], message: "Current PIN is required." });
+    const length = next.trim().length;
+    if (length < 4 || length > 6) ctx.addIssue({ code: "custom", path: ["next"], message: "New PIN must be 4 to 6 digits." });
+    else if (next !== confirm) ctx.addIssue({ code: "custom", path: ["confirm"], message: "PIN confirmation does not match." });
+  })
+  .transform(({ current, next }) => ({ current: current.trim(), next: next.trim() }));
 
 /** The menu visibility list's search: name, category or SKU. */
 export function visibilityMatches(item: InventoryItem, search: string): boolean {

@@ -1,8 +1,42 @@
-// Small pieces shared by the owner's kiosk pages.
+// Small pieces shared by the kiosk's pages: the owner's pages and the storefront.
 import type { ReactNode } from "react";
 import { Switch } from "radix-ui";
 import { toast } from "sonner";
+import { Search } from "lucide-react";
 import { cn } from "../shared/ui/cn";
+import { Input } from "../shared/ui/primitives";
+
+/** A search field with its magnifier; the caller's classes dress it for the storefront or the owner's page. */
+export function SearchBox({
+  value,
+  onChange,
+  label,
+  placeholder,
+  className,
+  inputClassName,
+  iconClassName,
+}: {
+  value: string;
+  onChange: (text: string) => void;
+  label: string;
+  placeholder: string;
+  className?: string;
+  inputClassName?: string;
+  iconClassName?: string;
+}) {
+  return (
+    <div className={cn("relative", className)}>
+      <Search className={cn("pointer-events-none absolute top-1/2 left-2.5 size-4 -translate-y-1/2 text-muted-foreground", iconClassName)} />
+      <Input
+        value={value}
+        onChange={(e) => onChange(e.target.value)}
+        aria-label={label}
+        placeholder={placeholder}
+        className={cn("pl-8", inputClassName)}
+      />
+    </div>
+  );
+}
 
 export function SwitchRow({
   id,

@@ -16,9 +16,10 @@ import {
   setOptionCount,
   toggleOption,
   unitTotalOf,
+  type ChoiceGroup,
   type OptionCounts,
 } from "./cart";
-import { priceCart } from "./pricing";
+import { priceCart, saleUnitPrice } from "./pricing";
 
 const opt = (id: number, modifierId: number, extra: Partial<CatalogModifierOption> = {}): CatalogModifierOption => ({
   id,
@@ -128,6 +129,75 @@ describe("option choice", () => {
     [{ is_required: false, min_select: 0 }, {}, null],
   ])("a group %j with %j checks to %j", (extra, chosen, message) => {
     expect(checkRequiredGroups([{ ...extras, ...extra }], { 5: chosen })).toBe(message);
+  });
+});
+
+describe("the choice rules of checkout and the kiosk", () => {
+  const OUT = { inventory_item_id: 50, linked_item_stock_qty: 0 };
+  const single = (id: number, extra: Partial<CatalogModifier>, options: CatalogModifierOption[]) =>
+    group(id, { selection_type: "single", ...extra }, options);
+  const required = single(1, { is_required: true }, [opt(1, 1), opt(2, 1)]);
+  const twoAtMost = group(2, { max_select: 2 }, [opt(3, 2), opt(4, 2)]);
+  const noLimit = group(3, {}, [opt(5, 3)]);
+  const variants = group(4, { modifier_kind: "variant" }, [opt(6, 4), opt(7, 4, OUT)]);
+  const atLeastTwo = group(5, { min_select: 2 }, [opt(8, 5), opt(9, 5)]);
+  const variantsTwo = group(6, { modifier_kind: "variant", min_select: 2 }, [opt(10, 6), opt(11, 6)]);
+  const defaults = (g: ChoiceGroup) => () => initialOptionCounts([g])[g.id];
+  const set = (g: ChoiceGroup, before: OptionCounts, optionId: number, n: number) => () => setOptionCount(before, g, optionId, n)[g.id];
+  const tap = (g: ChoiceGroup, before: OptionCounts, optionId: number) => () =>
+    toggleOption(before, g, g.options.find((o) => o.id === optionId)!)[g.id];
+  const check = (groups: ChoiceGroup[], counts: OptionCounts) => () => checkRequiredGroups(groups, counts);
+
+  it.each<[string, () => unknown, unknown]>([
+    ["defaults: single takes its first default", defaults(single(1, {}, [opt(1, 1), opt(2, 1, { is_default: true }), opt(3, 1, { is_default: true })])), { 2: 1 }],
+    ["defaults: single required without default takes the first active", defaults(single(1, { is_required: true }, [opt(1, 1, { is_active: false }), opt(2, 1), opt(3, 1)])), { 2: 1 }],
+    ["defaults: single optional without default takes nothing", defaults(single(1, {}, [opt(1, 1), opt(2, 1)])), {}],
+    ["defaults: an out-of-stock default is not chosen", defaults(single(1, {}, [opt(1, 1, { is_default: true, ...OUT }), opt(2, 1)])), {}],
+    ["defaults: a required single passes over an out-of-stock first option", defaults(single(1, { is_required: true }, [opt(1, 1, OUT), opt(2, 1)])), { 2: 1 }],
+    ["defaults: an inactive default is not chosen", defaults(single(1, {}, [opt(1, 1, { is_default: true, is_active: false })])), {}],
+    ["defaults: multiple takes every available default once", defaults(group(1, {}, [opt(1, 1, { is_default: true }), opt(2, 1), opt(3, 1, { is_default: true }), opt(4, 1, { is_default: true, ...OUT })])), { 1: 1, 3: 1 }],
+    ["set: single, a second option replaces the first", set(required, { 1: { 1: 1 } }, 2, 3), { 2: 1 }],
+    ["set: single, 0 empties the group", set(required, { 1: { 1: 1 } }, 1, 0), {}],
+    ["set: multiple, a third unit in one option is refused", set(twoAtMost, { 2: { 3: 2 } }, 3, 3), { 3: 2 }],
+    ["set: multiple, a third unit across options is refused", set(twoAtMost, { 2: { 3: 2 } }, 4, 1), { 3: 2 }],
+    ["set: multiple, within the maximum", set(twoAtMost, { 2: { 3: 1 } }, 4, 1), { 3: 1, 4: 1 }],
+    ["set: multiple, quantities are rounded and negatives are 0", set(twoAtMost, { 2: { 3: 1, 4: 1 } }, 4, -2), { 3: 1 }],
+    ["set: multiple, 1.6 rounds to 2", set(noLimit, {}, 5, 1.6), { 5: 2 }],
+    ["set: multiple, max 0 has no limit", set(noLimit, { 3: { 5: 40 } }, 5, 41), { 5: 41 }],
+    ["tap: single, the chosen option clears", tap(required, { 1: { 1: 1 } }, 1), {}],
+    ["tap: single, another option is chosen", tap(required, { 1: { 1: 1 } }, 2), { 2: 1 }],
+    ["tap: addon multiple never lowers a quantity", tap(twoAtMost, { 2: { 3: 2 } }, 3), { 3: 2 }],
+    ["tap: addon multiple gives an unchosen row 1 within the maximum", tap(twoAtMost, { 2: { 3: 1 } }, 4), { 3: 1, 4: 1 }],
+    ["tap: variant multiple toggles", tap(variants, { 4: { 6: 1 } }, 6), {}],
+    ["tap: an out-of-stock option ignores it", tap(variants, { 4: {} }, 7), {}],
+    ["needs: a required single with a choice", check([required], { 1: { 2: 1 } }), null],
+    ["needs: a required single cleared", check([required], { 1: {} }), "Select 1 option(s) for Group 1."],
+    ["needs: an optional group with min_select 2 is checked too", check([atLeastTwo], { 5: { 8: 1 } }), "Select 2 option(s) for Group 5."],
+    ["needs: addon quantities add up to the minimum", check([atLeastTwo], { 5: { 8: 2 } }), null],
+    ["needs: variant groups count options, not quantities", check([variantsTwo], { 6: { 10: 1 } }), "Select 2 option(s) for Group 6."],
+    ["needs: variant groups with two options", check([variantsTwo], { 6: { 10: 1, 11: 1 } }), null],
+    ["needs: the first short group is named", check([required, atLeastTwo], { 1: {}, 5: {} }), "Select 1 option(s) for Group 1."],
+    ["needs: an untouched optional group needs nothing", check([single(9, {}, [opt(9, 9)])], {}), null],
+  ])("%s", (_name, actual, expected) => {
+    expect(actual()).toEqual(expected);
+  });
+
+  it("lists the chosen options in group and option order, and a line's unit price is what the sale charges", () => {
+    const a = single(1, {}, [opt(1, 1, { price_delta: 15, image_urls_json: '["a.png"]' })]);
+    const b = group(2, {}, [
+      opt(2, 2, { price_delta: 10, image_urls_json: "[]", linked_item_image_urls_json: '["b.png"]' }),
+      opt(3, 2, { price_delta: -5 }),
+    ]);
+    const chosen = selectedOptionsOf([a, b], { 2: { 3: 1, 2: 3 }, 1: { 1: 1 } });
+    expect(chosen.map((o) => [o.id, o.modifier_name, o.quantity, o.image_urls_json])).toEqual([
+      [1, "Group 1", 1, '["a.png"]'],
+      [2, "Group 2", 3, '["b.png"]'],
+      [3, "Group 2", 1, null],
+    ]);
+    // A negative delta counts as 0 in the sale, so it does on the line too.
+    expect(unitTotalOf(item(1, 100), chosen)).toBe(100 + 15 + 30);
+    expect(unitTotalOf(item(1, 100), chosen)).toBe(saleUnitPrice(100, chosen));
+    expect(unitTotalOf(item(1, 3), [{ price_delta: -5, quantity: 1 }])).toBe(3);
   });
 });
 

@@ -27,9 +27,32 @@ export interface CartLine {
 /** For the item being configured: group id -> option id -> count. An option is chosen when its count is above 0. */
 export type OptionCounts = Record<number, Record<number, number>>;
 
+/** What the choice rules read of an option; the checkout's catalog options and the kiosk's both have it. */
+export type ChoiceOption = Pick<
+  CatalogModifierOption,
+  | "id"
+  | "modifier_id"
+  | "name"
+  | "price_delta"
+  | "is_default"
+  | "is_active"
+  | "image_urls_json"
+  | "inventory_item_id"
+  | "linked_item_name"
+  | "linked_item_stock_qty"
+  | "linked_item_image_urls_json"
+>;
+
+/** What the choice rules read of a modifier group. */
+export interface ChoiceGroup
+  extends Pick<CatalogModifier, "id" | "name" | "modifier_kind" | "selection_type" | "min_select" | "max_select" | "is_required"> {
+  options: ReadonlyArray<ChoiceOption>;
+}
+
 let lineSerial = 0;
 
-function newLineId(): string {
+/** A cart line's id, unique within the page. */
+export function newLineId(): string {
   lineSerial += 1;
   const random = Math.floor(Math.random() * 0x1000000)
     .toString(16)
@@ -56,14 +79,25 @@ export function makeCartLine(
   };
 }
 
-const isSingle = (group: CatalogModifier) => group.selection_type === "single";
-const isMultipleAddon = (group: CatalogModifier) => group.modifier_kind === "addon" && !isSingle(group);
-const activeOptions = (group: CatalogModifier) => group.options.filter((o) => o.is_active);
+const isSingle = (group: ChoiceGroup) => group.selection_type === "single";
 
-export function initialOptionCounts(groups: ReadonlyArray<CatalogModifier>): OptionCounts {
+/** An add-on group with several choices: its options take counts (a stepper); the others are chosen or not. */
+export const isMultipleAddon = (group: ChoiceGroup) => group.modifier_kind === "addon" && !isSingle(group);
+
+/** The options shown and counted: the active ones. */
+export function activeOptions<O extends ChoiceOption>(group: { options: ReadonlyArray<O> }): O[] {
+  return group.options.filter((o) => o.is_active);
+}
+
+/**
+ * The defaults chosen when an item's options open, among active options that are in stock (an option the
+ * customer or cashier could not choose is never chosen for them): a single group takes its first default, or
+ * when it has none and is required its first such option; any other group takes every default once.
+ */
+export function initialOptionCounts(groups: ReadonlyArray<ChoiceGroup>): OptionCounts {
   const counts: OptionCounts = {};
   for (const group of groups) {
-    const active = activeOptions(group);
+    const active = activeOptions(group).filter((o) => !isOptionOutOfStock(o));
     const chosen: Record<number, number> = {};
     if (isSingle(group)) {
       const pick = active.find((o) => o.is_default) ?? (group.is_required ? active[0] : undefined);
@@ -82,7 +116,7 @@ export function isOptionOutOfStock(option: Pick<CatalogModifierOption, "linked_i
 
 const groupSum = (counts: Record<number, number>) => Object.values(counts).reduce((a, b) => a + b, 0);
 
-export function setOptionCount(counts: OptionCounts, group: CatalogModifier, optionId: number, n: number): OptionCounts {
+export function setOptionCount(counts: OptionCounts, group: ChoiceGroup, optionId: number, n: number): OptionCounts {
   const value = Math.max(0, Math.round(Number.isFinite(n) ? n : 0));
   const current = { ...(counts[group.id] ?? {}) };
   if (isSingle(group)) {
@@ -103,14 +137,14 @@ export function optionCount(counts: OptionCounts, groupId: number, optionId: num
 }
 
 /** Activating an option's card: a multiple add-on group only starts a count; other groups switch the choice. */
-export function toggleOption(counts: OptionCounts, group: CatalogModifier, option: CatalogModifierOption): OptionCounts {
+export function toggleOption(counts: OptionCounts, group: ChoiceGroup, option: ChoiceOption): OptionCounts {
   if (isOptionOutOfStock(option)) return counts;
   const chosen = optionCount(counts, group.id, option.id) > 0;
   if (isMultipleAddon(group)) return chosen ? counts : setOptionCount(counts, group, option.id, 1);
   return setOptionCount(counts, group, option.id, chosen ? 0 : 1);
 }
 
-export function selectedOptionsOf(groups: ReadonlyArray<CatalogModifier>, counts: OptionCounts): ServiceSelectedOption[] {
+export function selectedOptionsOf(groups: ReadonlyArray<ChoiceGroup>, counts: OptionCounts): ServiceSelectedOption[] {
   const out: ServiceSelectedOption[] = [];
   for (const group of groups) {
     for (const option of activeOptions(group)) {
@@ -136,14 +170,18 @@ export function selectedOptionsOf(groups: ReadonlyArray<CatalogModifier>, counts
   return out;
 }
 
-/** The price per unit shown in the cart: item price plus each option's delta times its count. */
+/**
+ * The price per unit shown on a line, which is what the sale charges per unit (`saleUnitPrice`): the item's
+ * price plus each option's delta times its count, a negative delta counting as 0, never below 0.
+ */
 export function unitTotalOf(
   item: Pick<InventoryItem, "price">,
   options: ReadonlyArray<Pick<ServiceSelectedOption, "price_delta" | "quantity">>,
 ): number {
-  let total = item.price;
-  for (const o of options) total += o.price_delta * Math.max(1, o.quantity);
-  return total;
+  return saleUnitPrice(
+    item.price,
+    options.map((o) => ({ price_delta: o.price_delta, quantity: Math.max(1, o.quantity) })),
+  );
 }
 
 /** The chosen options' price changes for one unit of the item. */
@@ -152,7 +190,7 @@ function optionsTotal(options: ReadonlyArray<Pick<ServiceSelectedOption, "price_
 }
 
 /** The first group short of its minimum, as the message shown to the cashier; null when every group is met. */
-export function checkRequiredGroups(groups: ReadonlyArray<CatalogModifier>, counts: OptionCounts): string | null {
+export function checkRequiredGroups(groups: ReadonlyArray<ChoiceGroup>, counts: OptionCounts): string | null {
   for (const group of groups) {
     const chosen = counts[group.id] ?? {};
     const count = isMultipleAddon(group)
