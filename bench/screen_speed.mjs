@@ -93,7 +93,7 @@ async function measureShop(browser, items) {
       ["taxes and fees", `${OWNER}/04-catalog/04-taxes`, cell("Charge ")],
       ["modifiers", `${OWNER}/04-catalog/02-modifiers`, cell("Modifier ")],
       ["menu visibility", `${OWNER}/09-kiosk/02-menu`, () => page.getByTestId("visibility-1").waitFor()],
-      ["checkout", `${SERVICE}`, () => page.getByRole("button", { name: /^Add Item \d+ to cart$/ }).first().waitFor()],
+      ["checkout", `${SERVICE}`, () => page.getByRole("button", { name: "Add to Cart" }).first().waitFor()],
     ];
     for (const [label, path, ready] of screens) {
       await navigate(page, `${OWNER}/04-catalog/01-categories`);
@@ -109,7 +109,7 @@ async function measureShop(browser, items) {
     // Searches, each for the last item, on a screen that is already showing its data.
     const searches = [
       ["item library", `${OWNER}/03-inventory/01-items`, text(itemName(1)), "Search inventory items", last, text(last)],
-      ["checkout SKU", SERVICE, screens[7][2], "Search catalog", `SKU-${pad(items)}`, () => page.getByRole("button", { name: `Add ${last} to cart` }).waitFor()],
+      ["checkout SKU", SERVICE, screens[7][2], "Search catalog", `SKU-${pad(items)}`, text(last)],
       ["menu visibility", `${OWNER}/09-kiosk/02-menu`, screens[6][2], "Search kiosk visibility items", last, () => page.getByTestId(`visibility-${items}`).waitFor()],
     ];
     for (const [label, path, ready, field, typed, found] of searches) {

@@ -4,6 +4,8 @@
 For every shop (NAME=DATA_HOME) it starts korvane-bridge with the LAN API and the kiosk page server on free
 loopback ports and prints:
   - list_inventory_items and list_checkout_catalog: answer bytes, the first run and the median run (ms);
+  - the item screens' page of list_inventory_items (25 rows sorted by price, descending) and a picker's search
+    (the first 100 matching "item 0"): answer bytes and median ms (a build without pages answers the whole list);
   - list_held_order_drafts: answer bytes;
   - list_kiosk_orders (served and cancelled, limit 200): bytes and time, and the time of its own SQL (the
     same SELECT on the same file from Python's sqlite3, all rows fetched);
@@ -74,6 +76,11 @@ def measure(bridge_path, home):
                           ("list_checkout_catalog", {"search": ""})]:
             line, median, first = timed(lambda: bridge.raw(cmd, args))
             out[cmd] = (len(line), first, median)
+        for label, args in [("screen_page", {"search": "", "includeInactive": True, "sort": "price", "descending": True,
+                                             "offset": 25, "limit": 25}),
+                            ("picker_search", {"search": "item 0", "includeInactive": False, "limit": 100})]:
+            line, median, _ = timed(lambda: bridge.raw("list_inventory_items", args))
+            out[label] = (len(line), median)
         out["list_held_order_drafts"] = (len(bridge.raw("list_held_order_drafts")),)
         args = {"statuses": ["served", "cancelled"], "limit": 200}
         line, median, _ = timed(lambda: bridge.raw("list_kiosk_orders", args))
@@ -142,6 +149,10 @@ def main():
          lambda r: f"{mb(r['list_inventory_items'][0])}, {r['list_inventory_items'][1]:.0f}, {r['list_inventory_items'][2]:.0f}"),
         ("list_checkout_catalog: bytes, first ms, median ms",
          lambda r: f"{mb(r['list_checkout_catalog'][0])}, {r['list_checkout_catalog'][1]:.0f}, {r['list_checkout_catalog'][2]:.0f}"),
+        ("item screen page (25, by price): bytes, median ms",
+         lambda r: f"{r['screen_page'][0] / 1e3:.1f} KB, {r['screen_page'][1]:.1f}"),
+        ("item picker search (100): bytes, median ms",
+         lambda r: f"{r['picker_search'][0] / 1e3:.1f} KB, {r['picker_search'][1]:.1f}"),
         ("list_held_order_drafts: bytes", lambda r: mb(r["list_held_order_drafts"][0])),
         ("list_kiosk_orders served/cancelled 200: bytes, ms, its SQL ms",
          lambda r: f"{mb(r['list_kiosk_orders'][0])}, {r['list_kiosk_orders'][1]:.1f}, {r['list_kiosk_orders'][2]:.1f}"),

@@ -334,6 +334,64 @@ TEST_F(InventoryItemsTest, ListSearchAndOrder) {
   EXPECT_EQ(ok("list_inventory_items", {{"search", "zebra"}}).size(), 1u);
 }
 
+TEST_F(InventoryItemsTest, PagesSearchSortAndCountInTheBackEnd) {
+  create("PENCIL", {{"category", "office"}, {"unit", "box"}, {"stock_qty", 5}, {"price", 30}});
+  create("apple", {{"category", "Fruit"}, {"sku", "FRUIT-1"}, {"stock_qty", 5}, {"price", 12.5}});
+  create("Zebra", {{"category", " Animals"}, {"barcode", "9001"}, {"stock_qty", 1}, {"price", 99}});
+  create("abc", {{"category", "fruit"}, {"machine_part_id", "MP-77"}, {"stock_qty", 20}, {"price", 12.5}});
+  create("Old pen", {{"category", "Office"}, {"stock_qty", 0}, {"price", 1}, {"is_active", false}});
+  struct Case {
+    json args;
+    std::vector<std::string> expected;
+    std::int64_t total;
+  } cases[] = {
+      // The list's own order (name, then id), cut into pages; the count is the whole list's.
+      {{{"limit", 2}}, {"Old pen", "PENCIL"}, 5},
+      {{{"limit", 2}, {"offset", 2}}, {"Zebra", "abc"}, 5},
+      {{{"limit", 2}, {"offset", 4}}, {"apple"}, 5},
+      {{{"limit", 2}, {"offset", 5}}, {}, 5},
+      {{{"limit", 500}, {"offset", 0}}, {"Old pen", "PENCIL", "Zebra", "abc", "apple"}, 5},
+      {{{"limit", 10}, {"includeInactive", false}}, {"PENCIL", "Zebra", "abc", "apple"}, 4},
+      // The list's search rules.
+      {{{"limit", 10}, {"search", " pen "}}, {"Old pen", "PENCIL"}, 2},
+      {{{"limit", 1}, {"search", "pen"}, {"includeInactive", false}}, {"PENCIL"}, 1},
+      {{{"limit", 10}, {"search", "mp-7"}}, {"abc"}, 1},
+      {{{"limit", 10}, {"search", "office"}}, {}, 0},
+      // Texts compare trimmed and case-blind; equal values keep the list's order in both directions.
+      {{{"limit", 10}, {"sort", "category"}}, {"Zebra", "abc", "apple", "Old pen", "PENCIL"}, 5},
+      {{{"limit", 10}, {"sort", "category"}, {"descending", true}}, {"Old pen", "PENCIL", "abc", "apple", "Zebra"}, 5},
+      {{{"limit", 10}, {"sort", "name"}}, {"abc", "apple", "Old pen", "PENCIL", "Zebra"}, 5},
+      {{{"limit", 10}, {"sort", "unit"}, {"descending", true}}, {"Old pen", "Zebra", "abc", "apple", "PENCIL"}, 5},
+      {{{"limit", 10}, {"sort", "stock_qty"}}, {"Old pen", "Zebra", "PENCIL", "apple", "abc"}, 5},
+      {{{"limit", 10}, {"sort", "price"}, {"descending", true}}, {"Zebra", "PENCIL", "abc", "apple", "Old pen"}, 5},
+      {{{"limit", 10}, {"sort", "cost_price"}, {"descending", true}}, {"Old pen", "PENCIL", "Zebra", "abc", "apple"}, 5},
+      {{{"limit", 10}, {"sort", "status"}}, {"Old pen", "PENCIL", "Zebra", "abc", "apple"}, 5},
+      {{{"limit", 2}, {"offset", 1}, {"sort", "stock_qty"}, {"descending", true}}, {"PENCIL", "apple"}, 5},
+  };
+  for (const auto& c : cases) {
+    auto page = ok("list_inventory_items", c.args);
+    EXPECT_EQ(keys_of(page), (std::vector<std::string>{"items", "total"})) << c.args.dump();
+    EXPECT_EQ(names_of(page["items"]), c.expected) << c.args.dump();
+    EXPECT_EQ(page["total"], c.total) << c.args.dump();
+  }
+  // A page's items are the whole list's records.
+  EXPECT_EQ(ok("list_inventory_items", {{"limit", 500}})["items"], ok("list_inventory_items"));
+
+  struct Refusal {
+    json args;
+    const char* text;
+  } refusals[] = {
+      {{{"limit", 10}, {"sort", "cost_price; DROP TABLE inventory_items"}},
+       "Unknown sort column 'cost_price; DROP TABLE inventory_items'."},
+      {{{"limit", 10}, {"sort", "created_at"}}, "Unknown sort column 'created_at'."},
+      {{{"limit", 10}, {"offset", -1}}, "The offset cannot be negative."},
+      {{{"limit", 0}}, "A page holds 1 to 500 items."},
+      {{{"limit", 501}}, "A page holds 1 to 500 items."},
+  };
+  for (const auto& r : refusals) EXPECT_EQ(err("list_inventory_items", r.args), r.text) << r.args.dump();
+  EXPECT_EQ(ok("list_inventory_items").size(), 5u);
+}
+
 TEST_F(InventoryItemsTest, UniqueIndexRefusesDuplicatesBehindTheProbes) {
   create("Alpha", {{"sku", "A1"}});
   db([](db::Connection& c) {

@@ -32,10 +32,22 @@ CommandAnswer item_list(CommandContext& ctx, const std::string& key, const ItemL
 
 const CommandSpec kRows[] = {
   // ---- items ----
-  {"list_inventory_items", {optional_arg("search"), optional_arg("includeInactive", true)},
-   [](CommandContext& ctx, const Args& a) {
+  // Without a limit: the whole list (kept in the answer cache). With one: {"items": [...], "total": n},
+  // the page the screen shows, sorted by a column, and the count of the whole list.
+  {"list_inventory_items",
+   {optional_arg("search"), optional_arg("includeInactive", true), optional_arg("sort"),
+    optional_arg("descending", false), optional_arg("offset", 0), optional_arg("limit")},
+   [](CommandContext& ctx, const Args& a) -> CommandAnswer {
      auto search = a.optional<std::string>("search");
      const bool include_inactive = a.with_default<bool>("includeInactive");
+     auto sort = a.optional<std::string>("sort");
+     const bool descending = a.with_default<bool>("descending");
+     const auto offset = a.with_default<std::int64_t>("offset");
+     if (auto limit = a.optional<std::int64_t>("limit")) {
+       return with_db(ctx, [&](db::Connection& c) {
+         return to_ojson(load_item_page(c, search, include_inactive, sort, descending, offset, *limit));
+       });
+     }
      return item_list(ctx, answer_key("list_inventory_items", include_inactive, search),
                       ItemList{[&](db::Connection& c, const std::string* only_ids) {
                                  return select_items_matching(c, search, include_inactive, only_ids);

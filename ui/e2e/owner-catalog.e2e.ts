@@ -211,6 +211,63 @@ describe("item library", () => {
     expect(pictures[1]).toBe(`data:image/jpeg;base64,${small.toString("base64")}`);
   });
 
+  it("asks the back end for the page it shows: paging, sorting and search", async () => {
+    const { page, harness } = s;
+    for (let i = 1; i <= 30; i += 1) {
+      const n = String(i).padStart(2, "0");
+      await createItem(harness, { name: `Bulk ${n}`, sku: `BLK-${n}`, stock_qty: 100 - i, is_active: i !== 30 });
+    }
+    await open(page, harness, "03-inventory/01-items");
+    const names = () => page.locator("tbody tr td:first-child .font-medium").allInnerTexts();
+    const footer = page.getByText("Page 1 / 2");
+    await footer.waitFor();
+    await page.getByText("30 items").waitFor();
+    expect(await names()).toHaveLength(25);
+    expect((await names())[0]).toBe("Bulk 01");
+    // Only pages travel: no load of the whole list.
+    const listCalls = () => harness.calls.filter((call) => call.cmd === "list_inventory_items");
+    expect(listCalls().length).toBeGreaterThan(0);
+    expect(listCalls().every((call) => call.args.limit === 25)).toBe(true);
+
+    await page.getByRole("button", { name: "Next" }).click();
+    await page.getByText("Page 2 / 2").waitFor();
+    await page.getByRole("row", { name: /Bulk 30/ }).getByText("Archived").waitFor();
+    expect(await names()).toEqual(["Bulk 26", "Bulk 27", "Bulk 28", "Bulk 29", "Bulk 30"]);
+
+    // A sort applies to the whole list, not only the page shown.
+    await page.getByRole("button", { name: "Stock", exact: true }).click();
+    await page.getByRole("row").nth(1).filter({ hasText: "Bulk 05" }).waitFor();
+    expect(await names()).toEqual(["Bulk 05", "Bulk 04", "Bulk 03", "Bulk 02", "Bulk 01"]);
+    await page.getByRole("button", { name: "Prev", exact: true }).click();
+    await page.getByRole("row").nth(1).filter({ hasText: "Bulk 30" }).waitFor();
+
+    // The search goes back to page 1 and finds by name or SKU, as the back end's search does.
+    const search = page.getByLabel("Search inventory items");
+    await search.fill("blk-07");
+    await page.getByText("1 item", { exact: true }).waitFor();
+    expect(await names()).toEqual(["Bulk 07"]);
+    await search.fill("bulk 1_");
+    await page.getByText("10 items").waitFor();
+    await search.fill("no such item");
+    await page.getByText("No items found.").waitFor();
+    await search.fill("");
+    await page.getByText("30 items").waitFor();
+
+    // A delete that empties the last page steps back to the page before it.
+    await page.getByRole("button", { name: "Next" }).click();
+    await page.getByText("Page 2 / 2").waitFor();
+    const lastFive = await names();
+    for (const name of lastFive) {
+      await page.getByRole("row", { name: new RegExp(name) }).getByRole("button", { name: "Delete" }).click();
+      await page.getByRole("button", { name: "Delete Item" }).click();
+      await toast(page, "Item deleted.");
+      await page.getByRole("row", { name: new RegExp(name) }).waitFor({ state: "detached" });
+    }
+    await page.getByText("Page 1 / 1").waitFor();
+    await page.getByText("25 items").waitFor();
+    expect(await names()).toHaveLength(25);
+  });
+
   it("a file dropped beside the drop zone does not take the window away", async () => {
     const { page, harness } = s;
     await open(page, harness, "03-inventory/01-items");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "backend/repositories/like_search.hpp"
@@ -41,6 +42,8 @@ KORVANE_RECORD(PurchaseOrder, field("id", &PurchaseOrder::id), field("reference_
                field("supplier_name", &PurchaseOrder::supplier_name), field("status", &PurchaseOrder::status),
                field("notes", &PurchaseOrder::notes), field("total_cost", &PurchaseOrder::total_cost),
                field("created_at", &PurchaseOrder::created_at))
+
+KORVANE_RECORD(ItemPage, field("items", &ItemPage::items), field("total", &ItemPage::total))
 
 namespace {
 
@@ -174,6 +177,52 @@ std::vector<InventoryItem> search_items(db::Connection& conn, const std::optiona
   const std::size_t capacity = count_inventory_items(conn);
   auto stmt = select_items_matching(conn, search, include_inactive);
   return read_item_rows(stmt, capacity);
+}
+
+namespace {
+
+// The sort keys of item pages and their SQL expressions: what the list screens compare (texts trimmed and
+// lower-cased, numbers as numbers, the flag as 1 or 0). Only these fixed texts ever enter the statement.
+struct ItemSortColumn {
+  const char* key;
+  const char* expression;
+};
+constexpr ItemSortColumn kItemSortColumns[] = {
+    {"name", "LOWER(TRIM(name))"},   {"category", "LOWER(TRIM(category))"}, {"unit", "LOWER(TRIM(unit))"},
+    {"stock_qty", "stock_qty"},      {"cost_price", "cost_price"},          {"price", "price"},
+    {"status", "is_active"},
+};
+
+const char* item_sort_expression(const std::string& key) {
+  for (const auto& column : kItemSortColumns)
+    if (key == column.key) return column.expression;
+  return nullptr;
+}
+
+}  // namespace
+
+bool is_item_sort_key(const std::string& key) { return item_sort_expression(key) != nullptr; }
+
+ItemPage page_items_matching(db::Connection& conn, const std::optional<std::string>& search, bool include_inactive,
+                             const std::optional<std::string>& sort_key, bool descending, std::int64_t offset,
+                             std::int64_t limit) {
+  const LikeSearch q = like_search(search);
+  ItemPage page;
+  auto count = conn.prepare("SELECT COUNT(1) FROM inventory_items" KORVANE_ITEMS_MATCHING_WHERE);
+  count.bind_all(q.text, q.pattern, include_inactive);
+  if (count.step()) page.total = count.get_int(0);
+  std::string sql = KORVANE_ITEM_SELECT KORVANE_ITEMS_MATCHING_WHERE " ORDER BY ";
+  if (sort_key) {
+    const char* expression = item_sort_expression(*sort_key);
+    if (!expression) throw std::invalid_argument("unknown item sort key");
+    sql += expression;
+    sql += descending ? " DESC, " : " ASC, ";
+  }
+  sql += "name ASC, id ASC LIMIT ?4 OFFSET ?5";
+  auto stmt = conn.prepare(sql);
+  stmt.bind_all(q.text, q.pattern, include_inactive, limit, offset);
+  page.items = read_item_rows(stmt, static_cast<std::size_t>(std::min<std::int64_t>(limit, page.total)));
+  return page;
 }
 
 InventoryItem insert_item(db::Connection& conn, const InventoryItemInput& input) {

@@ -102,6 +102,22 @@ db::Statement select_items_matching(db::Connection& conn, const std::optional<st
                                     bool include_inactive, const std::string* only_ids = nullptr);
 // The list's order: by these columns' texts (indexes in the 21 item columns: name), then by id.
 inline constexpr int kItemsMatchingOrder[] = {1};
+// One page of search_items' list sorted by a column, and how many items the whole list holds.
+struct ItemPage {
+  std::vector<InventoryItem> items;
+  std::int64_t total = 0;
+};
+template <>
+const RecordSpec<ItemPage>& record_spec<ItemPage>();
+// The columns an item page sorts by: the lower-cased trimmed text of name, category or unit, the number
+// of stock_qty, cost_price or price, or the active flag ("status"). Items of the same value keep the
+// list's own order (name, then id), in either direction.
+bool is_item_sort_key(const std::string& key);
+// The items of search_items' list, sorted by `sort_key` (none: the list's own order), from `offset`, at
+// most `limit` of them. `sort_key` must be one of is_item_sort_key's.
+ItemPage page_items_matching(db::Connection& conn, const std::optional<std::string>& search, bool include_inactive,
+                             const std::optional<std::string>& sort_key, bool descending, std::int64_t offset,
+                             std::int64_t limit);
 // Inserts a validated, normalised input and answers the row read back.
 InventoryItem insert_item(db::Connection& conn, const InventoryItemInput& input);
 // Overwrites all 18 input columns (stock included, without a movement); none when no row has the id.

@@ -128,6 +128,17 @@ void set_item_active(db::Connection& conn, std::int64_t item_id, bool is_active)
   if (!update_item_active(conn, item_id, is_active)) throw CommandError("Item not found.");
 }
 
+ItemPage load_item_page(db::Connection& conn, const std::optional<std::string>& search, bool include_inactive,
+                        const std::optional<std::string>& sort_key, bool descending, std::int64_t offset,
+                        std::int64_t limit) {
+  if (sort_key && !is_item_sort_key(*sort_key)) throw CommandError("Unknown sort column '" + *sort_key + "'.");
+  if (offset < 0) throw CommandError("The offset cannot be negative.");
+  if (limit < 1 || limit > kMaxItemPageSize) {
+    throw CommandError("A page holds 1 to " + std::to_string(kMaxItemPageSize) + " items.");
+  }
+  return page_items_matching(conn, search, include_inactive, sort_key, descending, offset, limit);
+}
+
 // ---- stock ----
 
 void ensure_whole_quantity(db::Connection& conn, std::int64_t item_id, double quantity) {

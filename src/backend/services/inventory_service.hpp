@@ -34,6 +34,14 @@ void set_item_kiosk_visibility(db::Connection& conn, std::int64_t item_id, bool 
                                bool hide_when_out_of_stock);
 void set_item_active(db::Connection& conn, std::int64_t item_id, bool is_active);
 
+// The most items one page holds.
+inline constexpr std::int64_t kMaxItemPageSize = 500;
+// A page of the item list (see page_items_matching). Refuses an unknown sort key, a negative offset and a
+// limit outside 1..kMaxItemPageSize.
+ItemPage load_item_page(db::Connection& conn, const std::optional<std::string>& search, bool include_inactive,
+                        const std::optional<std::string>& sort_key, bool descending, std::int64_t offset,
+                        std::int64_t limit);
+
 // ---- stock ----
 
 // "Item not found." or "Item '{}' only accepts whole quantities." unless the item takes the quantity.

@@ -50,8 +50,9 @@ export const saveCatalogCharge = (input: T.CatalogChargeInput) =>
 export const deleteCatalogCharge = (chargeId: number) => callCommand<null>("delete_catalog_charge", { chargeId });
 
 // ---- inventory and purchasing ----
-export const listInventoryItems = (search?: string, includeInactive = true) =>
-  callCommand<T.InventoryItem[]>("list_inventory_items", { search, includeInactive });
+/** The whole list, or with `page` one page of it and the count (its typed form: listInventoryPage, shared/itemPages). */
+export const listInventoryItems = (search?: string, includeInactive = true, page: T.InventoryPageArgs | null = null) =>
+  callCommand<T.InventoryItem[]>("list_inventory_items", { search, includeInactive, ...page });
 export const listCheckoutCatalog = (search?: string) =>
   callCommand<T.InventoryItem[]>("list_checkout_catalog", { search });
 export const listKioskCatalog = () => callCommand<T.InventoryItem[]>("list_kiosk_catalog", {});

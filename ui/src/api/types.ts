@@ -218,6 +218,22 @@ export interface InventoryItem {
 
 export type InventoryItemInput = Omit<InventoryItem, "id" | "created_at" | "updated_at">;
 
+/** The columns an item page sorts by. */
+export type InventorySortKey = "name" | "category" | "unit" | "stock_qty" | "cost_price" | "price" | "status";
+/** With `limit`, list_inventory_items answers one page, sorted by `sort` (its own order without one), and the count. */
+export interface InventoryPageArgs {
+  sort?: InventorySortKey;
+  descending?: boolean;
+  offset?: number;
+  /** 1 to 500 items. */
+  limit: number;
+}
+export interface InventoryItemPage {
+  items: InventoryItem[];
+  /** How many items the whole list holds (search and archive filter applied). */
+  total: number;
+}
+
 export interface StockMovement {
   id: number;
   item_id: number;

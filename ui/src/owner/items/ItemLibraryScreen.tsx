@@ -1,5 +1,5 @@
 // The owner's master list of inventory items: create, edit, archive, restore and delete, with pictures.
-import { useRef, useState } from "react";
+import { useState } from "react";
 import { Link } from "react-router";
 import { Plus } from "lucide-react";
 import { Controller } from "react-hook-form";
@@ -13,6 +13,7 @@ import {
   updateInventoryItem,
   type CatalogCategory,
   type InventoryItem,
+  type InventorySortKey,
 } from "../../api";
 import { FormField, NumberField, TextField, useZodForm } from "../../shared/form";
 import { formatMoney } from "../../shared/format";
@@ -20,7 +21,8 @@ import { swallowEnter } from "../../shared/keys";
 import { useGuardedMutation } from "../../shared/mutation";
 import { commandKey, useFailureToast } from "../../shared/query";
 import { ActiveBadge, DeleteRecordDialog, nameColumn, recordActionsColumn, useRecordActions } from "../../shared/records";
-import { useListScreen } from "../../shared/useListScreen";
+import { listInventoryPage } from "../../shared/itemPages";
+import { useServerListScreen } from "../../shared/useListScreen";
 import { CheckField } from "../../shared/ui/CheckField";
 import { ImageGalleryField } from "../../shared/ui/files";
 import { cn } from "../../shared/ui/cn";
@@ -33,7 +35,10 @@ import { itemFormFrom, itemPayload, newItemForm, stockToSend, type ItemFormValue
 import { itemFormSchema } from "./itemSchema";
 
 const ROOT = "/owner-dashboard/03-inventory";
-const KEY = commandKey("list_inventory_items", { includeInactive: true });
+const KEY_COMMAND = "list_inventory_items";
+const KEY_ARGS = { includeInactive: true };
+const KEY = commandKey(KEY_COMMAND, KEY_ARGS);
+const CATEGORIES_KEY = commandKey("list_catalog_categories", { includeInactive: true });
 
 /** The stock as stored right now, read again just before a save; null when the item cannot be found. */
 async function storedStock(item: InventoryItem): Promise<number | null> {
@@ -45,30 +50,16 @@ async function storedStock(item: InventoryItem): Promise<number | null> {
 }
 
 export function ItemLibraryScreen() {
-  // A reload asks the back end for the items matching the search typed so far.
-  const searchRef = useRef("");
-  const query = useQuery({
-    queryKey: KEY,
-    queryFn: async () => {
-      const [items, categories] = await Promise.all([listInventoryItems(searchRef.current, true), listCatalogCategories(true)]);
-      return { items, categories };
-    },
+  // The back end searches, sorts and pages the items: only the page shown travels.
+  const list = useServerListScreen(KEY_COMMAND, KEY_ARGS, async ({ search, sort, descending, offset, limit }) => {
+    const page = await listInventoryPage({ search, includeInactive: true, sort: sort as InventorySortKey | undefined, descending, offset, limit });
+    return { rows: page.items, total: page.total };
   });
+  const query = list.query;
   useFailureToast(query, "Failed to load inventory items.");
-  const categories = query.data?.categories ?? [];
-  const list = useListScreen(query.data?.items, {
-    searchFields: (item) => [item.name, item.category, item.sku ?? "", item.barcode ?? ""],
-    sortAccessors: {
-      name: (item) => item.name,
-      category: (item) => item.category,
-      unit: (item) => item.unit,
-      stock_qty: (item) => item.stock_qty,
-      cost_price: (item) => item.cost_price,
-      price: (item) => item.price,
-      status: (item) => item.is_active,
-    },
-  });
-  searchRef.current = list.state.search;
+  const categoriesQuery = useQuery({ queryKey: CATEGORIES_KEY, queryFn: () => listCatalogCategories(true) });
+  useFailureToast(categoriesQuery, "Failed to load inventory items.");
+  const categories = categoriesQuery.data ?? [];
 
   const [dialogOpen, setDialogOpen] = useState(false);
   const [editing, setEditing] = useState<InventoryItem | null>(null);
@@ -80,7 +71,7 @@ export function ItemLibraryScreen() {
   };
 
   const records = useRecordActions<InventoryItem>({
-    invalidates: [KEY],
+    invalidates: [KEY, CATEGORIES_KEY],
     isActive: (item) => item.is_active,
     toggleActive: (item) => setInventoryItemActive(item.id, !item.is_active),
     noun: "Item",
@@ -127,8 +118,11 @@ export function ItemLibraryScreen() {
         rowKey={(item) => item.id}
         searchPlaceholder="Search by name, SKU, barcode..."
         searchLabel="Search inventory items"
-        onRefresh={() => void query.refetch()}
-        loading={query.isFetching}
+        onRefresh={() => {
+          void query.refetch();
+          void categoriesQuery.refetch();
+        }}
+        loading={list.loading}
         loadingText="Loading inventory..."
         emptyText="No items found."
         columns={[
@@ -219,7 +213,7 @@ function ItemDialog({
       const stock = stockToSend(values.stock_qty, opened.stock_qty, await storedStock(editing));
       return updateInventoryItem(editing.id, itemPayload(values, stock));
     },
-    invalidates: [KEY],
+    invalidates: [KEY, CATEGORIES_KEY],
     successText: editing ? "Item updated." : "Item added.",
     onSuccess: onSaved,
   });

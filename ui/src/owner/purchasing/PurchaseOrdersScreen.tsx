@@ -5,12 +5,13 @@ import { Controller, type UseFormReturn } from "react-hook-form";
 import { useQuery } from "@tanstack/react-query";
 import { Plus, Trash2 } from "lucide-react";
 import { toast } from "sonner";
-import { createReceivedPurchaseOrder, listInventoryItems, listPurchaseOrders, listSuppliers, type PurchaseOrder } from "../../api";
+import { createReceivedPurchaseOrder, listPurchaseOrders, listSuppliers, type PurchaseOrder } from "../../api";
 import { NumberInput, useZodForm } from "../../shared/form";
 import { formatDateTime, formatMoney } from "../../shared/format";
 import { swallowEnter } from "../../shared/keys";
 import { useGuardedMutation } from "../../shared/mutation";
 import { commandKey, useFailureToast } from "../../shared/query";
+import { useItemPicker } from "../../shared/itemPages";
 import { useListScreen } from "../../shared/useListScreen";
 import { cn } from "../../shared/ui/cn";
 import { ListTable } from "../../shared/ui/ListTable";
@@ -29,27 +30,25 @@ import {
 
 const ORDERS_KEY = commandKey("list_purchase_orders");
 
-/** The data of the screen: the items a line may name, the suppliers and the recent orders, loaded together. */
+/** The data of the screen: the suppliers and the recent orders, loaded together. */
 function usePurchaseData() {
   const query = useQuery({
     queryKey: ORDERS_KEY,
     queryFn: async () => {
-      const [items, suppliers, orders] = await Promise.all([listInventoryItems("", false), listSuppliers(""), listPurchaseOrders(30)]);
-      return { items, suppliers, orders };
+      const [suppliers, orders] = await Promise.all([listSuppliers(""), listPurchaseOrders(30)]);
+      return { suppliers, orders };
     },
   });
   useFailureToast(query, "Failed to load purchase order data.");
-  const items = useMemo(() => query.data?.items ?? [], [query.data]);
   const suppliers = useMemo(() => query.data?.suppliers ?? [], [query.data]);
-  return { query, items, suppliers };
+  return { query, suppliers };
 }
 
 export function PurchaseOrdersScreen() {
-  const { query, items, suppliers } = usePurchaseData();
-  const itemOf = useMemo(() => {
-    const byId = new Map(items.map((item) => [String(item.id), item]));
-    return (id: string) => byId.get(id);
-  }, [items]);
+  const { query, suppliers } = usePurchaseData();
+  // The item picker asks the back end as the owner types; a line may name the items it found.
+  const picker = useItemPicker(false, (item) => ({ value: String(item.id), label: `${item.name} [${item.category}]` }));
+  const itemOf = picker.item;
   const schema = useMemo(() => purchaseLineSchema(itemOf), [itemOf]);
   const form = useZodForm(schema, { defaultValues: newPurchaseLineForm() });
   const values = form.watch();
@@ -85,17 +84,7 @@ export function PurchaseOrdersScreen() {
       keywords: [supplier.name, supplier.contact_person ?? "", supplier.phone ?? "", supplier.email ?? ""].join(" "),
     })),
   ];
-  const itemOptions = useMemo(
-    () => [
-      { value: "", label: "Select item", keywords: "select item" },
-      ...items.map((item) => ({
-        value: String(item.id),
-        label: `${item.name} [${item.category}]`,
-        keywords: [item.name, item.category, item.sku ?? "", item.barcode ?? ""].join(" "),
-      })),
-    ],
-    [items],
-  );
+  const itemOptions = [{ value: "", label: "Select item", keywords: "select item" }];
 
   const chooseItem = (value: string) => {
     form.setValue("item_id", value);
@@ -160,6 +149,7 @@ export function PurchaseOrdersScreen() {
             value={values.item_id}
             onChange={chooseItem}
             options={itemOptions}
+            found={picker.search}
             placeholder="Select item"
             searchPlaceholder="Type item name..."
           />

@@ -3,28 +3,32 @@ import { useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { TriangleAlert } from "lucide-react";
 import { toast } from "sonner";
-import { listInventoryItems, listLowStockAlerts, setInventoryStock, type InventoryItem } from "../../api";
+import { listLowStockAlerts, setInventoryStock, type InventoryItem, type InventorySortKey } from "../../api";
 import { NumberInput } from "../../shared/form";
+import { listInventoryPage } from "../../shared/itemPages";
 import { commandKey, useFailureToast } from "../../shared/query";
 import { useRowPress } from "../../shared/rowPress";
-import { useListScreen } from "../../shared/useListScreen";
+import { useListScreen, useServerListScreen } from "../../shared/useListScreen";
 import { ListTable } from "../../shared/ui/ListTable";
 import { Badge, Button } from "../../shared/ui/primitives";
 import { PageHeader } from "../../shared/ui/table";
-import { countDecision, draftCountValue } from "./stockRules";
+import { countDecision } from "./stockRules";
 
 export function StockCountScreen() {
-  const query = useQuery({ queryKey: commandKey("list_inventory_items", { includeInactive: false }), queryFn: () => listInventoryItems("", false) });
-  useFailureToast(query, "Failed to load items.");
   const [entries, setEntries] = useState<Record<number, string>>({});
-  const list = useListScreen(query.data, {
-    searchFields: (item) => [item.name, item.category, item.sku ?? ""],
-    sortAccessors: {
-      name: (item) => item.name,
-      stock_qty: (item) => item.stock_qty,
-      draft_count: (item) => draftCountValue(entries[item.id], item.stock_qty),
+  // The back end searches, sorts and pages the active items. "New Count" sorts by the stored stock, which every
+  // count box starts from.
+  const list = useServerListScreen(
+    "list_inventory_items",
+    { includeInactive: false },
+    async ({ search, sort, descending, offset, limit }) => {
+      const page = await listInventoryPage({ search, includeInactive: false, sort: sort as InventorySortKey | undefined, descending, offset, limit });
+      return { rows: page.items, total: page.total };
     },
-  });
+    { sortKeys: { draft_count: "stock_qty" } },
+  );
+  const query = list.query;
+  useFailureToast(query, "Failed to load items.");
   const [savingRow, runRow] = useRowPress<number>();
 
   const saveCount = (item: InventoryItem) => {

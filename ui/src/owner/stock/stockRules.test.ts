@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { countDecision, draftCountValue } from "./stockRules";
+import { countDecision } from "./stockRules";
 
 describe("saving a stock count", () => {
   it.each([
@@ -17,14 +17,5 @@ describe("saving a stock count", () => {
     ["12345678901234567890", { kind: "refuse", message: "Enter a number below 1,000,000,000." }],
   ])("entry %j: %j", (entry, decision) => {
     expect(countDecision(entry)).toEqual(decision);
-  });
-
-  it.each([
-    [undefined, 9, 9],
-    ["4", 9, 4],
-    ["abc", 9, 0],
-    ["", 9, 0],
-  ])("New Count sorts entry %j with stock %j as %j", (entry, stock, value) => {
-    expect(draftCountValue(entry, stock)).toBe(value);
   });
 });

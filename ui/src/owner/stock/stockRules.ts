@@ -16,9 +16,3 @@ export function countDecision(entry: string | undefined): CountDecision {
   if (count >= AMOUNT_LIMIT) return { kind: "refuse", message: TOO_LARGE };
   return { kind: "save", count };
 }
-
-/** The sort value of the "New Count" column: the entry's number, the stock without an entry, 0 when unreadable. */
-export function draftCountValue(entry: string | undefined, stockQty: number): number {
-  if (entry === undefined) return stockQty;
-  return numberFromText(entry, { emptyValue: 0 }) ?? 0;
-}

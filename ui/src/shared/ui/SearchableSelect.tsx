@@ -1,6 +1,10 @@
 import { useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { Popover } from "radix-ui";
 import { Check, ChevronDown } from "lucide-react";
+import { keepPreviousData, useQuery } from "@tanstack/react-query";
+import { commandKey } from "../query";
+import { useDebouncedValue } from "../useDebounced";
+import { SERVER_SEARCH_DELAY_MS } from "../useListScreen";
 import { cn } from "./cn";
 
 export interface SelectOption {
@@ -12,6 +16,17 @@ export interface SelectOption {
 
 /** How many matching options the open list draws at most. */
 export const SHOWN_OPTIONS = 100;
+
+/**
+ * Options that the back end finds as the user types (a list too long to load whole): asked once the typing
+ * pauses, under commandKey(command, args + the text), so an answer to an older text is never shown.
+ */
+export interface OptionSearch {
+  command: string;
+  args: Record<string, unknown>;
+  /** At most SHOWN_OPTIONS options matching the text, in the back end's order, and how many match in all. */
+  load: (search: string) => Promise<{ options: SelectOption[]; total: number }>;
+}
 
 /** The options whose label and keywords (or value) contain the trimmed, lower-cased search text. */
 export function filterOptions(options: readonly SelectOption[], search: string): SelectOption[] {
@@ -36,10 +51,16 @@ export function SearchableSelect({
   "aria-label": ariaLabel,
   "aria-invalid": ariaInvalid,
   "aria-describedby": ariaDescribedBy,
+  found,
+  selectedLabel,
 }: {
   value: string;
   onChange: (value: string) => void;
+  /** The options at hand; with `found`, those the back end finds follow them. */
   options: SelectOption[];
+  found?: OptionSearch;
+  /** The chosen value's label when it is none of the options at hand (an option found earlier). */
+  selectedLabel?: string;
   placeholder?: string;
   searchPlaceholder?: string;
   emptyLabel?: string;
@@ -55,9 +76,22 @@ export function SearchableSelect({
   const [open, setOpen] = useState(false);
   const [search, setSearch] = useState("");
   const searchRef = useRef<HTMLInputElement>(null);
-  const selected = options.find((option) => option.value === value);
+  const asked = useDebouncedValue(search.trim(), SERVER_SEARCH_DELAY_MS);
+  const foundQuery = useQuery({
+    queryKey: commandKey(found?.command ?? "", { ...found?.args, search: asked }),
+    queryFn: () => found!.load(asked),
+    enabled: open && found !== undefined,
+    placeholderData: keepPreviousData,
+  });
+  const foundOptions = found && open ? foundQuery.data : undefined;
+  const selected =
+    options.find((option) => option.value === value) ??
+    foundOptions?.options.find((option) => option.value === value) ??
+    (selectedLabel !== undefined && value !== "" ? { value, label: selectedLabel } : undefined);
   // A list of thousands (every item of a big shop) draws its first matches only; typing narrows it.
-  const matching = useMemo(() => (open ? filterOptions(options, search) : []), [open, options, search]);
+  const atHand = useMemo(() => (open ? filterOptions(options, search) : []), [open, options, search]);
+  const matching = foundOptions ? [...atHand, ...foundOptions.options] : atHand;
+  const matchCount = foundOptions ? atHand.length + foundOptions.total : matching.length;
   const visible = matching.length > SHOWN_OPTIONS ? matching.slice(0, SHOWN_OPTIONS) : matching;
 
   const choose = (option: SelectOption) => {
@@ -138,9 +172,9 @@ export function SearchableSelect({
                 </div>
               ))
             )}
-            {matching.length > visible.length ? (
+            {matchCount > visible.length ? (
               <div className="px-2 py-1.5 text-xs text-muted-foreground">
-                {visible.length} of {matching.length} shown. Type to narrow the list.
+                {visible.length} of {matchCount} shown. Type to narrow the list.
               </div>
             ) : null}
           </div>
