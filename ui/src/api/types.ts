@@ -422,7 +422,16 @@ export interface HeldOrderDraft {
   updated_at: string;
 }
 
-export type HeldOrderDraftInput = Record<string, unknown>;
+/** A cart set aside: its name, total, the payment typed so far and its lines as the cart held them. */
+export interface HeldOrderDraftInput {
+  name: string;
+  total: number;
+  amount_paid: number;
+  payment_method_code: string;
+  payment_reference: string | null;
+  kiosk_session_id: string | null;
+  lines: HeldOrderDraftLineSnapshot[];
+}
 
 export interface PickupOrder {
   id: number;

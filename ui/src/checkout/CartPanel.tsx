@@ -3,8 +3,9 @@ import { useState } from "react";
 import { Minus, Plus, Trash2 } from "lucide-react";
 import { cartThumbnail, type CartLine } from "../shared/cart";
 import { formatMoney } from "../shared/format";
+import { readNumberText } from "../shared/number";
 import { Button, Input } from "../shared/ui/primitives";
-import { readTyped, settleLineQuantity } from "./checkoutLogic";
+import { settleLineQuantity } from "./checkoutLogic";
 
 export function CartPanel({
   lines,
@@ -87,7 +88,7 @@ function CartLineRow({
             value={text ?? String(line.quantity)}
             onChange={(event) => {
               setText(event.target.value);
-              const read = readTyped(event.target.value);
+              const read = readNumberText(event.target.value);
               if (read.kind === "number" && read.value > 0) onQuantity(read.value);
             }}
             onBlur={() => {

@@ -2,12 +2,11 @@
 // kiosk orders and held orders into the cart.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Link, useLocation, useNavigate, useSearchParams } from "react-router";
-import { useQuery } from "@tanstack/react-query";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { toast } from "sonner";
 import {
   createHeldOrderDraft,
   deleteHeldOrderDraft,
-  errorText,
   getHeldOrderDraft,
   getKioskOrder,
   getReceiptSettings,
@@ -15,10 +14,9 @@ import {
   listCatalogDiscounts,
   listCheckoutCatalog,
   listEnabledPaymentMethods,
-  listItemModifiers,
   processCheckout,
 } from "../api";
-import type { CatalogModifier, HeldOrderDraft, InventoryItem, SaleDetail } from "../api/types";
+import type { CatalogModifier, HeldOrderDraftInput, InventoryItem, KioskOrder, SaleDetail } from "../api/types";
 import { receiptSettingsFrom, DEFAULT_RECEIPT_SETTINGS, type ReceiptSettingsValues } from "../receipts";
 import {
   amountCovering,
@@ -26,30 +24,41 @@ import {
   cartLinesFromKioskOrder,
   checkRequiredGroups,
   buildSelectionPayload,
-  initialOptionCounts,
   makeCartLine,
   pricingLines,
   selectedOptionsOf,
   unitTotalOf,
   type CartLine,
-  type OptionCounts,
 } from "../shared/cart";
+import { useZodForm } from "../shared/form";
 import { useGuardedMutation } from "../shared/mutation";
-import { useFailureToast } from "../shared/query";
+import { commandKey, useFailureToast } from "../shared/query";
 import { twoDecimals } from "../shared/format";
 import { priceCart } from "../shared/pricing";
+import { useRowPress } from "../shared/rowPress";
 import type { ScreenProps } from "../shared/screens";
 import { PageHeader } from "../shared/ui/table";
 import { CartPanel } from "./CartPanel";
 import { CatalogPanel } from "./CatalogPanel";
-import { checkoutRequestOf, handoverOf, heldOrderInputOf, settleAmountText } from "./checkoutLogic";
+import {
+  amountRaisedToTotal,
+  checkoutRequestOf,
+  handoverOf,
+  heldOrderDraftOf,
+  holdRefusal,
+  paymentSchema,
+  saleRefusal,
+  type PaymentForm,
+} from "./checkoutLogic";
 import { HoldDialog } from "./HoldDialog";
-import { ItemDetailDialog, type ItemChoice, type ItemDialogState } from "./ItemDetailDialog";
+import { ItemDetailDialog, itemModifiersQuery, type ItemChoice, type ItemDialogState } from "./ItemDetailDialog";
 import { CheckoutFooter, PaymentFields, type PaymentProps } from "./PaymentPanel";
 import { Card } from "../shared/ui/primitives";
 import { SaleReceiptDialog } from "./SaleReceiptDialog";
+import { useHandover } from "./useHandover";
 
-const START_UP_KEY = ["checkout", "start-up"] as const;
+// The catalog read at start-up, with the payment methods, receipt settings, discounts and charges read beside it.
+const START_UP_KEY = commandKey("list_checkout_catalog", { search: "" });
 
 interface StartUp {
   items: InventoryItem[];
@@ -77,8 +86,6 @@ interface LoadedKioskOrder {
   queueNumber: string;
 }
 
-class HandoverError extends Error {}
-
 export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
   const startUp = useQuery({ queryKey: START_UP_KEY, queryFn: loadStartUp });
   useFailureToast(startUp, "Failed to load checkout data.");
@@ -88,10 +95,6 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
   const settings = data?.settings ?? DEFAULT_RECEIPT_SETTINGS;
 
   const [lines, setLines] = useState<CartLine[]>([]);
-  const [methodCode, setMethodCode] = useState("cash");
-  const [amountText, setAmountText] = useState("0");
-  const [reference, setReference] = useState("");
-  const [sessionText, setSessionText] = useState("");
   const [kioskOrder, setKioskOrder] = useState<LoadedKioskOrder | null>(null);
   const [heldOrderId, setHeldOrderId] = useState<number | null>(null);
   const [lastSale, setLastSale] = useState<SaleDetail | null>(null);
@@ -99,38 +102,57 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
   const [holdOpen, setHoldOpen] = useState(false);
   const [dialog, setDialog] = useState<ItemDialogState | null>(null);
 
-  // The selected method stays when it is still offered, else the first one.
-  useEffect(() => {
-    if (methods.length > 0 && !methods.some((m) => m.method_code === methodCode)) setMethodCode(methods[0].method_code);
-  }, [methods, methodCode]);
-  const method = methods.find((m) => m.method_code === methodCode);
-
   const pricing = useMemo(
     () => priceCart(pricingLines(lines), data?.discounts ?? [], data?.charges ?? []),
     [lines, data],
   );
   const total = pricing.total;
 
-  // The amount follows the cart: "0" for an empty cart, raised to what the sale will ask for when below it.
+  // ---- the payment form, checked against the sale as shown ----
+  const schema = useMemo(() => paymentSchema({ total, methods }), [total, methods]);
+  const form = useZodForm(schema, { defaultValues: { methodCode: "cash", amount: "0", reference: "", session: "" } });
+  const methodCode = form.watch("methodCode");
+
+  /** Fills a payment field for the cashier; once a check has failed, the field is checked again. */
+  const setPayment = useCallback(
+    (name: keyof PaymentForm, value: string) => {
+      if (form.getValues(name) === value) return;
+      form.setValue(name, value, { shouldValidate: form.formState.isSubmitted });
+    },
+    [form],
+  );
+
+  // The selected method stays when it is still offered, else the first one.
   useEffect(() => {
-    setAmountText((text) => settleAmountText(text, total, lines.length === 0));
-  }, [total, lines.length]);
+    if (methods.length > 0 && !methods.some((m) => m.method_code === methodCode)) setPayment("methodCode", methods[0].method_code);
+  }, [methods, methodCode, setPayment]);
+
+  // The amount follows the cart: "0" for an empty cart, raised to what the sale will ask for when below it.
+  const cartEmpty = lines.length === 0;
+  const settleAmount = useCallback(
+    () => setPayment("amount", amountRaisedToTotal(form.getValues("amount"), total, cartEmpty)),
+    [form, setPayment, total, cartEmpty],
+  );
+  useEffect(() => settleAmount(), [settleAmount, lines.length]);
 
   const linesRef = useRef(lines);
   linesRef.current = lines;
 
   /** Every change of the cart by the cashier; a cart emptied forgets the order it was loaded from. */
-  const changeLines = useCallback((change: (lines: CartLine[]) => CartLine[]) => {
-    const current = linesRef.current;
-    const next = change(current);
-    linesRef.current = next;
-    setLines(next);
-    if (next.length === 0 && current.length > 0) {
-      setKioskOrder(null);
-      setHeldOrderId(null);
-      setSessionText("");
-    }
-  }, []);
+  const changeLines = useCallback(
+    (change: (lines: CartLine[]) => CartLine[]) => {
+      const current = linesRef.current;
+      const next = change(current);
+      linesRef.current = next;
+      setLines(next);
+      if (next.length === 0 && current.length > 0) {
+        setKioskOrder(null);
+        setHeldOrderId(null);
+        setPayment("session", "");
+      }
+    },
+    [setPayment],
+  );
 
   // A new sale starts from the catalog's current prices, discounts and charges.
   const refetchStartUp = startUp.refetch;
@@ -142,86 +164,52 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
     [changeLines, refetchStartUp],
   );
 
-  // ---- the item dialog ----
-  const dialogTicket = useRef(0);
-
-  const openDialog = useCallback((item: InventoryItem, groups: CatalogModifier[] | null) => {
-    const ticket = ++dialogTicket.current;
-    setDialog({ item, groups, counts: groups ? initialOptionCounts(groups) : {} });
-    if (groups) return;
-    listItemModifiers(item.id, false).then(
-      (loaded) => {
-        // A late answer for an item that is no longer in the dialog is dropped.
-        if (dialogTicket.current !== ticket) return;
-        setDialog((d) => (d && d.item.id === item.id ? { ...d, groups: loaded, counts: initialOptionCounts(loaded) } : d));
-      },
-      () => {
-        if (dialogTicket.current !== ticket) return;
-        setDialog((d) => (d && d.item.id === item.id ? { ...d, groups: [], counts: {} } : d));
-      },
-    );
-  }, []);
-
-  const closeDialog = useCallback(() => {
-    dialogTicket.current += 1;
-    setDialog(null);
-  }, []);
-
-  const addingItem = useRef(new Set<number>());
-  const quickAdd = useCallback(
-    async (item: InventoryItem) => {
-      // One press adds one line, also when the add-on lookup is slow.
-      if (addingItem.current.has(item.id)) return;
-      addingItem.current.add(item.id);
+  // ---- the item dialog and the quick add ----
+  const queryClient = useQueryClient();
+  const [, pressAdd] = useRowPress<number>();
+  // One press adds one line, also when the add-on lookup is slow; an item with add-ons opens its dialog.
+  const quickAdd = (item: InventoryItem) =>
+    pressAdd(item.id, async () => {
+      let groups: CatalogModifier[] = [];
       try {
-        let groups: CatalogModifier[] = [];
-        try {
-          groups = await listItemModifiers(item.id, false);
-        } catch {
-          groups = [];
-        }
-        if (groups.length > 0) openDialog(item, groups);
-        else appendLine(makeCartLine(item));
-      } finally {
-        addingItem.current.delete(item.id);
+        groups = await queryClient.fetchQuery(itemModifiersQuery(item.id));
+      } catch {
+        groups = [];
       }
-    },
-    [appendLine, openDialog],
-  );
+      if (groups.length > 0) setDialog({ item, groups });
+      else appendLine(makeCartLine(item));
+    });
 
-  const addFromDialog = useCallback(
-    (choice: ItemChoice): string | null => {
-      if (!dialog) return null;
-      const problem = checkRequiredGroups(choice.groups, choice.counts);
-      if (problem) {
-        toast.error(problem);
-        return problem;
-      }
-      const options = selectedOptionsOf(choice.groups, choice.counts);
-      const notes = choice.notes.trim();
-      appendLine(
-        makeCartLine(
-          dialog.item,
-          Math.max(1, choice.quantity),
-          unitTotalOf(dialog.item, options),
-          buildSelectionPayload(choice.counts, notes),
-          options,
-          notes === "" ? null : notes,
-        ),
-      );
-      closeDialog();
-      return null;
-    },
-    [appendLine, closeDialog, dialog],
-  );
+  const addFromDialog = (choice: ItemChoice): string | null => {
+    if (!dialog) return null;
+    const problem = checkRequiredGroups(choice.groups, choice.counts);
+    if (problem) {
+      toast.error(problem);
+      return problem;
+    }
+    const options = selectedOptionsOf(choice.groups, choice.counts);
+    const notes = choice.notes.trim();
+    appendLine(
+      makeCartLine(
+        dialog.item,
+        Math.max(1, choice.quantity),
+        unitTotalOf(dialog.item, options),
+        buildSelectionPayload(choice.counts, notes),
+        options,
+        notes === "" ? null : notes,
+      ),
+    );
+    setDialog(null);
+    return null;
+  };
 
   // ---- completing the sale ----
+  /** A new, empty sale: the cart, the reference and the session go, the method stays. */
   const clearAfterSale = () => {
     setLines([]);
-    setReference("");
-    setSessionText("");
     setKioskOrder(null);
     setHeldOrderId(null);
+    form.reset({ methodCode: form.getValues("methodCode"), amount: "0", reference: "", session: "" });
   };
 
   const checkout = useGuardedMutation({
@@ -244,26 +232,26 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
 
   const completeCheckout = () => {
     if (checkout.busy) return;
-    const result = checkoutRequestOf({
-      lines,
-      amountText,
-      total,
-      method,
-      methodCode,
-      reference,
-      sessionText,
-      kioskOrderId: kioskOrder?.id ?? null,
-    });
-    if ("error" in result) {
-      toast.error(result.error);
+    const refusal = saleRefusal(lines);
+    if (refusal) {
+      toast.error(refusal);
       return;
     }
-    void checkout.run({ request: result.request, heldOrderId, queue: kioskOrder?.queueNumber ?? null });
+    const sold = lines;
+    const kiosk = kioskOrder;
+    const held = heldOrderId;
+    void form.handleSubmit((payment) =>
+      checkout.run({
+        request: checkoutRequestOf(payment, sold, kiosk?.id ?? null),
+        heldOrderId: held,
+        queue: kiosk?.queueNumber ?? null,
+      }),
+    )();
   };
 
   // ---- holding the cart ----
   const hold = useGuardedMutation({
-    mutationFn: async (vars: { input: Record<string, unknown>; replaces: number | null }) => {
+    mutationFn: async (vars: { input: HeldOrderDraftInput; replaces: number | null }) => {
       const saved = await createHeldOrderDraft(vars.input);
       // The draft this cart was loaded from is replaced by the new one, never left as a second copy.
       let oldCleared = true;
@@ -278,7 +266,6 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
     },
     onSuccess: ({ saved, oldCleared }) => {
       clearAfterSale();
-      setAmountText("0");
       setHoldOpen(false);
       toast.success(`${saved.name} saved to Held Orders.`);
       if (!oldCleared) toast.error("The cart was held, but its earlier held order could not be cleared.");
@@ -287,21 +274,12 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
 
   const saveHold = (name: string) => {
     if (hold.busy) return;
-    const result = heldOrderInputOf({
-      name,
-      lines,
-      total,
-      amountText,
-      methodCode,
-      reference,
-      sessionText,
-      kioskOrderLoaded: kioskOrder !== null,
-    });
-    if ("error" in result) {
-      toast.error(result.error);
+    const refusal = holdRefusal(lines, kioskOrder !== null);
+    if (refusal) {
+      toast.error(refusal);
       return;
     }
-    void hold.run({ input: result.draft, replaces: heldOrderId });
+    void hold.run({ input: heldOrderDraftOf(name, lines, total, form.getValues()), replaces: heldOrderId });
   };
 
   // ---- hand-overs from the kiosk queue and the held orders screen ----
@@ -309,96 +287,59 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
   const location = useLocation();
   const navigate = useNavigate();
   const handover = useMemo(() => handoverOf(searchParams, location.state), [searchParams, location.state]);
-  const kioskTokens = useRef({ loaded: "", inFlight: "" });
-  const heldIds = useRef<{ loaded: number | null; inFlight: number | null }>({ loaded: null, inFlight: null });
-  const itemsRef = useRef(items);
-  itemsRef.current = items;
-  const dataRef = useRef(data);
-  dataRef.current = data;
   const ready = data !== undefined;
+  const dropAddress = () => navigate("/service-terminal", { replace: true, state: null });
 
-  const dropAddress = useCallback(() => navigate("/service-terminal", { replace: true, state: null }), [navigate]);
+  const kioskHandover = handover.kiosk;
+  useHandover(
+    ready && kioskHandover ? kioskHandover.token : null,
+    () => getKioskOrder(kioskHandover!.orderId),
+    (order: KioskOrder | null) => {
+      if (!order) throw new Error("Kiosk order not found.");
+      if (order.status === "served" || order.status === "cancelled") throw new Error("That kiosk order is already closed.");
+      const cart = cartLinesFromKioskOrder(order.order_json, items);
+      if (cart.length === 0) throw new Error("This kiosk order has no valid lines.");
+      setLines(cart);
+      setKioskOrder({ id: order.id, queueNumber: order.queue_number });
+      setHeldOrderId(null);
+      setPayment("session", order.session_id);
+      // The amount starts at the total the screen shows for these lines, discounts and charges included.
+      setPayment("amount", amountCovering(priceCart(pricingLines(cart), data?.discounts ?? [], data?.charges ?? []).total));
+      toast.success(`Loaded queue ${order.queue_number} into checkout.`);
+    },
+    dropAddress,
+  );
 
-  useEffect(() => {
-    if (!ready || !handover.kiosk) return;
-    const { orderId, token } = handover.kiosk;
-    if (token === kioskTokens.current.loaded || token === kioskTokens.current.inFlight) return;
-    kioskTokens.current.inFlight = token;
-    const current = () => kioskTokens.current.inFlight === token;
-    (async () => {
-      try {
-        const order = await getKioskOrder(orderId);
-        if (!current()) return;
-        if (!order) throw new HandoverError("Kiosk order not found.");
-        if (order.status === "served" || order.status === "cancelled") throw new HandoverError("That kiosk order is already closed.");
-        const cart = cartLinesFromKioskOrder(order.order_json, itemsRef.current);
-        if (cart.length === 0) throw new HandoverError("This kiosk order has no valid lines.");
-        setLines(cart);
-        setSessionText(order.session_id);
-        setKioskOrder({ id: order.id, queueNumber: order.queue_number });
-        setHeldOrderId(null);
-        // The amount starts at the total the screen shows for these lines, discounts and charges included.
-        const shownTotal = priceCart(pricingLines(cart), dataRef.current?.discounts ?? [], dataRef.current?.charges ?? []).total;
-        setAmountText(amountCovering(shownTotal));
-        kioskTokens.current.loaded = token;
-        toast.success(`Loaded queue ${order.queue_number} into checkout.`);
-      } catch (error) {
-        if (!current()) return;
-        toast.error(error instanceof Error ? `Error: ${error.message}` : errorText(error));
-      }
-      if (!current()) return;
-      kioskTokens.current.inFlight = "";
-      dropAddress();
-    })();
-  }, [ready, handover.kiosk, dropAddress]);
-
-  useEffect(() => {
-    if (!ready || handover.heldOrderId === null) return;
-    const id = handover.heldOrderId;
-    if (id === heldIds.current.loaded || id === heldIds.current.inFlight) return;
-    heldIds.current.inFlight = id;
-    const current = () => heldIds.current.inFlight === id;
-    (async () => {
-      try {
-        const draft: HeldOrderDraft | null = await getHeldOrderDraft(id);
-        if (!current()) return;
-        if (!draft) throw new HandoverError("Held order not found.");
-        if (draft.lines.length === 0) throw new HandoverError("This held order does not have any lines.");
-        setLines(cartLinesFromHeldOrder(draft));
-        setMethodCode(draft.payment_method_code || "cash");
-        setAmountText(twoDecimals(Math.max(draft.amount_paid, draft.total)));
-        setReference(draft.payment_reference ?? "");
-        setSessionText(draft.kiosk_session_id ?? "");
-        setKioskOrder(null);
-        setHeldOrderId(draft.id);
-        heldIds.current.loaded = id;
-        toast.success(`Loaded ${draft.name} into checkout.`);
-      } catch (error) {
-        if (!current()) return;
-        toast.error(error instanceof Error ? `Error: ${error.message}` : errorText(error));
-      }
-      if (!current()) return;
-      heldIds.current.inFlight = null;
-      dropAddress();
-    })();
-  }, [ready, handover.heldOrderId, dropAddress]);
+  const heldHandover = handover.heldOrderId;
+  useHandover(
+    ready && heldHandover !== null ? String(heldHandover) : null,
+    () => getHeldOrderDraft(heldHandover!),
+    (draft) => {
+      if (!draft) throw new Error("Held order not found.");
+      if (draft.lines.length === 0) throw new Error("This held order does not have any lines.");
+      setLines(cartLinesFromHeldOrder(draft));
+      setKioskOrder(null);
+      setHeldOrderId(draft.id);
+      setPayment("methodCode", draft.payment_method_code || "cash");
+      setPayment("amount", twoDecimals(Math.max(draft.amount_paid, draft.total)));
+      setPayment("reference", draft.payment_reference ?? "");
+      setPayment("session", draft.kiosk_session_id ?? "");
+      toast.success(`Loaded ${draft.name} into checkout.`);
+    },
+    dropAddress,
+  );
 
   const paymentProps: PaymentProps = {
+    form,
     methods,
-    methodCode,
     onMethodChange: (code) => {
-      setMethodCode(code);
-      if (!methods.find((m) => m.method_code === code)?.requires_reference) setReference("");
+      setPayment("methodCode", code);
+      if (!methods.find((m) => m.method_code === code)?.requires_reference) setPayment("reference", "");
     },
-    amountText,
-    onAmountChange: setAmountText,
-    onAmountLeave: () => setAmountText((text) => settleAmountText(text, total, lines.length === 0)),
-    reference,
-    onReferenceChange: setReference,
-    sessionText,
-    onSessionChange: setSessionText,
+    onAmountChange: (text) => setPayment("amount", text),
+    onAmountLeave: settleAmount,
     pricing,
-    cartEmpty: lines.length === 0,
+    cartEmpty,
     kioskQueue: kioskOrder?.queueNumber ?? null,
     processing: checkout.busy,
     onHold: () => setHoldOpen(true),
@@ -424,7 +365,7 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
         <CatalogPanel
           items={items}
           loading={startUp.isPending}
-          onDetails={(item) => openDialog(item, null)}
+          onDetails={(item) => setDialog({ item })}
           onAdd={(item) => void quickAdd(item)}
         />
         <Card className="flex flex-col overflow-hidden lg:min-h-0">
@@ -436,12 +377,7 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
         </Card>
       </div>
 
-      <ItemDetailDialog
-        state={dialog}
-        onCountsChange={(counts: OptionCounts) => setDialog((d) => (d ? { ...d, counts } : d))}
-        onClose={closeDialog}
-        onAdd={addFromDialog}
-      />
+      <ItemDetailDialog state={dialog} onClose={() => setDialog(null)} onAdd={addFromDialog} />
       <HoldDialog
         open={holdOpen}
         onOpenChange={setHoldOpen}

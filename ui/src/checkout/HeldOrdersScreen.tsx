@@ -7,7 +7,7 @@ import type { HeldOrderDraft } from "../api/types";
 import { useFollowedChoice } from "../shared/choice";
 import { formatDateTime, formatMoney } from "../shared/format";
 import { useGuardedMutation } from "../shared/mutation";
-import { useFailureToast } from "../shared/query";
+import { commandKey, useFailureToast } from "../shared/query";
 import type { ScreenProps } from "../shared/screens";
 import { useListScreen } from "../shared/useListScreen";
 import { ConfirmDialog } from "../shared/ui/ConfirmDialog";
@@ -20,9 +20,11 @@ export function draftItemCount(draft: Pick<HeldOrderDraft, "lines">): number {
   return draft.lines.reduce((sum, line) => sum + line.quantity, 0);
 }
 
+const DRAFTS_KEY = commandKey("list_held_order_drafts");
+
 export function HeldOrdersScreen(_props: ScreenProps<"HeldOrders">) {
   const navigate = useNavigate();
-  const drafts = useQuery({ queryKey: ["held-orders"], queryFn: listHeldOrderDrafts });
+  const drafts = useQuery({ queryKey: DRAFTS_KEY, queryFn: listHeldOrderDrafts });
   useFailureToast(drafts, "Failed to load held orders.");
   const rows = drafts.data;
   // The same draft while it is listed, else the first, else none.
@@ -41,7 +43,7 @@ export function HeldOrdersScreen(_props: ScreenProps<"HeldOrders">) {
 
   const remove = useGuardedMutation({
     mutationFn: (draft: HeldOrderDraft) => deleteHeldOrderDraft(draft.id),
-    invalidates: [["held-orders"]],
+    invalidates: [DRAFTS_KEY],
     successText: (_data, draft) => `${draft.name} removed.`,
   });
 

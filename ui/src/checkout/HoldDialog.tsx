@@ -1,9 +1,10 @@
 // "Save as Held Order": the name of the held cart, with its line count and total.
-import { useEffect, useId, useState } from "react";
+import { useEffect, useId } from "react";
+import { TextField, useZodForm } from "../shared/form";
 import { formatMoney } from "../shared/format";
 import { Modal } from "../shared/ui/Modal";
-import { Button, Input, Label } from "../shared/ui/primitives";
-import { defaultHoldName } from "./checkoutLogic";
+import { Button } from "../shared/ui/primitives";
+import { defaultHoldName, holdSchema } from "./checkoutLogic";
 
 export function HoldDialog({
   open,
@@ -18,14 +19,15 @@ export function HoldDialog({
   itemCount: number;
   total: number;
   saving: boolean;
+  /** Called with the checked name, trimmed. */
   onSave: (name: string) => void;
 }) {
   const id = useId();
-  const [name, setName] = useState("");
+  const form = useZodForm(holdSchema, { defaultValues: { name: "" } });
   // The suggested name is the moment the dialog opened.
   useEffect(() => {
-    if (open) setName(defaultHoldName(new Date()));
-  }, [open]);
+    if (open) form.reset({ name: defaultHoldName(new Date()) });
+  }, [open, form]);
   return (
     <Modal
       open={open}
@@ -45,24 +47,8 @@ export function HoldDialog({
         </>
       }
     >
-      <form
-        id={`${id}-form`}
-        noValidate
-        className="space-y-4"
-        onSubmit={(event) => {
-          event.preventDefault();
-          onSave(name);
-        }}
-      >
-        <div className="space-y-1.5">
-          <Label htmlFor={`${id}-name`}>Held Order Name</Label>
-          <Input
-            id={`${id}-name`}
-            placeholder="e.g. Counter 2 / waiting customer"
-            value={name}
-            onChange={(event) => setName(event.target.value)}
-          />
-        </div>
+      <form id={`${id}-form`} noValidate className="space-y-4" onSubmit={form.handleSubmit(({ name }) => onSave(name))}>
+        <TextField form={form} name="name" label="Held Order Name" placeholder="e.g. Counter 2 / waiting customer" />
         <dl className="grid grid-cols-2 gap-2 text-sm">
           <div className="rounded-lg border p-3">
             <dt className="text-muted-foreground">Items</dt>

@@ -1,8 +1,11 @@
 // The item detail dialog: pictures, price, quantity, notes and the item's variant and add-on groups.
 import { Fragment, useState } from "react";
+import { useQuery } from "@tanstack/react-query";
 import { ChevronLeft, ChevronRight, Minus, Plus } from "lucide-react";
+import { listItemModifiers } from "../api";
 import type { CatalogModifier, CatalogModifierOption, InventoryItem } from "../api/types";
 import {
+  initialOptionCounts,
   isOptionOutOfStock,
   optionCount,
   selectedOptionsOf,
@@ -12,16 +15,25 @@ import {
   type OptionCounts,
 } from "../shared/cart";
 import { formatMoney, parseImageList } from "../shared/format";
+import { readNumberText } from "../shared/number";
+import { commandKey } from "../shared/query";
 import { cn } from "../shared/ui/cn";
 import { Modal } from "../shared/ui/Modal";
 import { Badge, Button, Input, Label } from "../shared/ui/primitives";
-import { readTyped, settleDialogQuantity } from "./checkoutLogic";
+import { settleDialogQuantity } from "./checkoutLogic";
+
+/** The item's active variant and add-on groups, keyed by the item. */
+export function itemModifiersQuery(itemId: number) {
+  return {
+    queryKey: commandKey("list_item_modifiers", { itemId }),
+    queryFn: () => listItemModifiers(itemId, false),
+  };
+}
 
 export interface ItemDialogState {
   item: InventoryItem;
-  /** null while the groups are loading. */
-  groups: CatalogModifier[] | null;
-  counts: OptionCounts;
+  /** The groups when the opener has them already; otherwise the dialog loads them. */
+  groups?: CatalogModifier[];
 }
 
 export interface ItemChoice {
@@ -33,12 +45,10 @@ export interface ItemChoice {
 
 export function ItemDetailDialog({
   state,
-  onCountsChange,
   onClose,
   onAdd,
 }: {
   state: ItemDialogState | null;
-  onCountsChange: (counts: OptionCounts) => void;
   onClose: () => void;
   /** Answers an error message to show, or null when the line was added. */
   onAdd: (choice: ItemChoice) => string | null;
@@ -53,25 +63,27 @@ export function ItemDetailDialog({
       description="Choose the version, the extras and how many."
       className="max-w-2xl"
     >
-      {state ? (
-        <ItemDetailBody key={state.item.id} state={state} onCountsChange={onCountsChange} onClose={onClose} onAdd={onAdd} />
-      ) : null}
+      {state ? <ItemDetailBody key={state.item.id} state={state} onClose={onClose} onAdd={onAdd} /> : null}
     </Modal>
   );
 }
 
 function ItemDetailBody({
   state,
-  onCountsChange,
   onClose,
   onAdd,
 }: {
   state: ItemDialogState;
-  onCountsChange: (counts: OptionCounts) => void;
   onClose: () => void;
   onAdd: (choice: ItemChoice) => string | null;
 }) {
-  const { item, groups, counts } = state;
+  const { item } = state;
+  const loaded = useQuery({ ...itemModifiersQuery(item.id), enabled: state.groups === undefined });
+  // A failed load shows the item without add-ons.
+  const groups = state.groups ?? (loaded.isError ? [] : (loaded.data ?? null));
+  // The counts start at the groups' defaults once the groups are known; the cashier's changes replace them.
+  const [chosen, setChosen] = useState<OptionCounts | null>(null);
+  const counts = chosen ?? (groups ? initialOptionCounts(groups) : {});
   const [quantity, setQuantity] = useState(1);
   const [quantityText, setQuantityText] = useState("1");
   const [notes, setNotes] = useState("");
@@ -82,7 +94,7 @@ function ItemDetailBody({
   const unitTotal = unitTotalOf(item, options);
   const addonsTotal = unitTotal - item.price;
   // While the field holds a number it counts as typed; the minimum applies when the field is left.
-  const typed = readTyped(quantityText);
+  const typed = readNumberText(quantityText);
   const shownQuantity = typed.kind === "number" && typed.value > 0 ? typed.value : quantity;
 
   const setBoth = (value: number) => {
@@ -192,7 +204,7 @@ function ItemDetailBody({
         <p className="text-sm text-muted-foreground">No add-ons configured for this item.</p>
       ) : (
         groups.map((group) => (
-          <OptionGroup key={group.id} group={group} counts={counts} onCountsChange={onCountsChange} />
+          <OptionGroup key={group.id} group={group} counts={counts} onCountsChange={setChosen} />
         ))
       )}
 

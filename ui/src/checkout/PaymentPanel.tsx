@@ -1,25 +1,22 @@
 // The payment side of checkout: method, tendered amount, change, reference, the sale's total and the buttons.
-import { useId } from "react";
+import { Controller, useWatch, type UseFormReturn } from "react-hook-form";
 import type { PaymentMethod } from "../api/types";
 import { quickTenderAmounts } from "../shared/cart";
 import { changeDue, remainingBalance, toCentavos } from "../shared/centavos";
+import { FormField, NumberInput, TextField } from "../shared/form";
 import { formatMoney, twoDecimals } from "../shared/format";
 import type { CartPricing } from "../shared/pricing";
 import { SearchableSelect } from "../shared/ui/SearchableSelect";
-import { Button, Input, Label } from "../shared/ui/primitives";
-import { methodKeywords, tenderedOf } from "./checkoutLogic";
+import { Button } from "../shared/ui/primitives";
+import { methodKeywords, tenderedOf, type Payment, type PaymentForm } from "./checkoutLogic";
 
 export interface PaymentProps {
+  form: UseFormReturn<PaymentForm, unknown, Payment>;
   methods: PaymentMethod[];
-  methodCode: string;
   onMethodChange: (code: string) => void;
-  amountText: string;
+  /** Puts an amount into the amount field (the quick amounts). */
   onAmountChange: (text: string) => void;
   onAmountLeave: () => void;
-  reference: string;
-  onReferenceChange: (text: string) => void;
-  sessionText: string;
-  onSessionChange: (text: string) => void;
   pricing: CartPricing;
   cartEmpty: boolean;
   kioskQueue: string | null;
@@ -28,21 +25,9 @@ export interface PaymentProps {
   onComplete: () => void;
 }
 
-/** The payment fields: method, amount, queue / session, quick amounts, reference and the total's make-up. */
-export function PaymentFields({
-  methods,
-  methodCode,
-  onMethodChange,
-  amountText,
-  onAmountChange,
-  reference,
-  onReferenceChange,
-  sessionText,
-  onSessionChange,
-  pricing,
-  kioskQueue,
-}: PaymentProps) {
-  const ids = useId();
+/** The payment fields: method, queue / session, quick amounts, reference and the total's make-up. */
+export function PaymentFields({ form, methods, onMethodChange, onAmountChange, pricing, kioskQueue }: PaymentProps) {
+  const [methodCode, amountText] = useWatch({ control: form.control, name: ["methodCode", "amount"] });
   const method = methods.find((m) => m.method_code === methodCode);
   const requiresReference = method?.requires_reference ?? false;
   const cash = methodCode === "cash";
@@ -59,19 +44,18 @@ export function PaymentFields({
         </div>
       ) : null}
 
-      <div className="space-y-1.5">
-        <Label id={`${ids}-method-label`} htmlFor={`${ids}-method`}>
-          Payment Method
-        </Label>
-        <SearchableSelect
-          id={`${ids}-method`}
-          value={methodCode}
-          onChange={onMethodChange}
-          placeholder="Select payment method"
-          searchPlaceholder="Type payment method..."
-          options={methods.map((m) => ({ value: m.method_code, label: m.display_name, keywords: methodKeywords(m) }))}
-        />
-      </div>
+      <FormField label="Payment Method">
+        {(ids) => (
+          <SearchableSelect
+            id={ids.id}
+            value={methodCode}
+            onChange={onMethodChange}
+            placeholder="Select payment method"
+            searchPlaceholder="Type payment method..."
+            options={methods.map((m) => ({ value: m.method_code, label: m.display_name, keywords: methodKeywords(m) }))}
+          />
+        )}
+      </FormField>
 
       {cash ? (
         <div>
@@ -80,10 +64,7 @@ export function PaymentFields({
         </div>
       ) : null}
 
-      <div className="space-y-1.5">
-        <Label htmlFor={`${ids}-session`}>Queue / Session No.</Label>
-        <Input id={`${ids}-session`} value={sessionText} onChange={(event) => onSessionChange(event.target.value)} />
-      </div>
+      <TextField form={form} name="session" label="Queue / Session No." />
 
       {cash && quick.length > 0 ? (
         <div className="flex flex-wrap gap-1.5" role="group" aria-label="Quick amounts">
@@ -104,15 +85,7 @@ export function PaymentFields({
       ) : null}
 
       {requiresReference ? (
-        <div className="space-y-1.5">
-          <Label htmlFor={`${ids}-reference`}>Reference Number</Label>
-          <Input
-            id={`${ids}-reference`}
-            placeholder="Reference number"
-            value={reference}
-            onChange={(event) => onReferenceChange(event.target.value)}
-          />
-        </div>
+        <TextField form={form} name="reference" label="Reference Number" placeholder="Reference number" />
       ) : null}
 
       <dl className="space-y-1 rounded-lg bg-muted/50 p-3 text-sm">
@@ -146,12 +119,9 @@ export function PaymentFields({
 
 /** Always in view: the total, what was tendered, the change, and the two buttons. */
 export function CheckoutFooter({
+  form,
   methods,
-  methodCode,
-  amountText,
-  onAmountChange,
   onAmountLeave,
-  reference,
   pricing,
   cartEmpty,
   kioskQueue,
@@ -159,7 +129,7 @@ export function CheckoutFooter({
   onHold,
   onComplete,
 }: PaymentProps) {
-  const id = useId();
+  const [methodCode, amountText, reference] = useWatch({ control: form.control, name: ["methodCode", "amount", "reference"] });
   const requiresReference = methods.find((m) => m.method_code === methodCode)?.requires_reference ?? false;
   const cash = methodCode === "cash";
   const total = pricing.total;
@@ -173,21 +143,29 @@ export function CheckoutFooter({
             {formatMoney(total)}
           </div>
         </div>
-        <div className="space-y-1">
-          <Label htmlFor={`${id}-amount`} className="text-xs">
-            {cash ? "Cash Received" : "Tender Amount"}
-          </Label>
-          <Input
-            id={`${id}-amount`}
-            inputMode="decimal"
-            autoComplete="off"
-            placeholder={cash ? undefined : "Amount paid"}
-            className="h-8 tabular-nums"
-            value={amountText}
-            onChange={(event) => onAmountChange(event.target.value)}
-            onBlur={onAmountLeave}
-          />
-        </div>
+        <Controller
+          control={form.control}
+          name="amount"
+          render={({ field, fieldState }) => (
+            <FormField label={cash ? "Cash Received" : "Tender Amount"} error={fieldState.error?.message} className="gap-1">
+              {(ids) => (
+                <NumberInput
+                  {...ids}
+                  ref={field.ref}
+                  name={field.name}
+                  placeholder={cash ? undefined : "Amount paid"}
+                  className="h-8"
+                  value={field.value}
+                  onValueChange={field.onChange}
+                  onBlur={() => {
+                    field.onBlur();
+                    onAmountLeave();
+                  }}
+                />
+              )}
+            </FormField>
+          )}
+        />
         {cash ? (
           <div className="text-right">
             <div className="text-xs text-muted-foreground">Change Due</div>

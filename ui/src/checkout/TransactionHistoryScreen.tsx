@@ -1,7 +1,7 @@
 // Completed sales with search, sort, day range and pages, and the chosen sale as a receipt. One component for
 // the owner's history, the service terminal's history and the receipt reprint page.
-import { useEffect, useMemo, useRef, useState } from "react";
-import { useQuery } from "@tanstack/react-query";
+import { useEffect, useState } from "react";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { toast } from "sonner";
 import { getReceiptSettings, getSaleTransaction, listRecentSales, recordSaleReprint } from "../api";
 import type { SaleDetail, SalesTransaction } from "../api/types";
@@ -15,7 +15,7 @@ import {
 } from "../receipts";
 import { formatDateTime, formatMoney } from "../shared/format";
 import { useGuardedMutation } from "../shared/mutation";
-import { useFailureToast } from "../shared/query";
+import { commandKey, useFailureToast } from "../shared/query";
 import { NO_SALE_CRITERIA, useSaleSearch } from "../shared/saleSearch";
 import type { ScreenProps } from "../shared/screens";
 import { useListScreen } from "../shared/useListScreen";
@@ -65,11 +65,13 @@ export function TransactionHistoryScreen({ screenRef }: ScreenProps<"Transaction
   // Beside the table when the window is wide enough for both; otherwise the chosen sale opens over it.
   const wide = useMediaQuery("(min-width: 1360px)");
   const reprint = screenRef.reprint === true;
-  const sales = useQuery({ queryKey: ["sales", "recent", limit], queryFn: () => listRecentSales(limit) });
+  const sales = useQuery({ queryKey: commandKey("list_recent_sales", { limit }), queryFn: () => listRecentSales(limit) });
   useFailureToast(sales, "Failed to load transactions.");
+  // The receipt settings fall back to the defaults without a message.
   const settingsQuery = useQuery({
-    queryKey: ["receipt-settings", "history"],
-    queryFn: () => getReceiptSettings().then(receiptSettingsFrom, () => ({ ...DEFAULT_RECEIPT_SETTINGS })),
+    queryKey: commandKey("get_receipt_settings"),
+    queryFn: () => getReceiptSettings(),
+    select: receiptSettingsFrom,
   });
   const settings = settingsQuery.data ?? DEFAULT_RECEIPT_SETTINGS;
 
@@ -77,11 +79,7 @@ export function TransactionHistoryScreen({ screenRef }: ScreenProps<"Transaction
   const [criteria, setCriteria] = useState(NO_SALE_CRITERIA);
   const found = useSaleSearch(sales.data, criteria);
   useFailureToast(found.query, "Failed to search sales.");
-
-  // Reprints answer the updated sale: it replaces the row until the list is loaded again.
-  const [updated, setUpdated] = useState<Record<number, SalesTransaction>>({});
-  useEffect(() => setUpdated({}), [sales.dataUpdatedAt]);
-  const rows = useMemo(() => found.rows.map((row) => updated[row.id] ?? row), [found.rows, updated]);
+  const rows = found.rows;
 
   const list = useListScreen(rows, {
     searchFields: (row) => [row.reference, row.payment_method_code, row.payment_reference ?? ""],
@@ -99,39 +97,24 @@ export function TransactionHistoryScreen({ screenRef }: ScreenProps<"Transaction
   useEffect(() => setCriteria({ search, range }), [search, range]);
 
   const [selectedId, setSelectedId] = useState<number | null>(null);
-  const [detail, setDetail] = useState<SaleDetail | null>(null);
-  const [detailLoading, setDetailLoading] = useState(false);
   const [previewAt, setPreviewAt] = useState<string | null>(null);
-  const chosen = useRef<number | null>(null);
+  // The chosen sale, keyed by the sale: an answer for a sale chosen before never fills the panel.
+  const detailQuery = useQuery({
+    queryKey: commandKey("get_sale_transaction", { transactionId: selectedId }),
+    queryFn: () => getSaleTransaction(selectedId as number),
+    enabled: selectedId !== null,
+  });
+  useFailureToast(detailQuery, "Failed to load transaction detail.", "Failed to load transaction detail");
+  const detail = selectedId !== null && detailQuery.data?.transaction.id === selectedId ? detailQuery.data : null;
+  const detailLoading = selectedId !== null && detailQuery.isFetching && !detail;
 
   const choose = (row: SalesTransaction) => {
-    chosen.current = row.id;
-    setSelectedId(row.id);
-    setDetail(null);
-    setDetailLoading(true);
     setPreviewAt(new Date().toISOString());
-    getSaleTransaction(row.id).then(
-      (sale) => {
-        // Only the row that is still chosen fills the panel.
-        if (chosen.current !== row.id) return;
-        setDetail(sale);
-        setDetailLoading(false);
-      },
-      (error) => {
-        if (chosen.current !== row.id) return;
-        console.error("Failed to load transaction detail", error);
-        toast.error("Failed to load transaction detail.");
-        setDetailLoading(false);
-      },
-    );
+    if (row.id === selectedId) void detailQuery.refetch();
+    else setSelectedId(row.id);
   };
-  useEffect(
-    () => () => {
-      chosen.current = null;
-    },
-    [],
-  );
 
+  const queryClient = useQueryClient();
   const reprintMutation = useGuardedMutation({
     mutationFn: async ({ sale, action }: { sale: SaleDetail; action: Action }) => {
       const document = receiptFromSale(sale, new Date().toISOString());
@@ -150,8 +133,13 @@ export function TransactionHistoryScreen({ screenRef }: ScreenProps<"Transaction
     onSuccess: ({ logged, failure }) => {
       if (failure) toast.error(failure);
       if (!logged) return;
-      setUpdated((u) => ({ ...u, [logged.id]: logged }));
-      setDetail((d) => (d && d.transaction.id === logged.id ? { ...d, transaction: { ...d.transaction, ...logged } } : d));
+      // The reprint answers the updated sale: it replaces the row and the panel's copy until they load again.
+      queryClient.setQueriesData<SalesTransaction[]>({ queryKey: commandKey("list_recent_sales") }, (listed) =>
+        listed?.map((row) => (row.id === logged.id ? logged : row)),
+      );
+      queryClient.setQueryData<SaleDetail>(commandKey("get_sale_transaction", { transactionId: logged.id }), (sale) =>
+        sale ? { ...sale, transaction: { ...sale.transaction, ...logged } } : sale,
+      );
     },
   });
 
@@ -299,11 +287,7 @@ export function TransactionHistoryScreen({ screenRef }: ScreenProps<"Transaction
         <Modal
           open={selectedId !== null}
           onOpenChange={(open) => {
-            if (!open) {
-              chosen.current = null;
-              setSelectedId(null);
-              setDetail(null);
-            }
+            if (!open) setSelectedId(null);
           }}
           title={panelTitle}
           className="max-w-md"

@@ -2,11 +2,15 @@ import { describe, expect, it } from "vitest";
 import type { InventoryItem } from "../api/types";
 import { makeCartLine } from "../shared/cart";
 import {
+  amountRaisedToTotal,
   checkoutRequestOf,
   defaultHoldName,
   handoverOf,
-  heldOrderInputOf,
-  settleAmountText,
+  heldOrderDraftOf,
+  holdRefusal,
+  holdSchema,
+  paymentSchema,
+  saleRefusal,
   settleDialogQuantity,
   settleLineQuantity,
   tenderedOf,
@@ -23,13 +27,14 @@ describe("the amount field", () => {
     ["500", 112, false, "500"],
     ["", 112, false, "112.00"],
     ["1,250", 112, false, "1,250"],
+    ["1e3", 112, false, "1e3"],
     ["abc", 112, false, "abc"],
     ["112.00", 112.0000001, false, "112.00"],
     ["395.66", 395.665, false, "395.67"],
     ["395.67", 395.665, false, "395.67"],
     ["300", 112, true, "0"],
   ])("%j against %j (empty cart: %s) settles to %j", (typed, total, empty, settled) => {
-    expect(settleAmountText(typed, total, empty)).toBe(settled);
+    expect(amountRaisedToTotal(typed, total, empty)).toBe(settled);
   });
 
   it.each([
@@ -64,74 +69,77 @@ describe("quantity fields", () => {
   });
 });
 
-describe("checkoutRequestOf", () => {
-  const base = {
-    lines: [line],
-    amountText: "250",
-    total: 246.4,
-    method: { method_code: "cash", requires_reference: false },
-    methodCode: "cash",
-    reference: "",
-    sessionText: "",
-    kioskOrderId: null,
+describe("the payment form", () => {
+  const methods = [
+    { method_code: "cash", requires_reference: false },
+    { method_code: "gcash", requires_reference: true },
+  ];
+  const schema = paymentSchema({ total: 246.4, methods });
+  const base = { methodCode: "cash", amount: "250", reference: "", session: "" };
+  const errorsOf = (values: typeof base) => {
+    const result = schema.safeParse(values);
+    return result.success ? {} : Object.fromEntries(result.error.issues.map((issue) => [issue.path.join("."), issue.message]));
   };
 
   it.each([
-    [{ lines: [] }, "Cart is empty."],
-    [{ amountText: "abc" }, "Amount paid is less than total."],
-    [{ amountText: "246.39" }, "Amount paid is less than total."],
-    [{ method: { method_code: "gcash", requires_reference: true }, methodCode: "gcash", reference: "  " }, "Reference number is required for this payment method."],
-  ])("%j is refused with %j", (change, error) => {
-    expect(checkoutRequestOf({ ...base, ...change })).toEqual({ error });
+    [{ amount: "abc" }, { amount: "Amount paid is less than total." }],
+    [{ amount: "" }, { amount: "Amount paid is less than total." }],
+    [{ amount: "1e3" }, { amount: "Amount paid is less than total." }],
+    [{ amount: "246.39" }, { amount: "Amount paid is less than total." }],
+    [{ amount: "246.395" }, {}],
+    [{ methodCode: "gcash", reference: "  " }, { reference: "Reference number is required for this payment method." }],
+    [{ methodCode: "gcash", reference: "GC-1" }, {}],
+    [{ methodCode: "cash", reference: "  " }, {}],
+  ])("%j is answered at the fields with %j", (change, errors) => {
+    expect(errorsOf({ ...base, ...change })).toEqual(errors);
   });
 
   it("sends the lines' ids, quantities and payloads with the payment as typed", () => {
-    const result = checkoutRequestOf({ ...base, reference: " R-1 ", sessionText: " 20261217-0004 ", kioskOrderId: 9 });
-    expect(result).toEqual({
-      request: {
-        payment_method_code: "cash",
-        payment_reference: "R-1",
-        kiosk_session_id: "20261217-0004",
-        kiosk_order_id: 9,
-        amount_paid: 250,
-        notes: null,
-        lines: [{ item_id: 7, quantity: 2, modifiers_json: '{"notes":null,"groups":[]}' }],
-      },
+    const payment = schema.parse({ ...base, reference: " R-1 ", session: " 20261217-0004 " });
+    expect(checkoutRequestOf(payment, [line], 9)).toEqual({
+      payment_method_code: "cash",
+      payment_reference: "R-1",
+      kiosk_session_id: "20261217-0004",
+      kiosk_order_id: 9,
+      amount_paid: 250,
+      notes: null,
+      lines: [{ item_id: 7, quantity: 2, modifiers_json: '{"notes":null,"groups":[]}' }],
     });
+  });
+
+  it("refuses an empty cart before the form", () => {
+    expect(saleRefusal([])).toBe("Cart is empty.");
+    expect(saleRefusal([line])).toBeNull();
   });
 });
 
-describe("heldOrderInputOf", () => {
-  const base = {
-    name: " Counter 2 ",
-    lines: [line],
-    total: 220,
-    amountText: "",
-    methodCode: "cash",
-    reference: "",
-    sessionText: "",
-    kioskOrderLoaded: false,
-  };
-
+describe("holding the cart", () => {
   it.each([
-    [{ lines: [] }, "Add items first before saving a held order."],
-    [{ kioskOrderLoaded: true }, "Queue orders should be completed directly instead of being held."],
-    [{ name: "   " }, "Enter a name for this held order."],
-  ])("%j is refused with %j", (change, error) => {
-    expect(heldOrderInputOf({ ...base, ...change })).toEqual({ error });
+    [[], false, "Add items first before saving a held order."],
+    [[line], true, "Queue orders should be completed directly instead of being held."],
+    [[line], false, null],
+  ])("a cart of %# is refused with %j", (lines, kiosk, refusal) => {
+    expect(holdRefusal(lines, kiosk as boolean)).toBe(refusal);
   });
 
-  it("saves each line whole, the name trimmed and the amount at least 0", () => {
-    const result = heldOrderInputOf({ ...base, amountText: "-3" });
-    expect(result).toMatchObject({
-      draft: {
-        name: "Counter 2",
-        total: 220,
-        amount_paid: 0,
-        payment_reference: null,
-        kiosk_session_id: null,
-        lines: [{ item, quantity: 2, unit_price: 110, modifiers_json: '{"notes":null,"groups":[]}', selected_options: [], notes: "hot" }],
-      },
+  it.each([
+    ["   ", { success: false, message: "Enter a name for this held order." }],
+    [" Counter 2 ", { success: true, name: "Counter 2" }],
+  ])("the name %j", (name, outcome) => {
+    const result = holdSchema.safeParse({ name });
+    expect(result.success ? { success: true, name: result.data.name } : { success: false, message: result.error.issues[0].message }).toEqual(outcome);
+  });
+
+  it("saves each line whole with the payment typed so far, the amount at least 0", () => {
+    const draft = heldOrderDraftOf("Counter 2", [line], 220, { methodCode: "gcash", amount: "-3", reference: " R-9 ", session: "" });
+    expect(draft).toEqual({
+      name: "Counter 2",
+      total: 220,
+      amount_paid: 0,
+      payment_method_code: "gcash",
+      payment_reference: "R-9",
+      kiosk_session_id: null,
+      lines: [{ item, quantity: 2, unit_price: 110, modifiers_json: '{"notes":null,"groups":[]}', selected_options: [], notes: "hot" }],
     });
   });
 });

@@ -1,26 +1,19 @@
-// The checkout screen's rules that need no React: the amount field, the checks before a sale or a hold, the
-// requests sent, and the hand-over parameters in the address.
+// The checkout screen's rules that need no React: the amount field, the checks before a sale or a hold (the
+// payment and hold forms' schemas), the requests sent, and the hand-over parameters in the address.
+import { z } from "zod";
 import type { CheckoutRequest, HeldOrderDraftInput, PaymentMethod } from "../api/types";
 import { amountCovering, type CartLine } from "../shared/cart";
 import { pays } from "../shared/centavos";
+import { readNumberText } from "../shared/number";
 import { trimmedOrNull } from "../shared/text";
-
-/** A typed amount or quantity: a number, empty, or text that is not a number (never read as 0). */
-export function readTyped(text: string): { kind: "empty" } | { kind: "number"; value: number } | { kind: "invalid" } {
-  const trimmed = text.trim();
-  if (trimmed === "") return { kind: "empty" };
-  if (!/^[+-]?(\d+\.?\d*|\.\d+)$/.test(trimmed)) return { kind: "invalid" };
-  const value = Number(trimmed);
-  return Number.isFinite(value) ? { kind: "number", value } : { kind: "invalid" };
-}
 
 /**
  * The amount text once the field is left or the cart changed: "0" for an empty cart; an amount that does not
  * pay the total as shown (an empty field counting as 0) raised to the shown total; anything else as typed.
  */
-export function settleAmountText(text: string, total: number, cartEmpty: boolean): string {
+export function amountRaisedToTotal(text: string, total: number, cartEmpty: boolean): string {
   if (cartEmpty) return "0";
-  const read = readTyped(text);
+  const read = readNumberText(text);
   if (read.kind === "invalid") return text;
   const value = read.kind === "number" ? read.value : 0;
   return pays(value, total) ? text : amountCovering(total);
@@ -28,7 +21,7 @@ export function settleAmountText(text: string, total: number, cartEmpty: boolean
 
 /** What the cashier has tendered: the typed amount, 0 when it is not a number. */
 export function tenderedOf(text: string): number {
-  const read = readTyped(text);
+  const read = readNumberText(text);
   return read.kind === "number" ? read.value : 0;
 }
 
@@ -37,7 +30,7 @@ export function tenderedOf(text: string): number {
  * empty field counts as 0). Text that is not a number keeps the quantity the line had.
  */
 export function settleLineQuantity(text: string, current: number): { remove: true } | { remove: false; quantity: number } {
-  const read = readTyped(text);
+  const read = readNumberText(text);
   if (read.kind === "invalid") return { remove: false, quantity: current };
   const value = read.kind === "number" ? read.value : 0;
   return value <= 0 ? { remove: true } : { remove: false, quantity: value };
@@ -45,80 +38,111 @@ export function settleLineQuantity(text: string, current: number): { remove: tru
 
 /** The item dialog's quantity once left: at least 1, an empty field as 1; other text keeps the old value. */
 export function settleDialogQuantity(text: string, current: number): number {
-  const read = readTyped(text);
+  const read = readNumberText(text);
   if (read.kind === "invalid") return current;
   return read.kind === "number" ? Math.max(1, read.value) : 1;
 }
 
-export interface SaleInput {
-  lines: CartLine[];
-  amountText: string;
-  total: number;
-  method: Pick<PaymentMethod, "method_code" | "requires_reference"> | undefined;
+/** The payment as the cashier fills it in: every field holds its text. */
+export interface PaymentForm {
   methodCode: string;
+  amount: string;
   reference: string;
-  sessionText: string;
-  kioskOrderId: number | null;
+  session: string;
 }
 
-/** The checks before a sale, in order; the request when they pass. */
-export function checkoutRequestOf(input: SaleInput): { error: string } | { request: CheckoutRequest } {
-  if (input.lines.length === 0) return { error: "Cart is empty." };
-  const amount = readTyped(input.amountText);
-  if (amount.kind !== "number" || !pays(amount.value, input.total)) return { error: "Amount paid is less than total." };
-  if (input.method?.requires_reference && input.reference.trim() === "") {
-    return { error: "Reference number is required for this payment method." };
-  }
+/**
+ * The payment form's checks against the sale as the screen shows it: the amount must pay the total (text that
+ * is not a number does not), and a method that asks for a reference gets one. The checked payment has the
+ * amount as a number and the reference and session trimmed (empty ones as null).
+ */
+export function paymentSchema(sale: { total: number; methods: readonly Pick<PaymentMethod, "method_code" | "requires_reference">[] }) {
+  return z
+    .object({
+      methodCode: z.string(),
+      amount: z.string().transform((text, ctx) => {
+        const read = readNumberText(text);
+        if (read.kind === "number" && pays(read.value, sale.total)) return read.value;
+        ctx.addIssue({ code: "custom", message: "Amount paid is less than total." });
+        return z.NEVER;
+      }),
+      reference: z.string(),
+      session: z.string(),
+    })
+    .superRefine((payment, ctx) => {
+      const method = sale.methods.find((m) => m.method_code === payment.methodCode);
+      if (method?.requires_reference && payment.reference.trim() === "") {
+        ctx.addIssue({ code: "custom", path: ["reference"], message: "Reference number is required for this payment method." });
+      }
+    })
+    .transform((payment) => ({
+      ...payment,
+      reference: trimmedOrNull(payment.reference),
+      session: trimmedOrNull(payment.session),
+    }));
+}
+
+export type Payment = z.output<ReturnType<typeof paymentSchema>>;
+
+/** Why the cart cannot be sold as it is (no form field shows this); null when it can. */
+export function saleRefusal(lines: readonly CartLine[]): string | null {
+  return lines.length === 0 ? "Cart is empty." : null;
+}
+
+/** The sale request for a checked payment. */
+export function checkoutRequestOf(payment: Payment, lines: readonly CartLine[], kioskOrderId: number | null): CheckoutRequest {
   return {
-    request: {
-      payment_method_code: input.methodCode,
-      payment_reference: trimmedOrNull(input.reference),
-      kiosk_session_id: trimmedOrNull(input.sessionText),
-      kiosk_order_id: input.kioskOrderId,
-      amount_paid: amount.value,
-      notes: null,
-      lines: input.lines.map((line) => ({
-        item_id: line.item.id,
-        quantity: line.quantity,
-        modifiers_json: line.modifiersJson,
-      })),
-    },
+    payment_method_code: payment.methodCode,
+    payment_reference: payment.reference,
+    kiosk_session_id: payment.session,
+    kiosk_order_id: kioskOrderId,
+    amount_paid: payment.amount,
+    notes: null,
+    lines: lines.map((line) => ({
+      item_id: line.item.id,
+      quantity: line.quantity,
+      modifiers_json: line.modifiersJson,
+    })),
   };
 }
 
-export interface HoldInput {
-  name: string;
-  lines: CartLine[];
-  total: number;
-  amountText: string;
-  methodCode: string;
-  reference: string;
-  sessionText: string;
-  kioskOrderLoaded: boolean;
+/** The hold dialog's form: the held order's name, trimmed. */
+export const holdSchema = z.object({
+  name: z
+    .string()
+    .transform((text) => text.trim())
+    .refine((name) => name !== "", "Enter a name for this held order."),
+});
+
+/** Why the cart cannot be held as it is (no form field shows this); null when it can. */
+export function holdRefusal(lines: readonly CartLine[], kioskOrderLoaded: boolean): string | null {
+  if (lines.length === 0) return "Add items first before saving a held order.";
+  if (kioskOrderLoaded) return "Queue orders should be completed directly instead of being held.";
+  return null;
 }
 
-/** The checks before a hold, in order; the draft input when they pass. */
-export function heldOrderInputOf(input: HoldInput): { error: string } | { draft: HeldOrderDraftInput } {
-  if (input.lines.length === 0) return { error: "Add items first before saving a held order." };
-  if (input.kioskOrderLoaded) return { error: "Queue orders should be completed directly instead of being held." };
-  if (input.name.trim() === "") return { error: "Enter a name for this held order." };
+/** The held order saved for a cart: each line whole, with the payment as typed so far (the amount at least 0). */
+export function heldOrderDraftOf(
+  name: string,
+  lines: readonly CartLine[],
+  total: number,
+  payment: PaymentForm,
+): HeldOrderDraftInput {
   return {
-    draft: {
-      name: input.name.trim(),
-      total: input.total,
-      amount_paid: Math.max(0, tenderedOf(input.amountText)),
-      payment_method_code: input.methodCode,
-      payment_reference: trimmedOrNull(input.reference),
-      kiosk_session_id: trimmedOrNull(input.sessionText),
-      lines: input.lines.map((line) => ({
-        item: line.item,
-        quantity: line.quantity,
-        unit_price: line.unitPrice,
-        modifiers_json: line.modifiersJson,
-        selected_options: line.selectedOptions,
-        notes: line.notes,
-      })),
-    },
+    name,
+    total,
+    amount_paid: Math.max(0, tenderedOf(payment.amount)),
+    payment_method_code: payment.methodCode,
+    payment_reference: trimmedOrNull(payment.reference),
+    kiosk_session_id: trimmedOrNull(payment.session),
+    lines: lines.map((line) => ({
+      item: line.item,
+      quantity: line.quantity,
+      unit_price: line.unitPrice,
+      modifiers_json: line.modifiersJson,
+      selected_options: line.selectedOptions,
+      notes: line.notes,
+    })),
   };
 }
 

@@ -1,9 +1,11 @@
 // The one receipt layout of checkout, kiosk receipts and reprints, with a live preview of the unsaved form.
-import { useMemo, type ReactNode } from "react";
+import { useEffect, useMemo, type ReactNode } from "react";
 import { Switch } from "radix-ui";
 import { useQuery } from "@tanstack/react-query";
+import type { PathValue } from "react-hook-form";
 import { getReceiptSettings, saveReceiptSettings } from "../../api";
 import type { ReceiptSettingsInput } from "../../api/types";
+import { useZodForm } from "../../shared/form";
 import { DEFAULT_RECEIPT_SETTINGS, previewReceipt, ReceiptView } from "../../receipts";
 import { ImageGalleryField } from "../../shared/ui/files";
 import { SearchableSelect } from "../../shared/ui/SearchableSelect";
@@ -11,8 +13,7 @@ import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Inpu
 import { PageHeader } from "../../shared/ui/table";
 import { useGuardedMutation } from "../../shared/mutation";
 import { commandKey, useFailureToast } from "../../shared/query";
-import { useDraft } from "../../shared/useDraft";
-import { formFromSettings, receiptSettingsInput, type ReceiptDesignForm } from "./receiptDesignForm";
+import { formFromSettings, receiptDesignSchema, receiptSettingsInput, type ReceiptDesignForm } from "./receiptDesignForm";
 
 type BooleanKey = {
   [K in keyof ReceiptDesignForm]: ReceiptDesignForm[K] extends boolean ? K : never;
@@ -37,7 +38,13 @@ function Section({ title, description, children }: { title: string; description?
 export function ReceiptDesignScreen() {
   const stored = useQuery({ queryKey: RECEIPT_SETTINGS_KEY, queryFn: () => getReceiptSettings() });
   useFailureToast(stored, "Failed to load receipt settings.", "Failed to load receipt settings.");
-  const [form, setForm] = useDraft(stored, formFromSettings, formFromSettings(DEFAULT_RECEIPT_SETTINGS));
+  const design = useZodForm(receiptDesignSchema, { defaultValues: formFromSettings(DEFAULT_RECEIPT_SETTINGS) });
+  // Every answer (a load or the reload after a save) starts the form again from what the back end holds.
+  const { data: storedData, dataUpdatedAt } = stored;
+  useEffect(() => {
+    if (storedData !== undefined) design.reset(formFromSettings(storedData));
+  }, [design, storedData, dataUpdatedAt]);
+  const form = design.watch();
   const loading = stored.isFetching;
   // Saving the starting defaults over a design that failed to load would erase it.
   const loaded = stored.data !== undefined;
@@ -46,10 +53,10 @@ export function ReceiptDesignScreen() {
     invalidates: [RECEIPT_SETTINGS_KEY],
     successText: "Receipt design saved.",
   });
-  const onSave = () => save.run({ ...receiptSettingsInput(form) });
+  const onSave = design.handleSubmit((input) => save.run({ ...input }));
 
   const set = <K extends keyof ReceiptDesignForm>(key: K, value: ReceiptDesignForm[K]) =>
-    setForm((current) => ({ ...current, [key]: value }));
+    design.setValue(key, value as PathValue<ReceiptDesignForm, K>, { shouldDirty: true });
 
   const preview = useMemo(() => previewReceipt(), []);
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { DEFAULT_RECEIPT_SETTINGS } from "../../receipts";
-import { formFromSettings, receiptSettingsInput } from "./receiptDesignForm";
+import { formFromSettings, receiptDesignSchema, receiptSettingsInput } from "./receiptDesignForm";
 
 describe("receipt design form", () => {
   it("holds a missing logo as empty text and sends every setting", () => {
@@ -17,6 +17,6 @@ describe("receipt design form", () => {
     ["   ", null],
     [" data:image/png;base64,AAAA ", "data:image/png;base64,AAAA"],
   ])("sends the logo %j as %j", (logo, sent) => {
-    expect(receiptSettingsInput({ ...formFromSettings(DEFAULT_RECEIPT_SETTINGS), logo_url: logo }).logo_url).toBe(sent);
+    expect(receiptDesignSchema.parse({ ...formFromSettings(DEFAULT_RECEIPT_SETTINGS), logo_url: logo }).logo_url).toBe(sent);
   });
 });

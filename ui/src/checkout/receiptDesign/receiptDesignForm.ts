@@ -1,4 +1,5 @@
 // The receipt design form: the settings record as the form holds it and as a save sends it.
+import { z } from "zod";
 import { receiptSettingsFrom, type ReceiptSettingsValues } from "../../receipts";
 
 export type ReceiptDesignForm = ReceiptSettingsValues & { logo_url: string };
@@ -14,3 +15,6 @@ export function receiptSettingsInput(form: ReceiptDesignForm): ReceiptSettingsVa
   const logo = form.logo_url.trim();
   return { ...form, logo_url: logo === "" ? null : logo };
 }
+
+/** The form's schema: every value is taken as the form holds it, and turned into the settings a save sends. */
+export const receiptDesignSchema = z.custom<ReceiptDesignForm>().transform(receiptSettingsInput);
