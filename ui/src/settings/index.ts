@@ -1,5 +1,5 @@
 // Settings: payment methods and QR setup, backup and restore, notifications, store profile, documentation and
-// appearance. Each entry names its screen or says that it is not built yet; the screens load together on first use.
+// appearance. The screens load together on first use.
 import { lazyScreens, type ScreenRegistry } from "../shared/screens";
 
 const screen = lazyScreens(() => import("./screens"));

@@ -6,7 +6,6 @@ import {
   pays,
   remainingBalance,
   roundToCentavo,
-  sumToCentavo,
   toCentavos,
 } from "./centavos";
 import { formatMoney, formatReceiptMoney } from "./format";
@@ -62,11 +61,5 @@ describe("centavos", () => {
   it("never gives a negative zero", () => {
     expect(Object.is(roundToCentavo(-7e-15), 0)).toBe(true);
     expect(Object.is(fromCentavos(-0), 0)).toBe(true);
-  });
-
-  it("sums to the centavo", () => {
-    expect(sumToCentavo([40.1, 12.3]) - 52.4).toBe(0);
-    expect(sumToCentavo([0.1, 0.2])).toBe(0.3);
-    expect(sumToCentavo([])).toBe(0);
   });
 });

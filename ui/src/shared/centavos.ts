@@ -24,13 +24,6 @@ export function roundToCentavo(amount: number): number {
   return fromCentavos(toCentavos(amount));
 }
 
-/** The sum of the amounts, each rounded to the centavo first, in pesos. */
-export function sumToCentavo(amounts: Iterable<number>): number {
-  let total = 0;
-  for (const amount of amounts) total += toCentavos(amount);
-  return fromCentavos(total);
-}
-
 /** The change for a tendered amount: what it exceeds the total by, to the centavo; never below 0. */
 export function changeDue(tendered: number, total: number): number {
   return fromCentavos(Math.max(0, toCentavos(tendered) - toCentavos(total)));

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { createInFlightGuard, createRequestSequence } from "./inFlight";
+import { createInFlightGuard } from "./inFlight";
 
 function deferred<T>() {
   let resolve!: (value: T) => void;
@@ -48,16 +48,5 @@ describe("in-flight guard", () => {
     const guard = createInFlightGuard();
     await expect(guard.run(task as () => Promise<unknown>)).rejects.toThrow("locked");
     expect(guard.busy).toBe(false);
-  });
-});
-
-describe("request sequence", () => {
-  it("keeps only the answer of the last request; cancel drops them all", () => {
-    const seq = createRequestSequence();
-    const first = seq.begin();
-    const second = seq.begin();
-    expect([seq.isCurrent(first), seq.isCurrent(second)]).toEqual([false, true]);
-    seq.cancel();
-    expect(seq.isCurrent(second)).toBe(false);
   });
 });

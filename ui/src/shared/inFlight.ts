@@ -35,22 +35,3 @@ export function createInFlightGuard(): InFlightGuard {
  * press guard released after this sees the screen as the reload left it.
  */
 export const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
-
-/** Hands out a number per request; only the last one handed out is current, so late answers are dropped. */
-export interface RequestSequence {
-  begin(): number;
-  isCurrent(ticket: number): boolean;
-  /** Makes every ticket stale (the row was unchosen, the screen left). */
-  cancel(): void;
-}
-
-export function createRequestSequence(): RequestSequence {
-  let last = 0;
-  return {
-    begin: () => ++last,
-    isCurrent: (ticket) => ticket === last,
-    cancel: () => {
-      last += 1;
-    },
-  };
-}

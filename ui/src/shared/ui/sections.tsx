@@ -1,8 +1,8 @@
-// The blocks the service, settings and kiosk screens are built from: a titled section over a table, a titled
-// card, a labelled control, the notes box and the table's check box.
+// The blocks the service, settings and kiosk screens are built from: a titled section over a table and a titled
+// card.
 import type { ReactNode } from "react";
 import { cn } from "./cn";
-import { Card, CardContent, CardDescription, CardHeader, CardTitle, Label } from "./primitives";
+import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "./primitives";
 import { SectionHeading } from "./SectionHeading";
 
 /** A heading and its line above what the section holds (usually a ListTable). */
@@ -47,68 +47,6 @@ export function TitledCard({
       </CardHeader>
       <CardContent className={contentClassName}>{children}</CardContent>
     </Card>
-  );
-}
-
-/** A label over its control; the control carries the id. */
-export function LabeledField({
-  id,
-  label,
-  className,
-  children,
-}: {
-  id: string;
-  label: ReactNode;
-  className?: string;
-  children: ReactNode;
-}) {
-  return (
-    <div className={cn("flex min-w-0 flex-col gap-2", className)}>
-      <Label htmlFor={id}>{label}</Label>
-      {children}
-    </div>
-  );
-}
-
-export function TextArea({
-  id,
-  value,
-  onChange,
-  placeholder,
-  disabled,
-  label,
-}: {
-  id?: string;
-  value: string;
-  onChange: (value: string) => void;
-  placeholder?: string;
-  disabled?: boolean;
-  label?: string;
-}) {
-  return (
-    <textarea
-      id={id}
-      aria-label={label}
-      value={value}
-      placeholder={placeholder}
-      disabled={disabled}
-      onChange={(event) => onChange(event.target.value)}
-      rows={3}
-      className="w-full rounded-md border border-input bg-transparent px-3 py-2 text-sm shadow-sm placeholder:text-muted-foreground focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring disabled:opacity-50"
-    />
-  );
-}
-
-/** The check box of a table cell, named for the row. */
-export function CheckBox({ label, checked, onChange }: { label: string; checked: boolean; onChange: (checked: boolean) => void }) {
-  return (
-    <input
-      type="checkbox"
-      className="size-4 accent-primary"
-      aria-label={label}
-      checked={checked}
-      onChange={(event) => onChange(event.target.checked)}
-    />
   );
 }
 

@@ -13,10 +13,6 @@ export function LoadingState({ text = "Loading...", className }: { text?: string
   );
 }
 
-export function EmptyState({ text, className }: { text: string; className?: string }) {
-  return <div className={cn("py-10 text-center text-sm text-muted-foreground", className)}>{text}</div>;
-}
-
 /** A failure that keeps a panel from showing: the error's text and, when given, a retry button. */
 export function ErrorState({
   title,
