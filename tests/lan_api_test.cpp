@@ -297,6 +297,18 @@ TEST_F(LanApiTest, MenuRoutesFollowTheKioskSwitch) {
   EXPECT_EQ(get_json("/api/kiosk/availability").dump(), R"({"items":[]})");
 }
 
+TEST_F(LanApiTest, AnItemNameThatIsNotUtf8IsServedWithAReplacementCharacter) {
+  db([](db::Connection& c) {
+    c.execute("INSERT INTO inventory_items (name, category, price, stock_qty, unit, created_at, updated_at) VALUES "
+              "(CAST(X'42616420FF' AS TEXT), 'Meals', 10, 1, 'pc', 'a', 'b')");
+  });
+  for (const char* path : {"/api/kiosk/catalog", "/api/kiosk/availability"}) {
+    auto items = get_json(path)["items"];
+    ASSERT_EQ(items.size(), 1u) << path;
+    EXPECT_EQ(items[0]["name"], "Bad \xEF\xBF\xBD") << path;
+  }
+}
+
 TEST_F(LanApiTest, ModifiersChargesAndReceiptSettings) {
   EXPECT_EQ(get_json("/api/kiosk/item/7/modifiers").dump(), R"({"modifiers":[]})");
   auto bad = client_->Get("/api/kiosk/item/abc/modifiers");

@@ -95,8 +95,8 @@ void write_items_body(db::Connection& c, std::string& out, Entry entry) {
 constexpr const char* kCatalogKey = "/api/kiosk/catalog";
 constexpr const char* kAvailabilityKey = "/api/kiosk/availability";
 
-// The body kept under `key`, or a fresh one. A text that cannot be written (not UTF-8) falls back to
-// the value form's own dump, not kept.
+// The body kept under `key`, or a fresh one. A text that is not UTF-8 falls back to the value form, its
+// bad bytes replaced (as the window's answers do), not kept.
 template <typename Write, typename Build>
 std::shared_ptr<const CachedAnswer> cached_body(SharedState& state, const char* key, Write write, Build build) {
   return state.with_reader([&](db::Connection& c) -> std::shared_ptr<const CachedAnswer> {
@@ -108,7 +108,7 @@ std::shared_ptr<const CachedAnswer> cached_body(SharedState& state, const char* 
       write(c, text);
     } catch (const InvalidUtf8&) {
       auto answer = std::make_shared<CachedAnswer>();
-      answer->text = build(c).dump();
+      answer->text = build(c).dump(-1, ' ', false, json::error_handler_t::replace);
       return answer;
     }
     return cache.store(key, mark, std::move(text));
