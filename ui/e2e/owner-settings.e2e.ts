@@ -1,5 +1,6 @@
 // The owner's settings screens in Chromium against the real back end; every save is checked in the database
 // afterwards through the bridge.
+import { readFileSync } from "node:fs";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import type { BackupFileInfo, CachedNotification, PaymentMethod, PaymentQrSetting, StoreProfile } from "../src/api/types";
@@ -177,7 +178,11 @@ describe("receipt design", () => {
     await page.getByRole("button", { name: "Save Receipt Design" }).click();
     await toast(page, "Receipt design saved.");
     const stored = await harness.call<Record<string, unknown>>("get_receipt_settings", {});
-    expect(String(stored.logo_url)).toMatch(/^data:image\/png/);
+    // The answer names the stored logo by address; a backup carries it as the data URL that was stored.
+    expect(String(stored.logo_url)).toMatch(/^\/pictures\/[0-9a-f]{64}$/);
+    const backup = await harness.call<{ file_path: string }>("create_system_backup", { secure: false });
+    const exported = JSON.parse(readFileSync(backup.file_path, "utf8")) as { tables: { receipt_settings: { logo_url: string | null }[] } };
+    expect(exported.tables.receipt_settings[0].logo_url).toMatch(/^data:image\/png;base64,/);
     expect(stored).toMatchObject({ business_name: "Harbor Lane Cafe", show_receipt_qr: false, footer_text: "Thank you for choosing Korvane POS." });
     // The form shows the values as stored after the reload.
     await page.getByPlaceholder("Footer text").and(page.locator('[value="Thank you for choosing Korvane POS."]')).waitFor();
