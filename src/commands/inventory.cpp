@@ -4,6 +4,7 @@
 #include "backend/repositories/inventory.hpp"
 #include "backend/repositories/item_list_answer.hpp"
 #include "backend/services/inventory_service.hpp"
+#include "backend/services/kiosk_item_lists.hpp"
 
 namespace korvane {
 
@@ -30,19 +31,43 @@ CommandAnswer item_list(CommandContext& ctx, const std::string& key, const ItemL
   });
 }
 
+// list_inventory_items with a kiosk filter: the whole filtered list (kept in the answer cache under its own
+// key), or with a limit its page form.
+CommandAnswer kiosk_filtered_items(CommandContext& ctx, const std::string& name,
+                                   const std::optional<std::string>& search, bool include_inactive,
+                                   const std::optional<std::string>& sort, std::int64_t offset,
+                                   std::optional<std::int64_t> limit) {
+  const KioskItemFilter filter = kiosk_item_filter_named(name);
+  if (limit) {
+    return with_db(ctx, [&](db::Connection& c) {
+      return to_ojson(load_kiosk_item_page(c, filter, search, include_inactive, sort, offset, *limit));
+    });
+  }
+  return item_list(ctx, answer_key("list_inventory_items", include_inactive, search) + "\nkiosk " + name,
+                   ItemList{[&](db::Connection& c, const std::string* only_ids) {
+                              return select_kiosk_filtered_items(c, filter, search, include_inactive, only_ids);
+                            },
+                            kItemsMatchingOrder},
+                   [&](db::Connection& c) { return to_ojson(list_kiosk_filtered_items(c, filter, search, include_inactive)); });
+}
+
 const CommandSpec kRows[] = {
   // ---- items ----
   // Without a limit: the whole list (kept in the answer cache). With one: {"items": [...], "total": n},
   // the page the screen shows, sorted by a column, and the count of the whole list.
   {"list_inventory_items",
    {optional_arg("search"), optional_arg("includeInactive", true), optional_arg("sort"),
-    optional_arg("descending", false), optional_arg("offset", 0), optional_arg("limit")},
+    optional_arg("descending", false), optional_arg("offset", 0), optional_arg("limit"),
+    optional_arg("kiosk")},
    [](CommandContext& ctx, const Args& a) -> CommandAnswer {
      auto search = a.optional<std::string>("search");
      const bool include_inactive = a.with_default<bool>("includeInactive");
      auto sort = a.optional<std::string>("sort");
      const bool descending = a.with_default<bool>("descending");
      const auto offset = a.with_default<std::int64_t>("offset");
+     if (auto kiosk = a.optional<std::string>("kiosk")) {
+       return kiosk_filtered_items(ctx, *kiosk, search, include_inactive, sort, offset, a.optional<std::int64_t>("limit"));
+     }
      if (auto limit = a.optional<std::int64_t>("limit")) {
        return with_db(ctx, [&](db::Connection& c) {
          return to_ojson(load_item_page(c, search, include_inactive, sort, descending, offset, *limit));

@@ -26,6 +26,7 @@ describe("command wrappers", () => {
   it.each([
     ["listInventoryItems", [], "list_inventory_items", { includeInactive: true }],
     ["listInventoryItems", ["cof", false], "list_inventory_items", { search: "cof", includeInactive: false }],
+    ["listInventoryItems", [undefined, true, { kiosk: "listed" }], "list_inventory_items", { includeInactive: true, kiosk: "listed" }],
     ["listItemModifiers", [7], "list_item_modifiers", { itemId: 7, includeInactive: false }],
     ["listCatalogCategories", [], "list_catalog_categories", { includeInactive: true }],
     ["listPaymentMethods", [], "list_payment_methods", { includeDisabled: true }],
