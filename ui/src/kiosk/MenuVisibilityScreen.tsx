@@ -1,6 +1,6 @@
 // The owner's menu visibility: which inventory items the kiosk shows, saved per switch, beside a working preview.
 // The list is the back end's, a page at a time; the preview holds only the items the kiosk lists.
-import { useCallback, useMemo, useState } from "react";
+import { memo, useCallback, useMemo, useState } from "react";
 import { keepPreviousData, useInfiniteQuery, useMutation, useQuery, useQueryClient, type InfiniteData } from "@tanstack/react-query";
 import { toast } from "sonner";
 import * as api from "../api/commands";
@@ -19,6 +19,8 @@ import { previewCatalog, withSavedItem } from "./ownerRules";
 import { SearchBox, SwitchRow } from "./widgets";
 
 const noop = () => undefined;
+// The storefront draws again only when its own props change, not at each keystroke in the list's search.
+const PreviewShell = memo(KioskShell);
 
 type Flags = Pick<InventoryItem, "show_on_kiosk" | "hide_when_out_of_stock">;
 
@@ -87,7 +89,8 @@ export function MenuVisibilityScreen() {
     queryFn: countShownItems,
   });
   const listedKey = commandKey("list_inventory_items", LISTED_ARGS);
-  const listed = useQuery({ queryKey: listedKey, queryFn: listListedItems });
+  // Saves write into this list in place; comparing it with the last answer item by item would only cost time.
+  const listed = useQuery({ queryKey: listedKey, queryFn: listListedItems, structuralSharing: false });
   const failed = [list, shownCount, listed].find((q) => q.error) ?? list;
   useFailureToast(
     { error: failed.error, errorUpdatedAt: Math.max(list.errorUpdatedAt, shownCount.errorUpdatedAt, listed.errorUpdatedAt) },
@@ -204,7 +207,7 @@ export function MenuVisibilityScreen() {
               <Badge className="bg-zinc-900 text-white dark:bg-zinc-100 dark:text-zinc-900">{catalog.length} visible items</Badge>
             </div>
             <div className="min-h-[28rem] flex-1 overflow-hidden rounded-2xl border-8 lg:min-h-0 border-zinc-900 dark:border-zinc-700">
-              <KioskShell
+              <PreviewShell
                 storeName={storeName}
                 secure={false}
                 promoBannerOverride="Preview mode"
