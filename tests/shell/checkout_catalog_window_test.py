@@ -11,7 +11,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_driver import STORE, UI, WindowTestCase  # noqa: E402
+from window_driver import ELEMENT_KEY, STORE, UI, WindowTestCase  # noqa: E402
 
 BASE = {
     "category": "Bread", "item_type": "retail", "sku": None, "barcode": None, "machine_part_id": None,
@@ -29,20 +29,30 @@ CARDS = ("return document.querySelectorAll('ul[aria-label=Items] button[aria-lab
          " === arguments[0];")
 CHIPS = "return [...document.querySelectorAll('[aria-label=Categories] button')].map((b) => b.innerText.trim());"
 SHOWS = "return document.querySelector(`[data-testid=${arguments[0]}]`)?.innerText === arguments[1];"
+EMPTY = """
+const box = arguments[0];
+Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(box, '');
+box.dispatchEvent(new Event('input', {bubbles: true}));
+"""
 CARD = "return document.querySelector(`button[aria-label=\"Add to Cart: ${arguments[0]}\"]`);"
+
+
+def box_ref(element):
+    return {ELEMENT_KEY: element}
 
 
 @unittest.skipIf(UI == "placeholder", "the placeholder page has no checkout")
 class CheckoutCatalogWindowTest(WindowTestCase):
     def card(self, name):
-        return self.wd.wait_for(CARD, 20, name)
+        return self.wd.wait_for(CARD, 20, name)[ELEMENT_KEY]
 
     def cards(self, count):
         self.wd.wait_for(CARDS, 20, count)
 
     def search(self, text):
+        """Empties the search field as the page sees it, then types text key by key."""
         box = self.wd.find('input[aria-label="Search catalog"]')
-        self.wd.clear(box)
+        self.wd.execute(EMPTY, box_ref(box))
         if text:
             self.wd.type(box, text)
 
@@ -79,6 +89,8 @@ class CheckoutCatalogWindowTest(WindowTestCase):
             self.wd.wait_for_text("Show 5 more (5 not shown)")
             self.cards(60)
             self.wd.screenshot(f"checkout-catalog-{theme}.png")
+            self.wd.execute("document.querySelector('ul[aria-label=Items] li:last-child').scrollIntoView();")
+            self.wd.screenshot(f"checkout-catalog-show-more-{theme}.png")
             self.search("no such bread")
             self.wd.wait_for_text("No items match this search.")
             self.wd.screenshot(f"checkout-catalog-empty-search-{theme}.png")
@@ -104,7 +116,7 @@ class CheckoutCatalogWindowTest(WindowTestCase):
         self.wd.click(self.wd.find_by_text("button", "Complete Checkout"))
         self.wd.wait_for_text("Sale Receipt")
         sale = self.ok("list_recent_sales", {"limit": 5})[0]
-        self.assertEqual((sale["total"], sale["tax_total"], sale["amount_paid"], sale["change_amount"]),
+        self.assertEqual((sale["total"], round(sale["tax_total"], 9), sale["amount_paid"], sale["change_amount"]),
                          (414.4, 44.4, 414.4, 0.0))
         detail = self.ok("get_sale_transaction", {"transactionId": sale["id"]})
         self.assertEqual(sorted((line["item_name"], line["quantity"]) for line in detail["lines"]),
@@ -127,7 +139,7 @@ class CheckoutCatalogWindowTest(WindowTestCase):
         self.wd.wait_for_text("Sale Receipt")
         sales = self.ok("list_recent_sales", {"limit": 5})
         self.assertEqual(len(sales), 2)
-        self.assertEqual((sales[0]["total"], sales[0]["tax_total"]), (694.4, 74.4))
+        self.assertEqual((sales[0]["total"], round(sales[0]["tax_total"], 9)), (694.4, 74.4))
         served = self.ok("get_kiosk_order", {"orderId": order["id"]})
         self.assertEqual((served["status"], served["transaction_id"]), ("served", sales[0]["id"]))
 
