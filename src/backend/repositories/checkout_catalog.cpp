@@ -24,14 +24,25 @@ namespace korvane {
 ItemPage page_sellable_items(db::Connection& conn, const std::optional<std::string>& search,
                              const std::optional<std::string>& category, std::int64_t offset, std::int64_t limit) {
   const LikeSearch q = like_search(search);
+  // The whole catalog's pages walk the category index; a search or a category, which keeps few of its rows,
+  // reads the table once and sorts what it keeps ("+category" leaves the index out).
+  const bool narrowed = !q.text.empty() || category.has_value();
+  auto stmt = narrowed ? conn.prepare(KORVANE_ITEM_SELECT KORVANE_CHECKOUT_PAGE_WHERE
+                                      " ORDER BY +category ASC, name ASC, id ASC LIMIT ?4 OFFSET ?5")
+                       : conn.prepare(KORVANE_ITEM_SELECT KORVANE_CHECKOUT_PAGE_WHERE KORVANE_CHECKOUT_ORDER
+                                      " LIMIT ?4 OFFSET ?5");
+  stmt.bind_all(q.text, q.pattern, category, limit, offset);
   ItemPage page;
+  page.items = read_item_rows(stmt, static_cast<std::size_t>(limit));
+  const auto rows = static_cast<std::int64_t>(page.items.size());
+  if (rows < limit && (rows > 0 || offset == 0)) {
+    // A page that is not full is the last one: the count is known without counting.
+    page.total = offset + rows;
+    return page;
+  }
   auto count = conn.prepare("SELECT COUNT(1) FROM inventory_items" KORVANE_CHECKOUT_PAGE_WHERE);
   count.bind_all(q.text, q.pattern, category);
   if (count.step()) page.total = count.get_int(0);
-  auto stmt = conn.prepare(KORVANE_ITEM_SELECT KORVANE_CHECKOUT_PAGE_WHERE KORVANE_CHECKOUT_ORDER
-                           " LIMIT ?4 OFFSET ?5");
-  stmt.bind_all(q.text, q.pattern, category, limit, offset);
-  page.items = read_item_rows(stmt, static_cast<std::size_t>(std::clamp<std::int64_t>(page.total - offset, 0, limit)));
   return page;
 }
 
