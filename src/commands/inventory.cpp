@@ -1,6 +1,7 @@
 // The inventory family: items, stock, suppliers, received purchase orders and the checkout and kiosk
 // item listings. Each handler reads all its arguments first, then runs its body under the state's locks.
 #include "commands/command_table.hpp"
+#include "backend/repositories/checkout_catalog.hpp"
 #include "backend/repositories/inventory.hpp"
 #include "backend/repositories/item_list_answer.hpp"
 #include "backend/services/inventory_service.hpp"
@@ -188,8 +189,42 @@ const CommandSpec kRows[] = {
    }},
 
   // ---- checkout and kiosk listings ----
-  {"list_checkout_catalog", {optional_arg("search")}, [](CommandContext& ctx, const Args& a) {
+  // Without other arguments than the search: the whole list (kept in the answer cache). With `limit`: the
+  // page form of list_inventory_items, narrowed to a shown `category`; with `ids`: those sellable items;
+  // with `categories`: the shown categories of the sellable items.
+  {"list_checkout_catalog",
+   {optional_arg("search"), optional_arg("category"), optional_arg("offset"), optional_arg("limit"),
+    optional_arg("ids"), optional_arg("categories", false)},
+   [](CommandContext& ctx, const Args& a) -> CommandAnswer {
     auto search = a.optional<std::string>("search");
+    auto category = a.optional<std::string>("category");
+    auto offset = a.optional<std::int64_t>("offset");
+    auto limit = a.optional<std::int64_t>("limit");
+    auto ids = a.optional<std::vector<std::int64_t>>("ids");
+    const bool categories = a.with_default<bool>("categories");
+    if (categories) {
+      if (search || category || offset || limit || ids) throw CommandError("The categories take no other argument.");
+      return with_db(ctx, [&](db::Connection& c) { return to_ojson(sellable_item_categories(c)); });
+    }
+    if (ids) {
+      if (search || category || offset || limit) {
+        throw CommandError("Items asked for by id take no search, category, offset or limit.");
+      }
+      if (static_cast<std::int64_t>(ids->size()) > kMaxItemPageSize) {
+        throw CommandError("At most " + std::to_string(kMaxItemPageSize) + " items are asked for by id at once.");
+      }
+      return with_db(ctx, [&](db::Connection& c) { return to_ojson(sellable_items_by_id(c, *ids)); });
+    }
+    if (limit) {
+      if (offset && *offset < 0) throw CommandError("The offset cannot be negative.");
+      if (*limit < 1 || *limit > kMaxItemPageSize) {
+        throw CommandError("A page holds 1 to " + std::to_string(kMaxItemPageSize) + " items.");
+      }
+      return with_db(ctx, [&](db::Connection& c) {
+        return to_ojson(page_sellable_items(c, search, category, offset.value_or(0), *limit));
+      });
+    }
+    if (category || offset) throw CommandError("A category or an offset needs a limit.");
     return item_list(ctx, answer_key("list_checkout_catalog", false, search),
                      ItemList{[&](db::Connection& c, const std::string* only_ids) {
                                 return select_sellable_items(c, search, only_ids);

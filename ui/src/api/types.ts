@@ -246,6 +246,19 @@ export interface InventoryItemPage {
   total: number;
 }
 
+/** What list_checkout_catalog is narrowed to: a page (search, shown category), some items by id, or the categories. */
+export interface CheckoutCatalogArgs {
+  /** A shown category ("General" for items without one). */
+  category?: string;
+  offset?: number;
+  /** 1 to 500 items: the answer is the page form. */
+  limit?: number;
+  /** Up to 500 item ids: those sellable items. */
+  ids?: number[];
+  /** The shown categories of the sellable items, in the catalog's order. */
+  categories?: boolean;
+}
+
 export interface StockMovement {
   id: number;
   item_id: number;
