@@ -4,9 +4,8 @@
 //
 // Each shop is a fresh back end behind the browser harness (tools/ui-harness), filled with SQL: items (no
 // pictures), 30 discounts, 30 taxes, 60 modifier groups. Chromium (playwright-core, /usr/bin/chromium) shows the
-// built UI at 1200x700. Navigation times are taken in Node around the page actions, so each includes a few
-// milliseconds of the driver's own round trips; searches, paging and sorting are timed inside the page, from the
-// input event or the press to the frame that shows the change.
+// built UI at 1200x700. Times are taken inside the page, from the navigation, the input event or the press to the
+// frame that shows the change, so the driver's round trips and polling intervals are not counted.
 //
 // Usage (from the repository root, after the build): node bench/screen_speed.mjs [build-dir] [sizes...]
 //   e.g. node bench/screen_speed.mjs build 100 5000 50000
@@ -52,19 +51,12 @@ function seed(dataDir, items) {
   ]);
 }
 
-/** Milliseconds that `action` and then `until` take. */
-async function timed(action, until) {
-  const start = performance.now();
-  await action();
-  await until();
-  return Math.round(performance.now() - start);
-}
-
 /**
  * Milliseconds, taken in the page itself, from a user's action to the next frame painted after `done` holds:
- * `action` is ["type", field label, text] (the field's whole text set as one input event, as a scanner or a
+ * `action` is ["go", path] (in-app navigation, as a menu link does it), ["type", field label, text] (the field's whole text set as one input event, as a scanner or a
  * paste gives it) or ["press", button name] (the first such button). `done` is ["text", t] (an element whose
- * own text is t is on the page), ["testid", id], ["onlyButton", prefix, rest] (the one button whose label
+ * own text is t is on the page), ["testid", id], ["cell", pattern] (a table cell
+ * whose text matches), ["buttonPrefix", prefix] (a button whose label starts so), ["onlyButton", prefix, rest] (the one button whose label
  * starts with prefix is prefix + rest) or ["firstRowNot", row text] (the table's first row changed).
  * Measured in the page so that the driver's own round trips and polling intervals are not counted.
  */
@@ -74,6 +66,8 @@ function inPage(page, action, done) {
       const holds = () => {
         if (done[0] === "testid") return document.querySelector(`[data-testid="${done[1]}"]`) !== null;
         if (done[0] === "firstRowNot") return (document.querySelector("tbody tr")?.innerText ?? null) !== done[1];
+        if (done[0] === "cell") return [...document.querySelectorAll("td")].some((e) => new RegExp(done[1]).test(e.textContent));
+        if (done[0] === "buttonPrefix") return document.querySelector(`button[aria-label^="${done[1]}"]`) !== null;
         if (done[0] === "onlyButton") {
           const named = document.querySelectorAll(`button[aria-label^="${done[1]}"]`);
           return named.length === 1 && named[0].getAttribute("aria-label") === done[1] + done[2];
@@ -83,7 +77,10 @@ function inPage(page, action, done) {
         );
       };
       const start = performance.now();
-      if (action[0] === "type") {
+      if (action[0] === "go") {
+        window.history.pushState({}, "", action[1]);
+        window.dispatchEvent(new PopStateEvent("popstate"));
+      } else if (action[0] === "type") {
         const field = document.querySelector(`input[aria-label="${action[1]}"]`);
         const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
         setValue.call(field, action[2]);
@@ -135,21 +132,22 @@ async function measureShop(browser, items) {
     const cell = (t) => () => page.locator("td", { hasText: new RegExp(`${t}\\d`) }).first().waitFor({ state: "attached" });
     const last = itemName(items);
 
+    // Each screen: its path, how the driver waits for its data, and the same as seen in the page (see inPage).
     const screens = [
-      ["item library", `${OWNER}/03-inventory/01-items`, text(itemName(1))],
-      ["stock count", `${OWNER}/03-inventory/02-counts`, text(itemName(1))],
-      ["purchase orders", `${OWNER}/03-inventory/03-purchase-orders`, () => page.getByText("No purchase orders yet.").waitFor()],
-      ["discounts", `${OWNER}/04-catalog/03-discounts`, cell("Discount ")],
-      ["taxes and fees", `${OWNER}/04-catalog/04-taxes`, cell("Charge ")],
-      ["modifiers", `${OWNER}/04-catalog/02-modifiers`, cell("Modifier ")],
-      ["menu visibility", `${OWNER}/09-kiosk/02-menu`, () => page.getByTestId("visibility-1").waitFor()],
-      ["checkout", `${SERVICE}`, () => page.getByRole("button", { name: "Add to Cart" }).first().waitFor()],
+      ["item library", `${OWNER}/03-inventory/01-items`, text(itemName(1)), ["text", itemName(1)]],
+      ["stock count", `${OWNER}/03-inventory/02-counts`, text(itemName(1)), ["text", itemName(1)]],
+      ["purchase orders", `${OWNER}/03-inventory/03-purchase-orders`, text("No purchase orders yet."), ["text", "No purchase orders yet."]],
+      ["discounts", `${OWNER}/04-catalog/03-discounts`, cell("Discount "), ["cell", "Discount \\d"]],
+      ["taxes and fees", `${OWNER}/04-catalog/04-taxes`, cell("Charge "), ["cell", "Charge \\d"]],
+      ["modifiers", `${OWNER}/04-catalog/02-modifiers`, cell("Modifier "), ["cell", "Modifier \\d"]],
+      ["menu visibility", `${OWNER}/09-kiosk/02-menu`, () => page.getByTestId("visibility-1").waitFor(), ["testid", "visibility-1"]],
+      ["checkout", `${SERVICE}`, () => page.getByRole("button", { name: "Add to Cart" }).first().waitFor(), ["buttonPrefix", "Add to Cart: "]],
     ];
-    for (const [label, path, ready] of screens) {
+    for (const [label, path, , shown] of screens) {
       await navigate(page, `${OWNER}/04-catalog/01-categories`);
       await page.getByRole("heading", { level: 1 }).first().waitFor();
       try {
-        figures[`navigate: ${label}`] = await timed(() => navigate(page, path), ready);
+        figures[`navigate: ${label}`] = await inPage(page, ["go", path], shown);
       } catch (error) {
         await page.screenshot({ path: `/tmp/screen-speed-${label.replace(/ /g, "-")}.png`, fullPage: true });
         throw error;
@@ -168,10 +166,9 @@ async function measureShop(browser, items) {
       figures[`search: ${label}`] = await inPage(page, ["type", field, typed], found);
     }
 
-    // Paging and sorting of the item library and of the modifiers: until the first row of the table changes.
+    // Paging and then sorting (on the second page) of the item library and of the modifiers: until the first row of
+    // the table changes.
     const firstRow = () => page.locator("tbody tr").first().innerText();
-    const rowChanged = (before) => () =>
-      page.waitForFunction((row) => document.querySelector("tbody tr")?.innerText !== row, before, { timeout: TIMEOUT });
     for (const [label, path, ready, sortBy] of [
       ["item library", `${OWNER}/03-inventory/01-items`, text(itemName(1)), "Stock"],
       ["modifiers", `${OWNER}/04-catalog/02-modifiers`, cell("Modifier "), "Modifier"],
@@ -179,9 +176,6 @@ async function measureShop(browser, items) {
       await navigate(page, path);
       await ready();
       figures[`page: ${label}`] = await inPage(page, ["press", "Next"], ["firstRowNot", await firstRow()]);
-      const second = await firstRow();
-      await page.getByRole("button", { name: "Prev", exact: true }).first().click();
-      await rowChanged(second)();
       figures[`sort: ${label}`] = await inPage(page, ["press", sortBy], ["firstRowNot", await firstRow()]);
     }
     await page.close();
