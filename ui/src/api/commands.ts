@@ -51,7 +51,11 @@ export const deleteCatalogCharge = (chargeId: number) => callCommand<null>("dele
 
 // ---- inventory and purchasing ----
 /** The whole list, or with `page` one page of it and the count (its typed form: listInventoryPage, shared/itemPages). */
-export const listInventoryItems = (search?: string, includeInactive = true, page: T.InventoryPageArgs | null = null) =>
+export const listInventoryItems = (
+  search?: string,
+  includeInactive = true,
+  page: T.InventoryPageArgs | T.InventoryLookupArgs | null = null,
+) =>
   callCommand<T.InventoryItem[]>("list_inventory_items", { search, includeInactive, ...page });
 export const listCheckoutCatalog = (search?: string) =>
   callCommand<T.InventoryItem[]>("list_checkout_catalog", { search });
