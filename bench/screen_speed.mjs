@@ -4,8 +4,9 @@
 //
 // Each shop is a fresh back end behind the browser harness (tools/ui-harness), filled with SQL: items (no
 // pictures), 30 discounts, 30 taxes, 60 modifier groups. Chromium (playwright-core, /usr/bin/chromium) shows the
-// built UI at 1200x700. Times are taken in Node around the page actions, so each includes a few milliseconds of
-// the driver's own round trips.
+// built UI at 1200x700. Navigation times are taken in Node around the page actions, so each includes a few
+// milliseconds of the driver's own round trips; searches, paging and sorting are timed inside the page, from the
+// input event or the press to the frame that shows the change.
 //
 // Usage (from the repository root, after the build): node bench/screen_speed.mjs [build-dir] [sizes...]
 //   e.g. node bench/screen_speed.mjs build 100 5000 50000
@@ -59,6 +60,54 @@ async function timed(action, until) {
   return Math.round(performance.now() - start);
 }
 
+/**
+ * Milliseconds, taken in the page itself, from a user's action to the next frame painted after `done` holds:
+ * `action` is ["type", field label, text] (the field's whole text set as one input event, as a scanner or a
+ * paste gives it) or ["press", button name] (the first such button). `done` is ["text", t] (an element whose
+ * own text is t is on the page), ["testid", id], ["onlyButton", prefix, rest] (the one button whose label
+ * starts with prefix is prefix + rest) or ["firstRowNot", row text] (the table's first row changed).
+ * Measured in the page so that the driver's own round trips and polling intervals are not counted.
+ */
+function inPage(page, action, done) {
+  return page.evaluate(
+    async ([action, done]) => {
+      const holds = () => {
+        if (done[0] === "testid") return document.querySelector(`[data-testid="${done[1]}"]`) !== null;
+        if (done[0] === "firstRowNot") return (document.querySelector("tbody tr")?.innerText ?? null) !== done[1];
+        if (done[0] === "onlyButton") {
+          const named = document.querySelectorAll(`button[aria-label^="${done[1]}"]`);
+          return named.length === 1 && named[0].getAttribute("aria-label") === done[1] + done[2];
+        }
+        return [...document.querySelectorAll("body *")].some(
+          (e) => e.childElementCount === 0 && e.textContent.trim() === done[1] && e.getClientRects().length > 0,
+        );
+      };
+      const start = performance.now();
+      if (action[0] === "type") {
+        const field = document.querySelector(`input[aria-label="${action[1]}"]`);
+        const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
+        setValue.call(field, action[2]);
+        field.dispatchEvent(new Event("input", { bubbles: true }));
+      } else {
+        const button = [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === action[1]);
+        button.click();
+      }
+      await new Promise((resolve) => {
+        if (holds()) return resolve();
+        const observer = new MutationObserver(() => {
+          if (!holds()) return;
+          observer.disconnect();
+          resolve();
+        });
+        observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+      });
+      await new Promise((resolve) => requestAnimationFrame(() => resolve()));
+      return Math.round(performance.now() - start);
+    },
+    [action, done],
+  );
+}
+
 /** In-app navigation, as a menu link does it (no reload). */
 async function navigate(page, path) {
   await page.evaluate((to) => {
@@ -82,7 +131,8 @@ async function measureShop(browser, items) {
     await page.goto(`${harness.url}${OWNER}/04-catalog/01-categories`);
     await page.getByTestId("loading-counter").waitFor({ state: "detached", timeout: TIMEOUT });
     const text = (t) => () => page.getByText(t, { exact: true }).first().waitFor();
-    const cell = (t) => () => page.locator("td", { hasText: t }).first().waitFor({ state: "attached" });
+    // A cell of a rule's row (its name and number), not the table's "Loading ..." row.
+    const cell = (t) => () => page.locator("td", { hasText: new RegExp(`${t}\\d`) }).first().waitFor({ state: "attached" });
     const last = itemName(items);
 
     const screens = [
@@ -108,15 +158,14 @@ async function measureShop(browser, items) {
 
     // Searches, each for the last item, on a screen that is already showing its data.
     const searches = [
-      ["item library", `${OWNER}/03-inventory/01-items`, text(itemName(1)), "Search inventory items", last, text(last)],
-      ["checkout SKU", SERVICE, screens[7][2], "Search catalog", `SKU-${pad(items)}`, text(last)],
-      ["menu visibility", `${OWNER}/09-kiosk/02-menu`, screens[6][2], "Search kiosk visibility items", last, () => page.getByTestId(`visibility-${items}`).waitFor()],
+      ["item library", `${OWNER}/03-inventory/01-items`, text(itemName(1)), "Search inventory items", last, ["text", last]],
+      ["checkout SKU", SERVICE, screens[7][2], "Search catalog", `SKU-${pad(items)}`, ["onlyButton", "Add to Cart: ", last]],
+      ["menu visibility", `${OWNER}/09-kiosk/02-menu`, screens[6][2], "Search kiosk visibility items", last, ["testid", `visibility-${items}`]],
     ];
     for (const [label, path, ready, field, typed, found] of searches) {
       await navigate(page, path);
       await ready();
-      const box = page.getByLabel(field).first();
-      figures[`search: ${label}`] = await timed(() => box.fill(typed), found);
+      figures[`search: ${label}`] = await inPage(page, ["type", field, typed], found);
     }
 
     // Paging and sorting of the item library and of the modifiers: until the first row of the table changes.
@@ -129,14 +178,11 @@ async function measureShop(browser, items) {
     ]) {
       await navigate(page, path);
       await ready();
-      let before = await firstRow();
-      figures[`page: ${label}`] = await timed(() => page.getByRole("button", { name: "Next" }).first().click(), rowChanged(before));
+      figures[`page: ${label}`] = await inPage(page, ["press", "Next"], ["firstRowNot", await firstRow()]);
       const second = await firstRow();
       await page.getByRole("button", { name: "Prev", exact: true }).first().click();
       await rowChanged(second)();
-      before = await firstRow();
-      const header = page.getByRole("button", { name: sortBy, exact: true }).first();
-      figures[`sort: ${label}`] = await timed(() => header.click(), rowChanged(before));
+      figures[`sort: ${label}`] = await inPage(page, ["press", sortBy], ["firstRowNot", await firstRow()]);
     }
     await page.close();
   } finally {
