@@ -10,6 +10,7 @@
 //
 // Usage (from the repository root, after the build): node bench/screen_speed.mjs [build-dir] [sizes...]
 //   e.g. node bench/screen_speed.mjs build 100 5000 50000
+// SCREEN_SPEED_ONLY="discounts,modifiers" measures only the figures whose screen label is one of those.
 import { execFileSync } from "node:child_process";
 import { createRequire } from "node:module";
 import { join, resolve } from "node:path";
@@ -25,6 +26,8 @@ const sizes = process.argv.length > 3 ? process.argv.slice(3).map(Number) : [100
 const distDir = process.env.KORVANE_UI_DIST ?? join(repo, "ui", "dist");
 const bridgePath = join(build, "korvane-bridge");
 const TIMEOUT = Number(process.env.SCREEN_SPEED_TIMEOUT ?? 60_000);
+const only = process.env.SCREEN_SPEED_ONLY ? new Set(process.env.SCREEN_SPEED_ONLY.split(",").map((s) => s.trim())) : null;
+const measured = ([label]) => only === null || only.has(label);
 
 const pad = (n) => String(n).padStart(5, "0");
 const itemName = (n) => `Item ${pad(n)}`;
@@ -84,7 +87,7 @@ function inPage(page, action, done) {
       };
       const start = performance.now();
       if (action[0] === "type") {
-        const field = document.querySelector(`input[aria-label="${action[1]}"]`);
+        const field = document.querySelector(`input[aria-label="${action[1]}"], input[placeholder="${action[1]}"]`);
         const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
         setValue.call(field, action[2]);
         field.dispatchEvent(new Event("input", { bubbles: true }));
@@ -145,7 +148,7 @@ async function measureShop(browser, items) {
       ["menu visibility", `${OWNER}/09-kiosk/02-menu`, () => page.getByTestId("visibility-1").waitFor()],
       ["checkout", `${SERVICE}`, () => page.getByRole("button", { name: "Add to Cart" }).first().waitFor()],
     ];
-    for (const [label, path, ready] of screens) {
+    for (const [label, path, ready] of screens.filter(measured)) {
       await navigate(page, `${OWNER}/04-catalog/01-categories`);
       await page.getByRole("heading", { level: 1 }).first().waitFor();
       try {
@@ -161,10 +164,15 @@ async function measureShop(browser, items) {
       ["item library", `${OWNER}/03-inventory/01-items`, text(itemName(1)), "Search inventory items", last, ["text", last]],
       ["checkout SKU", SERVICE, screens[7][2], "Search catalog", `SKU-${pad(items)}`, ["onlyButton", "Add to Cart: ", last]],
       ["menu visibility", `${OWNER}/09-kiosk/02-menu`, screens[6][2], "Search kiosk visibility items", last, ["testid", `visibility-${items}`]],
+      // The target picker of a new item discount, open; the parent items of a new modifier group.
+      ["discounts", `${OWNER}/04-catalog/03-discounts`, screens[3][2], "Type item name...", last, ["text", `${last} [Category ${items % 12}]`],
+       () => page.getByLabel("Target Item").click()],
+      ["modifiers", `${OWNER}/04-catalog/02-modifiers`, screens[5][2], "Search parent items", last, ["text", last]],
     ];
-    for (const [label, path, ready, field, typed, found] of searches) {
+    for (const [label, path, ready, field, typed, found, open] of searches.filter(measured)) {
       await navigate(page, path);
       await ready();
+      if (open) await open();
       figures[`search: ${label}`] = await inPage(page, ["type", field, typed], found);
     }
 
@@ -175,7 +183,7 @@ async function measureShop(browser, items) {
     for (const [label, path, ready, sortBy] of [
       ["item library", `${OWNER}/03-inventory/01-items`, text(itemName(1)), "Stock"],
       ["modifiers", `${OWNER}/04-catalog/02-modifiers`, cell("Modifier "), "Modifier"],
-    ]) {
+    ].filter(measured)) {
       await navigate(page, path);
       await ready();
       figures[`page: ${label}`] = await inPage(page, ["press", "Next"], ["firstRowNot", await firstRow()]);
