@@ -138,8 +138,11 @@ export function useRuleEditor<R extends Rule, Form extends ScopedForm, Values ex
     query,
     /** The active items that the rules and the form name. */
     items: targets.items,
-    /** Holds an item picked in the form until its look-up answers. */
-    rememberItem: targets.remember,
+    /** Sets the form's target item (picked in the form: named at once, before its look-up answers). */
+    chooseTarget: (id: number | null, item: InventoryItem | undefined) => {
+      targets.remember(item);
+      form.setValue("target_item_id" as Path<Form>, id as PathValue<Form, Path<Form>>);
+    },
     /** The rules of the current tab. */
     tabRules,
     save,
