@@ -118,7 +118,12 @@ export function useRuleEditor<R extends Rule, Form extends ScopedForm, Values ex
     return formTarget ? [...ids, formTarget] : ids;
   }, [rules, formTarget]);
   const targets = useItemsById(targetIds, false);
-  const tabRules = useMemo(() => rules.filter((rule) => rule.scope === scoped.tab), [rules, scoped.tab]);
+  // A new list when the target names arrive too: the list's search and sort read them.
+  const tabRules = useMemo(
+    () => rules.filter((rule) => rule.scope === scoped.tab),
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [rules, scoped.tab, targets.items],
+  );
   const save = useGuardedMutation({
     mutationFn: options.save,
     invalidates: [key],
