@@ -65,10 +65,11 @@ async function timed(action, until) {
 
 /**
  * Milliseconds, taken in the page itself, from a user's action to the next frame painted after `done` holds:
- * `action` is ["type", field label, text] (the field's whole text set as one input event, as a scanner or a
+ * `action` is ["go", path] (an in-app navigation), ["type", field label, text] (the field's whole text set as one input event, as a scanner or a
  * paste gives it) or ["press", button name] (the first such button). `done` is ["text", t] (an element whose
  * own text is t is on the page), ["testid", id], ["onlyButton", prefix, rest] (the one button whose label
- * starts with prefix is prefix + rest) or ["firstRowNot", row text] (the table's first row changed).
+ * starts with prefix is prefix + rest), ["firstRowNot", row text] (the table's first row changed) or
+ * ["cellMatch", regular expression] (a table cell's text matches).
  * Measured in the page so that the driver's own round trips and polling intervals are not counted.
  */
 function inPage(page, action, done) {
@@ -77,6 +78,7 @@ function inPage(page, action, done) {
       const holds = () => {
         if (done[0] === "testid") return document.querySelector(`[data-testid="${done[1]}"]`) !== null;
         if (done[0] === "firstRowNot") return (document.querySelector("tbody tr")?.innerText ?? null) !== done[1];
+        if (done[0] === "cellMatch") return [...document.querySelectorAll("td")].some((td) => new RegExp(done[1]).test(td.innerText));
         if (done[0] === "onlyButton") {
           const named = document.querySelectorAll(`button[aria-label^="${done[1]}"]`);
           return named.length === 1 && named[0].getAttribute("aria-label") === done[1] + done[2];
@@ -86,7 +88,10 @@ function inPage(page, action, done) {
         );
       };
       const start = performance.now();
-      if (action[0] === "type") {
+      if (action[0] === "go") {
+        window.history.pushState({}, "", action[1]);
+        window.dispatchEvent(new PopStateEvent("popstate"));
+      } else if (action[0] === "type") {
         const field = document.querySelector(`input[aria-label="${action[1]}"], input[placeholder="${action[1]}"]`);
         const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
         setValue.call(field, action[2]);
@@ -157,6 +162,17 @@ async function measureShop(browser, items) {
         await page.screenshot({ path: `/tmp/screen-speed-${label.replace(/ /g, "-")}.png`, fullPage: true });
         throw error;
       }
+    }
+
+    // The rule screens' navigation timed in the page as well (the driver's polling rounds the figures above up).
+    for (const [label, path, prefix] of [
+      ["discounts", `${OWNER}/04-catalog/03-discounts`, "Discount "],
+      ["taxes and fees", `${OWNER}/04-catalog/04-taxes`, "Charge "],
+      ["modifiers", `${OWNER}/04-catalog/02-modifiers`, "Modifier "],
+    ].filter(measured)) {
+      await navigate(page, `${OWNER}/04-catalog/01-categories`);
+      await page.getByRole("heading", { level: 1 }).first().waitFor();
+      figures[`navigate in page: ${label}`] = await inPage(page, ["go", path], ["cellMatch", `^${prefix}\\d`]);
     }
 
     // Searches, each for the last item, on a screen that is already showing its data.
