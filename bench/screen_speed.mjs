@@ -65,8 +65,8 @@ async function timed(action, until) {
 
 /**
  * Milliseconds, taken in the page itself, from a user's action to the next frame painted after `done` holds:
- * `action` is ["go", path] (an in-app navigation), ["type", field label, text] (the field's whole text set as one input event, as a scanner or a
- * paste gives it) or ["press", button name] (the first such button). `done` is ["text", t] (an element whose
+ * `action` is ["go", path] (an in-app navigation), ["type", field label or placeholder, text] (the field's whole
+ * text set as one input event, as a scanner or a paste gives it) or ["press", button name] (the first such button). `done` is ["text", t] (an element whose
  * own text is t is on the page), ["testid", id], ["onlyButton", prefix, rest] (the one button whose label
  * starts with prefix is prefix + rest), ["firstRowNot", row text] (the table's first row changed) or
  * ["cellMatch", regular expression] (a table cell's text matches).
