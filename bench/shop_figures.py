@@ -6,6 +6,8 @@ loopback ports and prints:
   - list_inventory_items and list_checkout_catalog: answer bytes, the first run and the median run (ms);
   - the item screens' page of list_inventory_items (25 rows sorted by price, descending) and a picker's search
     (the first 100 matching "item 0"): answer bytes and median ms (a build without pages answers the whole list);
+  - the checkout screen's reads of list_checkout_catalog: its first page (60 cards), a search's first page and
+    the category chips: answer bytes and median ms;
   - list_held_order_drafts: answer bytes;
   - list_kiosk_orders (served and cancelled, limit 200): bytes and time, and the time of its own SQL (the
     same SELECT on the same file from Python's sqlite3, all rows fetched);
@@ -81,6 +83,11 @@ def measure(bridge_path, home):
                             ("picker_search", {"search": "item 0", "includeInactive": False, "limit": 100})]:
             line, median, _ = timed(lambda: bridge.raw("list_inventory_items", args))
             out[label] = (len(line), median)
+        for label, args in [("checkout_page", {"search": "", "limit": 60}),
+                            ("checkout_search", {"search": "item 0", "limit": 60}),
+                            ("checkout_chips", {"categories": True})]:
+            line, median, _ = timed(lambda: bridge.raw("list_checkout_catalog", args))
+            out[label] = (len(line), median)
         out["list_held_order_drafts"] = (len(bridge.raw("list_held_order_drafts")),)
         args = {"statuses": ["served", "cancelled"], "limit": 200}
         line, median, _ = timed(lambda: bridge.raw("list_kiosk_orders", args))
@@ -153,6 +160,9 @@ def main():
          lambda r: f"{r['screen_page'][0] / 1e3:.1f} KB, {r['screen_page'][1]:.1f}"),
         ("item picker search (100): bytes, median ms",
          lambda r: f"{r['picker_search'][0] / 1e3:.1f} KB, {r['picker_search'][1]:.1f}"),
+        ("checkout page (60) / search (60) / chips: bytes, median ms",
+         lambda r: ", ".join(f"{r[k][0] / 1e3:.1f} KB {r[k][1]:.1f}" for k in ("checkout_page", "checkout_search",
+                                                                              "checkout_chips"))),
         ("list_held_order_drafts: bytes", lambda r: mb(r["list_held_order_drafts"][0])),
         ("list_kiosk_orders served/cancelled 200: bytes, ms, its SQL ms",
          lambda r: f"{mb(r['list_kiosk_orders'][0])}, {r['list_kiosk_orders'][1]:.1f}, {r['list_kiosk_orders'][2]:.1f}"),

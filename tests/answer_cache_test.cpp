@@ -7,6 +7,7 @@
 
 #include "backend/lan/kiosk_bodies.hpp"
 #include "backend/repositories/inventory.hpp"
+#include "backend/repositories/kiosk_item_lists.hpp"
 #include "support/test_support.hpp"
 
 using namespace korvane;
@@ -62,6 +63,10 @@ std::vector<ListCase> list_cases() {
       {"list_checkout_catalog", json::object(), [](db::Connection& c) { return list_sellable_items(c, std::nullopt); }},
       {"list_checkout_catalog", {{"search", "480"}}, [](db::Connection& c) { return list_sellable_items(c, "480"); }},
       {"list_kiosk_catalog", json::object(), [](db::Connection& c) { return list_kiosk_items_gated(c); }},
+      {"list_inventory_items", {{"kiosk", "listed"}},
+       [](db::Connection& c) { return list_kiosk_filtered_items(c, KioskItemFilter::kListed, std::nullopt, true); }},
+      {"list_inventory_items", {{"kiosk", "shown"}, {"search", "k"}},
+       [](db::Connection& c) { return list_kiosk_filtered_items(c, KioskItemFilter::kShown, "k", true); }},
   };
 }
 

@@ -392,6 +392,61 @@ TEST_F(InventoryItemsTest, PagesSearchSortAndCountInTheBackEnd) {
   EXPECT_EQ(ok("list_inventory_items").size(), 5u);
 }
 
+TEST_F(InventoryItemsTest, KioskFilterListsTheItemsSwitchedOnAndTheItemsTheKioskShows) {
+  create("Tea", {{"stock_qty", 5}});
+  create("bun", {{"sku", "BUN-1"}, {"stock_qty", 0}});                                         // shown, in stock or not
+  create("Cake", {{"stock_qty", 0}, {"hide_when_out_of_stock", true}});                       // hidden while sold out
+  create("Donut", {{"stock_qty", 2}, {"hide_when_out_of_stock", true}});
+  create("Egg tart", {{"show_on_kiosk", false}});
+  create("Fig roll", {{"is_active", false}});                                                 // archived, switched on
+  create("Gum", {{"show_on_kiosk", false}, {"is_active", false}});
+  // The kiosk switch is off: the filter still lists what the kiosk would show once it is on.
+  db([](db::Connection& c) { c.execute("DELETE FROM store_settings; INSERT INTO store_settings (store_name, kiosk_enabled) VALUES ('Shop', 0)"); });
+  struct Case {
+    json args;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {{{"kiosk", "shown"}}, {"Cake", "Donut", "Fig roll", "Tea", "bun"}},
+      {{{"kiosk", "shown"}, {"includeInactive", false}}, {"Cake", "Donut", "Tea", "bun"}},
+      {{{"kiosk", "listed"}}, {"Donut", "Tea", "bun"}},
+      {{{"kiosk", "listed"}, {"includeInactive", false}}, {"Donut", "Tea", "bun"}},
+      {{{"kiosk", "listed"}, {"search", " bun-1 "}}, {"bun"}},
+      {{{"kiosk", "shown"}, {"search", "o"}}, {"Donut", "Fig roll"}},
+      {{{"kiosk", "shown"}, {"search", "x' OR 1=1 --"}}, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(names_of(ok("list_inventory_items", c.args)), c.expected) << c.args.dump();
+    // The page form: the same list cut at the limit, and its count.
+    json paged = c.args;
+    paged["limit"] = 2;
+    paged["offset"] = 1;
+    auto page = ok("list_inventory_items", paged);
+    EXPECT_EQ(keys_of(page), (std::vector<std::string>{"items", "total"})) << paged.dump();
+    std::vector<std::string> slice(c.expected.begin() + std::min<std::size_t>(1, c.expected.size()),
+                                   c.expected.begin() + std::min<std::size_t>(3, c.expected.size()));
+    EXPECT_EQ(names_of(page["items"]), slice) << paged.dump();
+    EXPECT_EQ(page["total"], c.expected.size()) << paged.dump();
+  }
+  EXPECT_EQ(ok("list_inventory_items", {{"kiosk", "listed"}, {"limit", 500}})["items"],
+            ok("list_inventory_items", {{"kiosk", "listed"}}));
+  EXPECT_EQ(ok("list_kiosk_catalog").size(), 0u);
+
+  struct Refusal {
+    json args;
+    const char* text;
+  } refusals[] = {
+      {{{"kiosk", "all"}}, "Unknown kiosk filter 'all'."},
+      {{{"kiosk", "Listed"}, {"limit", 10}}, "Unknown kiosk filter 'Listed'."},
+      {{{"kiosk", "listed"}, {"limit", 10}, {"sort", "price"}}, "A kiosk filter lists the items in name order only."},
+      {{{"kiosk", "listed"}, {"limit", 10}, {"offset", -1}}, "The offset cannot be negative."},
+      {{{"kiosk", "shown"}, {"limit", 0}}, "A page holds 1 to 500 items."},
+      {{{"kiosk", "shown"}, {"limit", 501}}, "A page holds 1 to 500 items."},
+  };
+  for (const auto& r : refusals) EXPECT_EQ(err("list_inventory_items", r.args), r.text) << r.args.dump();
+  EXPECT_FALSE(err("list_inventory_items", {{"kiosk", 1}}).empty());
+  EXPECT_EQ(ok("list_inventory_items").size(), 7u);
+}
+
 TEST_F(InventoryItemsTest, LooksUpItemsByIdInThePageForm) {
   const auto pencil = create("PENCIL")["id"].get<std::int64_t>();
   const auto apple = create("apple")["id"].get<std::int64_t>();
@@ -409,8 +464,9 @@ TEST_F(InventoryItemsTest, LooksUpItemsByIdInThePageForm) {
       {{{"ids", {old_pen, apple}}, {"includeInactive", false}}, {"apple"}},
       {{{"ids", {missing, -1, 0}}}, {}},
       {{{"ids", json::array()}}, {}},
-      // The search and page arguments do not narrow a look-up.
+      // The search, page and kiosk arguments do not narrow a look-up.
       {{{"ids", {apple, pencil}}, {"search", "zebra"}, {"limit", 1}, {"offset", 5}, {"sort", "price"}}, {"PENCIL", "apple"}},
+      {{{"ids", {apple, pencil}}, {"kiosk", "listed"}}, {"PENCIL", "apple"}},
   };
   for (const auto& c : cases) {
     auto page = ok("list_inventory_items", c.args);

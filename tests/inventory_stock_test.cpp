@@ -276,6 +276,123 @@ TEST_F(InventoryStockTest, ListingOrderAndSearch) {
             "invalid args `search` for command `list_checkout_catalog`: invalid type: integer `5`, expected a string");
 }
 
+// The checkout screen's reads: a page of the catalog (search, shown category, offset), the shown categories
+// and the sellable items among some ids.
+class CheckoutCatalogPagesTest : public InventoryStockTest {
+ protected:
+  void SetUp() override {
+    InventoryStockTest::SetUp();
+    create("Iced Coffee", {{"category", "drinks"}});
+    water = create("Water", {{"category", "Drinks"}, {"sku", "COFFEE-FREE"}});
+    create("Americano", {{"category", "Drinks"}, {"barcode", "480"}});
+    create("bagel", {{"category", "Bakery"}, {"machine_part_id", "b_1"}});
+    create("Zebra cake", {{"category", "Bakery"}});
+    create("Named General", {{"category", "General"}});
+    plain = create("Plain");
+    addon = create("Extra shot", {{"item_type", "addon"}});
+    archived = create("Archived", {{"is_active", false}});
+    // A blank category (written before categories were required) shows as "General".
+    db([&](db::Connection& c) { c.prepare("UPDATE inventory_items SET category = ' ' WHERE id = ?1").bind(1, plain).run(); });
+  }
+  std::int64_t water = 0, plain = 0, addon = 0, archived = 0;
+};
+
+TEST_F(CheckoutCatalogPagesTest, PagesFollowTheCatalogOrderSearchAndCategory) {
+  // The whole list's order: category then name, byte order.
+  const std::vector<std::string> all{"Plain", "Zebra cake", "bagel", "Americano", "Water", "Named General", "Iced Coffee"};
+  EXPECT_EQ(names_of(ok("list_checkout_catalog")), all);
+  struct Case {
+    json args;
+    std::vector<std::string> expected;
+    std::int64_t total;
+  } cases[] = {
+      {{{"limit", 2}}, {"Plain", "Zebra cake"}, 7},
+      {{{"limit", 2}, {"offset", 2}}, {"bagel", "Americano"}, 7},
+      {{{"limit", 500}, {"offset", 6}}, {"Iced Coffee"}, 7},
+      {{{"limit", 5}, {"offset", 100}}, {}, 7},
+      {{{"limit", 10}, {"category", "General"}}, {"Plain", "Named General"}, 2},
+      {{{"limit", 10}, {"category", "Drinks"}}, {"Americano", "Water"}, 2},
+      {{{"limit", 1}, {"offset", 1}, {"category", "Drinks"}}, {"Water"}, 2},
+      {{{"limit", 10}, {"category", "drinks"}}, {"Iced Coffee"}, 1},
+      {{{"limit", 10}, {"category", "Nope"}}, {}, 0},
+      {{{"limit", 10}, {"category", ""}}, {}, 0},
+      {{{"limit", 10}, {"search", " "}}, all, 7},
+      {{{"limit", 10}, {"search", "CoFfEe"}}, {"Water", "Iced Coffee"}, 2},
+      {{{"limit", 10}, {"search", "bake"}}, {"Zebra cake", "bagel"}, 2},  // the category is searched too
+      {{{"limit", 10}, {"search", "general"}}, {"Plain", "Named General"}, 2},
+      {{{"limit", 10}, {"search", "480"}}, {"Americano"}, 1},
+      {{{"limit", 10}, {"search", "b_1"}}, {"bagel"}, 1},
+      {{{"limit", 10}, {"search", "shot"}}, {}, 0},  // add-ons are not sold alone
+      {{{"limit", 10}, {"search", "coffee"}, {"category", "Drinks"}}, {"Water"}, 1},
+      {{{"limit", 10}, {"search", "' OR 1=1 --"}}, {}, 0},  // bound as parameters: plain text
+      {{{"limit", 10}, {"category", "' OR 1=1 --"}}, {}, 0},
+  };
+  for (const auto& c : cases) {
+    auto page = ok("list_checkout_catalog", c.args);
+    EXPECT_EQ(keys_of(page), (std::vector<std::string>{"items", "total"})) << c.args.dump();
+    EXPECT_EQ(names_of(page["items"]), c.expected) << c.args.dump();
+    EXPECT_EQ(page["total"], c.total) << c.args.dump();
+  }
+  // A page's items are the whole list's items, field for field.
+  auto whole = ok("list_checkout_catalog");
+  auto page = ok("list_checkout_catalog", {{"limit", 3}, {"offset", 1}});
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(page["items"][i].dump(), whole[i + 1].dump());
+}
+
+TEST_F(CheckoutCatalogPagesTest, CategoriesAndItemsById) {
+  EXPECT_EQ(ok("list_checkout_catalog", {{"categories", true}}).dump(), R"(["General","Bakery","Drinks","drinks"])");
+  // Without the new arguments the answer is the one it always was.
+  EXPECT_EQ(ok("list_checkout_catalog", {{"categories", false}}).dump(), ok("list_checkout_catalog").dump());
+  EXPECT_EQ(ok("list_checkout_catalog", {{"search", "coffee"}}).dump(),
+            ok("list_checkout_catalog", {{"search", "coffee"}, {"categories", nullptr}, {"limit", nullptr}}).dump());
+  EXPECT_EQ(names_of(ok("list_checkout_catalog", {{"search", "bake"}})), std::vector<std::string>{});
+
+  struct Case {
+    json ids;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {json::array({water, plain, addon, archived, 999999}), {"Plain", "Water"}},
+      {json::array({water, water}), {"Water"}},
+      {json::array(), {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(names_of(ok("list_checkout_catalog", {{"ids", c.ids}})), c.expected) << c.ids.dump();
+  }
+  auto by_id = ok("list_checkout_catalog", {{"ids", {water}}});
+  auto whole = ok("list_checkout_catalog");
+  EXPECT_EQ(by_id[0].dump(), whole[4].dump());
+}
+
+TEST_F(CheckoutCatalogPagesTest, RefusesBadArguments) {
+  json too_many = json::array();
+  for (int i = 1; i <= 501; ++i) too_many.push_back(i);
+  json five_hundred = json::array();
+  for (int i = 1; i <= 500; ++i) five_hundred.push_back(i);
+  EXPECT_EQ(ok("list_checkout_catalog", {{"ids", five_hundred}}).size(), 7u);
+  struct Case {
+    json args;
+    const char* expected;
+  } cases[] = {
+      {{{"limit", 0}}, "A page holds 1 to 500 items."},
+      {{{"limit", 501}}, "A page holds 1 to 500 items."},
+      {{{"limit", 5}, {"offset", -1}}, "The offset cannot be negative."},
+      {{{"category", "Drinks"}}, "A category or an offset needs a limit."},
+      {{{"offset", 3}}, "A category or an offset needs a limit."},
+      {{{"ids", {1}}, {"limit", 5}}, "Items asked for by id take no search, category, offset or limit."},
+      {{{"ids", {1}}, {"search", ""}}, "Items asked for by id take no search, category, offset or limit."},
+      {{{"ids", too_many}}, "At most 500 items are asked for by id at once."},
+      {{{"categories", true}, {"limit", 5}}, "The categories take no other argument."},
+      {{{"categories", true}, {"search", ""}}, "The categories take no other argument."},
+      {{{"limit", 2.5}},
+       "invalid args `limit` for command `list_checkout_catalog`: invalid type: floating point `2.5`, expected i64"},
+      {{{"limit", 5}, {"category", 5}},
+       "invalid args `category` for command `list_checkout_catalog`: invalid type: integer `5`, expected a string"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(err("list_checkout_catalog", c.args), c.expected) << c.args.dump();
+  EXPECT_EQ(err("list_checkout_catalog", {{"ids", "1,2"}}).rfind("invalid args `ids` for command `list_checkout_catalog`", 0), 0u);
+  EXPECT_EQ(err("list_checkout_catalog", {{"categories", "yes"}}).rfind("invalid args `categories`", 0), 0u);
+}
+
 TEST_F(InventoryStockTest, UnreadableRowFailsTheWholeList) {
   create("Good");
   auto bad = create("Bad");

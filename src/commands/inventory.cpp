@@ -1,9 +1,11 @@
 // The inventory family: items, stock, suppliers, received purchase orders and the checkout and kiosk
 // item listings. Each handler reads all its arguments first, then runs its body under the state's locks.
 #include "commands/command_table.hpp"
+#include "backend/repositories/checkout_catalog.hpp"
 #include "backend/repositories/inventory.hpp"
 #include "backend/repositories/item_list_answer.hpp"
 #include "backend/services/inventory_service.hpp"
+#include "backend/services/kiosk_item_lists.hpp"
 
 namespace korvane {
 
@@ -30,6 +32,26 @@ CommandAnswer item_list(CommandContext& ctx, const std::string& key, const ItemL
   });
 }
 
+// list_inventory_items with a kiosk filter: the whole filtered list (kept in the answer cache under its own
+// key), or with a limit its page form.
+CommandAnswer kiosk_filtered_items(CommandContext& ctx, const std::string& name,
+                                   const std::optional<std::string>& search, bool include_inactive,
+                                   const std::optional<std::string>& sort, std::int64_t offset,
+                                   std::optional<std::int64_t> limit) {
+  const KioskItemFilter filter = kiosk_item_filter_named(name);
+  if (limit) {
+    return with_db(ctx, [&](db::Connection& c) {
+      return to_ojson(load_kiosk_item_page(c, filter, search, include_inactive, sort, offset, *limit));
+    });
+  }
+  return item_list(ctx, answer_key("list_inventory_items", include_inactive, search) + "\nkiosk " + name,
+                   ItemList{[&](db::Connection& c, const std::string* only_ids) {
+                              return select_kiosk_filtered_items(c, filter, search, include_inactive, only_ids);
+                            },
+                            kItemsMatchingOrder},
+                   [&](db::Connection& c) { return to_ojson(list_kiosk_filtered_items(c, filter, search, include_inactive)); });
+}
+
 const CommandSpec kRows[] = {
   // ---- items ----
   // Without a limit: the whole list (kept in the answer cache). With one: {"items": [...], "total": n},
@@ -37,11 +59,12 @@ const CommandSpec kRows[] = {
   // items of those ids in the same form.
   {"list_inventory_items",
    {optional_arg("search"), optional_arg("includeInactive", true), optional_arg("sort"),
-    optional_arg("descending", false), optional_arg("offset", 0), optional_arg("limit"), optional_arg("ids")},
+    optional_arg("descending", false), optional_arg("offset", 0), optional_arg("limit"),
+    optional_arg("kiosk"), optional_arg("ids")},
    [](CommandContext& ctx, const Args& a) -> CommandAnswer {
      auto search = a.optional<std::string>("search");
      const bool include_inactive = a.with_default<bool>("includeInactive");
-     // With ids: those items alone, in the page form (the search and page arguments do not apply).
+     // With ids: those items alone, in the page form (the search, page and kiosk arguments do not apply).
      if (auto ids = a.optional<std::vector<std::int64_t>>("ids")) {
        return with_db(ctx, [&](db::Connection& c) {
          return to_ojson(load_items_with_ids(c, *ids, include_inactive));
@@ -50,6 +73,9 @@ const CommandSpec kRows[] = {
      auto sort = a.optional<std::string>("sort");
      const bool descending = a.with_default<bool>("descending");
      const auto offset = a.with_default<std::int64_t>("offset");
+     if (auto kiosk = a.optional<std::string>("kiosk")) {
+       return kiosk_filtered_items(ctx, *kiosk, search, include_inactive, sort, offset, a.optional<std::int64_t>("limit"));
+     }
      if (auto limit = a.optional<std::int64_t>("limit")) {
        return with_db(ctx, [&](db::Connection& c) {
          return to_ojson(load_item_page(c, search, include_inactive, sort, descending, offset, *limit));
@@ -170,8 +196,42 @@ const CommandSpec kRows[] = {
    }},
 
   // ---- checkout and kiosk listings ----
-  {"list_checkout_catalog", {optional_arg("search")}, [](CommandContext& ctx, const Args& a) {
+  // Without other arguments than the search: the whole list (kept in the answer cache). With `limit`: the
+  // page form of list_inventory_items, narrowed to a shown `category`; with `ids`: those sellable items;
+  // with `categories`: the shown categories of the sellable items.
+  {"list_checkout_catalog",
+   {optional_arg("search"), optional_arg("category"), optional_arg("offset"), optional_arg("limit"),
+    optional_arg("ids"), optional_arg("categories", false)},
+   [](CommandContext& ctx, const Args& a) -> CommandAnswer {
     auto search = a.optional<std::string>("search");
+    auto category = a.optional<std::string>("category");
+    auto offset = a.optional<std::int64_t>("offset");
+    auto limit = a.optional<std::int64_t>("limit");
+    auto ids = a.optional<std::vector<std::int64_t>>("ids");
+    const bool categories = a.with_default<bool>("categories");
+    if (categories) {
+      if (search || category || offset || limit || ids) throw CommandError("The categories take no other argument.");
+      return with_db(ctx, [&](db::Connection& c) { return to_ojson(sellable_item_categories(c)); });
+    }
+    if (ids) {
+      if (search || category || offset || limit) {
+        throw CommandError("Items asked for by id take no search, category, offset or limit.");
+      }
+      if (static_cast<std::int64_t>(ids->size()) > kMaxItemPageSize) {
+        throw CommandError("At most " + std::to_string(kMaxItemPageSize) + " items are asked for by id at once.");
+      }
+      return with_db(ctx, [&](db::Connection& c) { return to_ojson(sellable_items_by_id(c, *ids)); });
+    }
+    if (limit) {
+      if (offset && *offset < 0) throw CommandError("The offset cannot be negative.");
+      if (*limit < 1 || *limit > kMaxItemPageSize) {
+        throw CommandError("A page holds 1 to " + std::to_string(kMaxItemPageSize) + " items.");
+      }
+      return with_db(ctx, [&](db::Connection& c) {
+        return to_ojson(page_sellable_items(c, search, category, offset.value_or(0), *limit));
+      });
+    }
+    if (category || offset) throw CommandError("A category or an offset needs a limit.");
     return item_list(ctx, answer_key("list_checkout_catalog", false, search),
                      ItemList{[&](db::Connection& c, const std::string* only_ids) {
                                 return select_sellable_items(c, search, only_ids);

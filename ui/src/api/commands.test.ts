@@ -26,6 +26,7 @@ describe("command wrappers", () => {
   it.each([
     ["listInventoryItems", [], "list_inventory_items", { includeInactive: true }],
     ["listInventoryItems", ["cof", false], "list_inventory_items", { search: "cof", includeInactive: false }],
+    ["listInventoryItems", [undefined, true, { kiosk: "listed" }], "list_inventory_items", { includeInactive: true, kiosk: "listed" }],
     ["listItemModifiers", [7], "list_item_modifiers", { itemId: 7, includeInactive: false }],
     ["listCatalogCategories", [], "list_catalog_categories", { includeInactive: true }],
     ["listPaymentMethods", [], "list_payment_methods", { includeDisabled: true }],
@@ -44,6 +45,13 @@ describe("command wrappers", () => {
     ["setInventoryStock", [3, 10, null], "set_inventory_stock", { itemId: 3, newStockQty: 10, note: null }],
     ["createReceivedPurchaseOrder", [null, undefined, []], "create_received_purchase_order", { supplierId: null, lines: [] }],
     ["listCheckoutCatalog", [""], "list_checkout_catalog", { search: "" }],
+    [
+      "listCheckoutCatalog",
+      ["cof", { category: "Drinks", offset: 60, limit: 60 }],
+      "list_checkout_catalog",
+      { search: "cof", category: "Drinks", offset: 60, limit: 60 },
+    ],
+    ["listCheckoutCatalog", [undefined, { ids: [3, 4] }], "list_checkout_catalog", { ids: [3, 4] }],
     ["getLocalIp", [], "get_local_ip", {}],
     ["getCashPeriodTotals", ["2026-01-07", ""], "get_cash_period_totals", { start: "2026-01-07", end: null }],
     ["listSystemBackups", [], "list_system_backups", {}],

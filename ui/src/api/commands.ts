@@ -54,11 +54,12 @@ export const deleteCatalogCharge = (chargeId: number) => callCommand<null>("dele
 export const listInventoryItems = (
   search?: string,
   includeInactive = true,
-  page: T.InventoryPageArgs | T.InventoryLookupArgs | null = null,
+  page: T.InventoryPageArgs | T.InventoryKioskArgs | T.InventoryLookupArgs | null = null,
 ) =>
   callCommand<T.InventoryItem[]>("list_inventory_items", { search, includeInactive, ...page });
-export const listCheckoutCatalog = (search?: string) =>
-  callCommand<T.InventoryItem[]>("list_checkout_catalog", { search });
+/** The whole sellable list, or narrowed by `narrow` (its typed forms: checkout/catalogPages). */
+export const listCheckoutCatalog = (search?: string, narrow: T.CheckoutCatalogArgs | null = null) =>
+  callCommand<T.InventoryItem[]>("list_checkout_catalog", { search, ...narrow });
 export const listKioskCatalog = () => callCommand<T.InventoryItem[]>("list_kiosk_catalog", {});
 export const createInventoryItem = (input: T.InventoryItemInput) =>
   callCommand<T.InventoryItem>("create_inventory_item", { input });

@@ -217,6 +217,18 @@ export interface InventoryItem {
 }
 
 export type InventoryItemInput = Omit<InventoryItem, "id" | "created_at" | "updated_at">;
+/**
+ * list_inventory_items' `kiosk` filter: "shown" keeps the items switched on for the kiosk (active or not),
+ * "listed" the items the kiosk lists (active, switched on, not hidden for being out of stock).
+ */
+export type KioskItemFilter = "shown" | "listed";
+/** The kiosk filter in the list's own order: the whole filtered list, or with `limit` its page form. */
+export interface InventoryKioskArgs {
+  kiosk: KioskItemFilter;
+  offset?: number;
+  /** 1 to 500 items. */
+  limit?: number;
+}
 
 /** The columns an item page sorts by. */
 export type InventorySortKey = "name" | "category" | "unit" | "stock_qty" | "cost_price" | "price" | "status";
@@ -236,6 +248,19 @@ export interface InventoryItemPage {
   items: InventoryItem[];
   /** How many items the whole list holds (search and archive filter applied). */
   total: number;
+}
+
+/** What list_checkout_catalog is narrowed to: a page (search, shown category), some items by id, or the categories. */
+export interface CheckoutCatalogArgs {
+  /** A shown category ("General" for items without one). */
+  category?: string;
+  offset?: number;
+  /** 1 to 500 items: the answer is the page form. */
+  limit?: number;
+  /** Up to 500 item ids: those sellable items. */
+  ids?: number[];
+  /** The shown categories of the sellable items, in the catalog's order. */
+  categories?: boolean;
 }
 
 export interface StockMovement {

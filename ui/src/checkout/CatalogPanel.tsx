@@ -1,64 +1,67 @@
-// The catalog side of checkout: search, category chips and the item cards.
-import { useDeferredValue, useMemo, useState } from "react";
+// The catalog side of checkout: search, category chips and the item cards, each page asked of the back end.
+import { useState } from "react";
+import { keepPreviousData, useInfiniteQuery, useQuery } from "@tanstack/react-query";
 import { Search } from "lucide-react";
 import type { InventoryItem } from "../api/types";
+import { commandKey, useFailureToast } from "../shared/query";
 import { firstImage, formatMoney } from "../shared/format";
+import { useDebouncedValue } from "../shared/useDebounced";
+import { SERVER_SEARCH_DELAY_MS } from "../shared/useListScreen";
 import { cn } from "../shared/ui/cn";
 import { Button, Card, Input } from "../shared/ui/primitives";
-import { ShowMoreButton, useRevealed } from "../shared/ui/ShowMore";
+import { REVEAL_STEP, ShowMoreButton } from "../shared/ui/ShowMore";
+import { CATEGORIES_KEY, checkoutCatalogPage, checkoutCategories } from "./catalogPages";
 
 export const ALL_CATEGORIES = "ALL";
 
+/** The category an item shows under (the back end's category filter and chips use the same rule). */
 export function categoryOf(item: Pick<InventoryItem, "category">): string {
   return item.category.trim() === "" ? "General" : item.category;
 }
 
-/** "ALL", then each category in the order of its first item. */
-export function categoryChips(items: readonly InventoryItem[]): string[] {
-  const chips = [ALL_CATEGORIES];
-  for (const item of items) if (!chips.includes(categoryOf(item))) chips.push(categoryOf(item));
-  return chips;
-}
-
-/** The searched text of an item: name, category, SKU and barcode, lower-cased. */
-export function catalogSearchKey(item: InventoryItem): string {
-  return [item.name, categoryOf(item), item.sku ?? "", item.barcode ?? ""].join(" ").toLowerCase();
-}
-
-/** `keys`, when given, holds each item's catalogSearchKey in the items' order. */
-export function visibleItems(
-  items: readonly InventoryItem[],
-  category: string,
-  search: string,
-  keys?: readonly string[],
-): InventoryItem[] {
-  const needle = search.trim().toLowerCase();
-  return items.filter((item, index) => {
-    if (category !== ALL_CATEGORIES && categoryOf(item) !== category) return false;
-    if (needle === "") return true;
-    return (keys && keys.length === items.length ? keys[index] : catalogSearchKey(item)).includes(needle);
+/**
+ * The cards of the search and category, REVEAL_STEP at a time from the back end (its search: name, category,
+ * SKU, barcode, part id). A new search or category shows the cards shown until its first page arrives; an
+ * answer of an older search is never shown.
+ */
+function useCatalogCards(search: string, category: string) {
+  const args = { search, category: category === ALL_CATEGORIES ? undefined : category, limit: REVEAL_STEP };
+  const query = useInfiniteQuery({
+    queryKey: commandKey("list_checkout_catalog", args),
+    queryFn: ({ pageParam }) => checkoutCatalogPage({ ...args, offset: pageParam }),
+    initialPageParam: 0,
+    getNextPageParam: (last, pages) => {
+      const loaded = pages.reduce((n, page) => n + page.items.length, 0);
+      return last.items.length > 0 && loaded < last.total ? loaded : undefined;
+    },
+    placeholderData: keepPreviousData,
   });
+  const pages = query.data?.pages ?? [];
+  const shown = pages.flatMap((page) => page.items);
+  const total = pages.length > 0 ? pages[pages.length - 1].total : 0;
+  const showMore = () => {
+    if (query.isPlaceholderData || query.isFetchingNextPage || !query.hasNextPage) return;
+    void query.fetchNextPage();
+  };
+  return { query, shown, hidden: Math.max(0, total - shown.length), showMore };
 }
 
 export function CatalogPanel({
-  items,
-  loading,
   onDetails,
   onAdd,
 }: {
-  items: InventoryItem[];
-  loading: boolean;
   onDetails: (item: InventoryItem) => void;
   onAdd: (item: InventoryItem) => void;
 }) {
   const [search, setSearch] = useState("");
   const [category, setCategory] = useState(ALL_CATEGORIES);
-  const chips = useMemo(() => categoryChips(items), [items]);
-  const keys = useMemo(() => items.map(catalogSearchKey), [items]);
-  // The field shows each keystroke at once; the cards follow as soon as the search is done.
-  const shownSearch = useDeferredValue(search);
-  const matching = useMemo(() => visibleItems(items, category, shownSearch, keys), [items, category, shownSearch, keys]);
-  const { shown, hidden, showMore } = useRevealed(matching, `${category}\n${shownSearch}`);
+  const categories = useQuery({ queryKey: CATEGORIES_KEY, queryFn: checkoutCategories });
+  const chips = [ALL_CATEGORIES, ...(categories.data ?? [])];
+  // The field shows each keystroke at once; the back end is asked once the typing pauses.
+  const { query, shown, hidden, showMore } = useCatalogCards(useDebouncedValue(search, SERVER_SEARCH_DELAY_MS), category);
+  useFailureToast(query, "Failed to load checkout data.");
+  useFailureToast(categories, "Failed to load checkout data.");
+  const loading = query.isPending;
 
   return (
     <section aria-label="Catalog" className="flex min-w-0 flex-col gap-3 lg:min-h-0">
@@ -89,7 +92,7 @@ export function CatalogPanel({
         <p role="status" className="py-10 text-center text-sm text-muted-foreground">
           Loading catalog...
         </p>
-      ) : matching.length === 0 ? (
+      ) : shown.length === 0 ? (
         <p className="py-10 text-center text-sm text-muted-foreground">No items match this search.</p>
       ) : (
         <ul

@@ -12,7 +12,6 @@ import {
   getReceiptSettings,
   listCatalogCharges,
   listCatalogDiscounts,
-  listCheckoutCatalog,
   listEnabledPaymentMethods,
   processCheckout,
 } from "../api";
@@ -40,6 +39,7 @@ import type { ScreenProps } from "../shared/screens";
 import { PageHeader } from "../shared/ui/table";
 import { CartPanel } from "./CartPanel";
 import { CatalogPanel } from "./CatalogPanel";
+import { CATALOG_KEY, checkoutItemsOfOrder } from "./catalogPages";
 import {
   amountRaisedToTotal,
   checkoutRequestOf,
@@ -57,11 +57,11 @@ import { Card } from "../shared/ui/primitives";
 import { SaleReceiptDialog } from "./SaleReceiptDialog";
 import { useHandover } from "./useHandover";
 
-// The catalog read at start-up, with the payment methods, receipt settings, discounts and charges read beside it.
-const START_UP_KEY = commandKey("list_checkout_catalog", { search: "" });
+// What the sale needs beside the catalog (which CatalogPanel pages on its own): the payment methods, receipt
+// settings, discounts and charges, read together at start-up.
+const START_UP_KEY = commandKey("list_enabled_payment_methods", { withCheckoutSettings: true });
 
 interface StartUp {
-  items: InventoryItem[];
   methods: Awaited<ReturnType<typeof listEnabledPaymentMethods>>;
   settings: ReceiptSettingsValues;
   discounts: Awaited<ReturnType<typeof listCatalogDiscounts>>;
@@ -69,8 +69,7 @@ interface StartUp {
 }
 
 async function loadStartUp(): Promise<StartUp> {
-  const [items, methods, settings, discounts, charges] = await Promise.all([
-    listCheckoutCatalog(""),
+  const [methods, settings, discounts, charges] = await Promise.all([
     listEnabledPaymentMethods(),
     // The receipt settings fall back to the defaults without a message.
     getReceiptSettings().then(receiptSettingsFrom, () => ({ ...DEFAULT_RECEIPT_SETTINGS })),
@@ -78,7 +77,7 @@ async function loadStartUp(): Promise<StartUp> {
     listCatalogDiscounts(false),
     listCatalogCharges(false),
   ]);
-  return { items: items.filter((item) => item.is_active), methods, settings, discounts, charges };
+  return { methods, settings, discounts, charges };
 }
 
 interface LoadedKioskOrder {
@@ -90,7 +89,6 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
   const startUp = useQuery({ queryKey: START_UP_KEY, queryFn: loadStartUp });
   useFailureToast(startUp, "Failed to load checkout data.");
   const data = startUp.data;
-  const items = useMemo(() => data?.items ?? [], [data]);
   const methods = useMemo(() => data?.methods ?? [], [data]);
   const settings = data?.settings ?? DEFAULT_RECEIPT_SETTINGS;
 
@@ -155,17 +153,20 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
   );
 
   // A new sale starts from the catalog's current prices, discounts and charges.
+  const queryClient = useQueryClient();
   const refetchStartUp = startUp.refetch;
   const appendLine = useCallback(
     (line: CartLine) => {
-      if (linesRef.current.length === 0) void refetchStartUp();
+      if (linesRef.current.length === 0) {
+        void refetchStartUp();
+        void queryClient.invalidateQueries({ queryKey: CATALOG_KEY });
+      }
       changeLines((current) => [...current, line]);
     },
-    [changeLines, refetchStartUp],
+    [changeLines, refetchStartUp, queryClient],
   );
 
   // ---- the item dialog and the quick add ----
-  const queryClient = useQueryClient();
   const [, pressAdd] = useRowPress<number>();
   // One press adds one line, also when the add-on lookup is slow; an item with add-ons opens its dialog.
   const quickAdd = (item: InventoryItem) =>
@@ -293,8 +294,12 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
   const kioskHandover = handover.kiosk;
   useHandover(
     ready && kioskHandover ? kioskHandover.token : null,
-    () => getKioskOrder(kioskHandover!.orderId),
-    (order: KioskOrder | null) => {
+    // The order with the sellable items its lines name, as the catalog has them now.
+    async () => {
+      const order = await getKioskOrder(kioskHandover!.orderId);
+      return { order, items: order ? await checkoutItemsOfOrder(order.order_json) : [] };
+    },
+    ({ order, items }: { order: KioskOrder | null; items: InventoryItem[] }) => {
       if (!order) throw new Error("Kiosk order not found.");
       if (order.status === "served" || order.status === "cancelled") throw new Error("That kiosk order is already closed.");
       const cart = cartLinesFromKioskOrder(order.order_json, items);
@@ -363,8 +368,6 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
       />
       <div className="grid gap-4 lg:min-h-0 lg:flex-1 lg:grid-cols-[minmax(0,1fr)_minmax(20rem,23rem)]">
         <CatalogPanel
-          items={items}
-          loading={startUp.isPending}
           onDetails={(item) => setDialog({ item })}
           onAdd={(item) => void quickAdd(item)}
         />

@@ -1,29 +1,62 @@
 // The owner's menu visibility: which inventory items the kiosk shows, saved per switch, beside a working preview.
-import { useCallback, useDeferredValue, useMemo, useState } from "react";
-import { useMutation, useQuery } from "@tanstack/react-query";
+// The list is the back end's, a page at a time; the preview holds only the items the kiosk lists.
+import { memo, useCallback, useMemo, useState } from "react";
+import { keepPreviousData, useInfiniteQuery, useMutation, useQuery, useQueryClient, type InfiniteData } from "@tanstack/react-query";
 import { toast } from "sonner";
 import * as api from "../api/commands";
-import type { InventoryItem } from "../api/types";
+import type { InventoryItem, InventoryItemPage } from "../api/types";
+import { listInventoryPage } from "../shared/itemPages";
 import { commandKey, useFailureToast } from "../shared/query";
 import { useRowPress } from "../shared/rowPress";
-import { useDraft } from "../shared/useDraft";
+import { useDebouncedValue } from "../shared/useDebounced";
+import { SERVER_SEARCH_DELAY_MS } from "../shared/useListScreen";
 import { Badge, Card, CardContent } from "../shared/ui/primitives";
 import { PageHeader } from "../shared/ui/table";
-import { ShowMoreButton, useRevealed } from "../shared/ui/ShowMore";
+import { REVEAL_STEP, ShowMoreButton } from "../shared/ui/ShowMore";
 import { KioskShell } from "./KioskShell";
 import { DEFAULT_DISPLAY_CONFIG, DEFAULT_SCREENSAVER_CONFIG, displayConfigFrom, normalizeModifierGroups, screensaverConfigFrom } from "./model";
-import { previewCatalog, visibilityMatches } from "./ownerRules";
+import { previewCatalog, withSavedItem } from "./ownerRules";
 import { SearchBox, SwitchRow } from "./widgets";
 
 const noop = () => undefined;
+// The storefront draws again only when its own props change, not at each keystroke in the list's search.
+const PreviewShell = memo(KioskShell);
 
 type Flags = Pick<InventoryItem, "show_on_kiosk" | "hide_when_out_of_stock">;
 
-/** The items the page lists, every one of them, archived ones too. */
-function useVisibilityItems() {
-  const inventory = useQuery({ queryKey: commandKey("list_inventory_items", { search: "", includeInactive: true }), queryFn: () => api.listInventoryItems("", true) });
-  useFailureToast(inventory, "Failed to load inventory for kiosk menu.", "Failed to load inventory for kiosk menu");
-  return inventory;
+/** The list's pages: every item, archived ones too, as the back end searches them. */
+const LIST_ARGS = { includeInactive: true, limit: REVEAL_STEP };
+/** The items switched on for the kiosk, active or not: only their count is read. */
+const SHOWN_ARGS = { kiosk: "shown", includeInactive: true, limit: 1 };
+/** The items the kiosk lists: the preview's catalog. */
+const LISTED_ARGS = { kiosk: "listed", includeInactive: true };
+const LOAD_FAILED = "Failed to load inventory for kiosk menu.";
+
+// With a limit the command answers the page form.
+const countShownItems = async () =>
+  ((await api.listInventoryItems(undefined, true, { kiosk: "shown", limit: 1 })) as unknown as InventoryItemPage).total;
+const listListedItems = () => api.listInventoryItems(undefined, true, { kiosk: "listed" });
+
+/** The items the search finds, a page at a time, and how many it finds. A late answer of an older search is never shown. */
+function useVisibilityItems(search: string) {
+  const query = useInfiniteQuery({
+    queryKey: commandKey("list_inventory_items", { ...LIST_ARGS, search }),
+    queryFn: ({ pageParam }) => listInventoryPage({ search, includeInactive: true, offset: pageParam, limit: REVEAL_STEP }),
+    initialPageParam: 0,
+    getNextPageParam: (last: InventoryItemPage, pages: InventoryItemPage[]) => {
+      const loaded = pages.reduce((n, page) => n + page.items.length, 0);
+      return last.items.length > 0 && loaded < last.total ? loaded : undefined;
+    },
+    placeholderData: keepPreviousData,
+  });
+  const items = useMemo(() => query.data?.pages.flatMap((page) => page.items) ?? [], [query.data]);
+  return { query, items, total: query.data?.pages[0]?.total ?? 0 };
+}
+
+/** A cached list page with the saved flags of one item written into its row. */
+function withSavedRow(data: InfiniteData<InventoryItemPage> | undefined, id: number, flags: Flags) {
+  if (!data || !Array.isArray(data.pages)) return data;
+  return { ...data, pages: data.pages.map((page) => ({ ...page, items: page.items.map((i) => (i.id === id ? { ...i, ...flags } : i)) })) };
 }
 
 export function MenuVisibilityScreen() {
@@ -48,15 +81,39 @@ export function MenuVisibilityScreen() {
       queryKey: commandKey("get_kiosk_screensaver_settings"),
       queryFn: () => api.getKioskScreensaverSettings().then(screensaverConfigFrom, () => DEFAULT_SCREENSAVER_CONFIG),
     }).data ?? DEFAULT_SCREENSAVER_CONFIG;
-  const inventory = useVisibilityItems();
-  const [items, setItems] = useDraft(inventory, (list) => list, [] as InventoryItem[]);
-  const loading = inventory.isPending;
+  // The field shows each keystroke at once; the back end is asked once the typing pauses.
+  const askedSearch = useDebouncedValue(search, SERVER_SEARCH_DELAY_MS);
+  const { query: list, items: rows, total: found } = useVisibilityItems(askedSearch);
+  const shownCount = useQuery({
+    queryKey: commandKey("list_inventory_items", SHOWN_ARGS),
+    queryFn: countShownItems,
+  });
+  const listedKey = commandKey("list_inventory_items", LISTED_ARGS);
+  // Saves write into this list in place; comparing it with the last answer item by item would only cost time.
+  const listed = useQuery({ queryKey: listedKey, queryFn: listListedItems, structuralSharing: false });
+  const failed = [list, shownCount, listed].find((q) => q.error) ?? list;
+  useFailureToast(
+    { error: failed.error, errorUpdatedAt: Math.max(list.errorUpdatedAt, shownCount.errorUpdatedAt, listed.errorUpdatedAt) },
+    LOAD_FAILED,
+    "Failed to load inventory for kiosk menu",
+  );
+  const loading = list.isPending;
+  const visibleCount = shownCount.data ?? 0;
+
   // Each item's save runs on its own (one press at a time per item), so saves of several items never undo one
-  // another; the saved flags are written into the shown list.
+  // another; the saved flags are written into the shown rows and the preview, and the count is read again.
+  const queryClient = useQueryClient();
   const [savingId, pressRow] = useRowPress<number>();
   const saveFlags = useMutation({
-    mutationFn: ({ id, flags }: { id: number; flags: Flags }) => api.setInventoryItemVisibility(id, flags.show_on_kiosk, flags.hide_when_out_of_stock),
-    onSuccess: (_answer, { id, flags }) => setItems((list) => list.map((i) => (i.id === id ? { ...i, ...flags } : i))),
+    mutationFn: ({ item, flags }: { item: InventoryItem; flags: Flags }) =>
+      api.setInventoryItemVisibility(item.id, flags.show_on_kiosk, flags.hide_when_out_of_stock),
+    onSuccess: async (_answer, { item, flags }) => {
+      queryClient.setQueriesData<InfiniteData<InventoryItemPage>>({ queryKey: commandKey("list_inventory_items", LIST_ARGS) }, (data) =>
+        withSavedRow(data, item.id, flags),
+      );
+      queryClient.setQueryData<InventoryItem[]>(listedKey, (items) => (items ? withSavedItem(items, { ...item, ...flags }) : items));
+      await queryClient.invalidateQueries({ queryKey: commandKey("list_inventory_items", SHOWN_ARGS) });
+    },
     onError: (error) => {
       console.error("Failed to update kiosk visibility", error);
       toast.error("Failed to update kiosk visibility.");
@@ -68,15 +125,14 @@ export function MenuVisibilityScreen() {
         show_on_kiosk: change.show_on_kiosk ?? item.show_on_kiosk,
         hide_when_out_of_stock: change.hide_when_out_of_stock ?? item.hide_when_out_of_stock,
       };
-      await saveFlags.mutateAsync({ id: item.id, flags }).catch(() => undefined);
+      await saveFlags.mutateAsync({ item, flags }).catch(() => undefined);
     });
 
-  // The field shows each keystroke at once; the list follows as soon as the search is done.
-  const shownSearch = useDeferredValue(search);
-  const listed = useMemo(() => items.filter((i) => visibilityMatches(i, shownSearch)), [items, shownSearch]);
-  const { shown, hidden, showMore } = useRevealed(listed, shownSearch);
-  const visibleCount = useMemo(() => items.filter((i) => i.show_on_kiosk).length, [items]);
-  const catalog = useMemo(() => previewCatalog(items), [items]);
+  const hidden = Math.max(0, found - rows.length);
+  const showMore = () => {
+    if (!list.isFetchingNextPage) void list.fetchNextPage();
+  };
+  const catalog = useMemo(() => previewCatalog(listed.data ?? []), [listed.data]);
   const loadModifiers = useCallback(
     async (itemId: number) =>
       normalizeModifierGroups(
@@ -100,12 +156,12 @@ export function MenuVisibilityScreen() {
             </div>
             <SearchBox value={search} onChange={setSearch} label="Search kiosk visibility items" placeholder="Search item, category, SKU..." />
             <p className="text-xs text-muted-foreground" data-testid="visibility-counts">
-              {listed.length} items shown | {visibleCount} visible in kiosk
+              {found} items shown | {visibleCount} visible in kiosk
             </p>
             <div className="min-h-0 flex-1 space-y-2 overflow-y-auto pr-1">
               {loading ? <p className="text-sm text-muted-foreground">Loading items...</p> : null}
-              {!loading && listed.length === 0 ? <p className="text-sm text-muted-foreground">No inventory items found.</p> : null}
-              {shown.map((item) => {
+              {!loading && found === 0 ? <p className="text-sm text-muted-foreground">No inventory items found.</p> : null}
+              {rows.map((item) => {
                 const busy = savingId === item.id;
                 return (
                   <div key={item.id} className="space-y-2 rounded-lg border p-3" data-testid={`visibility-${item.id}`}>
@@ -151,7 +207,7 @@ export function MenuVisibilityScreen() {
               <Badge className="bg-zinc-900 text-white dark:bg-zinc-100 dark:text-zinc-900">{catalog.length} visible items</Badge>
             </div>
             <div className="min-h-[28rem] flex-1 overflow-hidden rounded-2xl border-8 lg:min-h-0 border-zinc-900 dark:border-zinc-700">
-              <KioskShell
+              <PreviewShell
                 storeName={storeName}
                 secure={false}
                 promoBannerOverride="Preview mode"

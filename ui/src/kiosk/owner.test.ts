@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { InventoryItem, KioskOrder, LanApiStatus } from "../api/types";
 import { checkLanStatus, kioskAddresses, probeHost, probeVerdict, type ProbeResult } from "./lanStatus";
-import { assetKindOfType, pinChangeSchema, previewCatalog, savedSeconds, visibilityMatches } from "./ownerRules";
+import { assetKindOfType, itemListOrder, pinChangeSchema, previewCatalog, savedSeconds, withSavedItem } from "./ownerRules";
 import { filterRows } from "../shared/table";
 import { checkoutLoadTarget, QUEUE_LIST, queueActions, sameOrders } from "./queue";
 
@@ -112,7 +112,7 @@ describe("owner page rules", () => {
     price: 50, allergens: null, details_json: null, image_urls_json: null, show_on_kiosk: true,
     hide_when_out_of_stock: false, is_active: true, created_at: "", updated_at: "", ...over,
   });
-  it("previews what a customer would see and searches name, category and SKU", () => {
+  it("previews what a customer would see", () => {
     const items = [
       item(1, {}),
       item(2, { hide_when_out_of_stock: true, stock_qty: 0 }),
@@ -121,7 +121,23 @@ describe("owner page rules", () => {
       item(5, { hide_when_out_of_stock: true, stock_qty: 2, sku: "SKU-55" }),
     ];
     expect(previewCatalog(items).map((i) => i.id)).toEqual([1, 5]);
-    expect(items.filter((i) => visibilityMatches(i, "sku-55")).map((i) => i.id)).toEqual([5]);
-    expect(items.filter((i) => visibilityMatches(i, "4800000000001"))).toEqual([]);
+  });
+  it.each<[string, string, number]>([
+    ["Tea", "Tea", 0], ["Te", "Tea", -1], ["Tea", "tea", -1], ["Zeta", "alpha", -1], ["Émile", "Zeta", 1],
+    ["\uff5e", "\u{1f375}", -1], ["日本茶", "Ñandú", 1],
+  ])("orders %j against %j as the back end does (%i)", (a, b, sign) => {
+    expect(Math.sign(itemListOrder({ id: 1, name: a }, { id: 1, name: b }))).toBe(sign);
+  });
+  it.each<[string, Partial<InventoryItem>, number[]]>([
+    ["switched on: at its place by name", { id: 9, name: "Item 2" }, [1, 2, 9, 3]],
+    ["same name: after the lower id", { id: 0, name: "Item 2" }, [1, 0, 2, 3]],
+    ["switched off: leaves", { id: 2, show_on_kiosk: false }, [1, 3]],
+    ["hidden while sold out: leaves", { id: 3, stock_qty: 0, hide_when_out_of_stock: true }, [1, 2]],
+    ["archived: stays out", { id: 9, name: "Item 0", is_active: false }, [1, 2, 3]],
+    ["renamed: moves", { id: 1, name: "Item 9" }, [2, 3, 1]],
+  ])("the listed items after a save (%s)", (_what, saved, ids) => {
+    const listed = [item(1, {}), item(2, {}), item(3, {})];
+    expect(withSavedItem(listed, item(saved.id ?? 0, saved)).map((i) => i.id)).toEqual(ids);
+    expect(listed.map((i) => i.id)).toEqual([1, 2, 3]);
   });
 });

@@ -52,25 +52,56 @@ export const pinChangeSchema = z
   })
   .transform(({ current, next }) => ({ current: current.trim(), next: next.trim() }));
 
-/** The menu visibility list's search: name, category or SKU. */
-export function visibilityMatches(item: InventoryItem, search: string): boolean {
-  const needle = search.trim().toLowerCase();
-  if (needle === "") return true;
-  return [item.name, item.category, item.sku ?? ""].some((v) => v.toLowerCase().includes(needle));
+/** Whether the kiosk lists an item: active, shown on the kiosk, and not hidden for being out of stock. */
+export function kioskLists(item: InventoryItem): boolean {
+  return item.is_active && item.show_on_kiosk && (!item.hide_when_out_of_stock || item.stock_qty > 0);
 }
 
-/** What a customer would see: active, shown on the kiosk, and not hidden for being out of stock. */
+/** What a customer would see of these items. */
 export function previewCatalog(items: readonly InventoryItem[]): KioskCatalogEntry[] {
-  return items
-    .filter((i) => i.is_active && i.show_on_kiosk && (!i.hide_when_out_of_stock || i.stock_qty > 0))
-    .map((i) => ({
-      id: i.id,
-      name: i.name,
-      category: i.category,
-      price: i.price,
-      unit: i.unit,
-      stock_qty: i.stock_qty,
-      image_urls_json: i.image_urls_json,
-      details_json: null,
-    }));
+  return items.filter(kioskLists).map((i) => ({
+    id: i.id,
+    name: i.name,
+    category: i.category,
+    price: i.price,
+    unit: i.unit,
+    stock_qty: i.stock_qty,
+    image_urls_json: i.image_urls_json,
+    details_json: null,
+  }));
+}
+
+/** The back end's order of item names (their UTF-8 bytes, i.e. their code points), then ids. */
+export function itemListOrder(a: Pick<InventoryItem, "id" | "name">, b: Pick<InventoryItem, "id" | "name">): number {
+  if (a.name !== b.name) {
+    const x = a.name;
+    const y = b.name;
+    for (let i = 0, j = 0; i < x.length && j < y.length; ) {
+      const cx = x.codePointAt(i)!;
+      const cy = y.codePointAt(j)!;
+      if (cx !== cy) return cx - cy;
+      i += cx > 0xffff ? 2 : 1;
+      j += cy > 0xffff ? 2 : 1;
+    }
+    return x.length - y.length;
+  }
+  return a.id - b.id;
+}
+
+/**
+ * The items the kiosk lists (in the back end's name order) after an item's flags were saved: the item leaves
+ * the list, and comes back at its place when the kiosk lists it.
+ */
+export function withSavedItem(listed: readonly InventoryItem[], saved: InventoryItem): InventoryItem[] {
+  const rest = listed.filter((i) => i.id !== saved.id);
+  if (!kioskLists(saved)) return rest;
+  let low = 0;
+  let high = rest.length;
+  while (low < high) {
+    const middle = (low + high) >>> 1;
+    if (itemListOrder(rest[middle], saved) < 0) low = middle + 1;
+    else high = middle;
+  }
+  rest.splice(low, 0, saved);
+  return rest;
 }
