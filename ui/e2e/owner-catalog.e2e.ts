@@ -522,6 +522,7 @@ describe("modifiers", () => {
     await checklist.getByLabel("Parent 02", { exact: true }).check();
     const search = page.getByLabel("Search parent items");
     await search.fill("parent 64");
+    await checklist.getByLabel("Parent 01", { exact: true }).waitFor({ state: "detached" });
     await checklist.getByLabel("Parent 64", { exact: true }).check();
     expect(await checklist.getByRole("checkbox").count()).toBe(1);
     await page.getByText("Selected: Parent 02, Parent 64").waitFor();
