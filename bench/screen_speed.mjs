@@ -9,6 +9,7 @@
 //
 // Usage (from the repository root, after the build): node bench/screen_speed.mjs [build-dir] [sizes...]
 //   e.g. node bench/screen_speed.mjs build 100 5000 50000
+// SCREEN_SPEED_ONLY="discounts,modifiers" measures only the figures whose screen label is one of those.
 import { execFileSync } from "node:child_process";
 import { createRequire } from "node:module";
 import { join, resolve } from "node:path";
@@ -24,6 +25,8 @@ const sizes = process.argv.length > 3 ? process.argv.slice(3).map(Number) : [100
 const distDir = process.env.KORVANE_UI_DIST ?? join(repo, "ui", "dist");
 const bridgePath = join(build, "korvane-bridge");
 const TIMEOUT = Number(process.env.SCREEN_SPEED_TIMEOUT ?? 60_000);
+const only = process.env.SCREEN_SPEED_ONLY ? new Set(process.env.SCREEN_SPEED_ONLY.split(",").map((s) => s.trim())) : null;
+const measured = ([label]) => only === null || only.has(label);
 
 const pad = (n) => String(n).padStart(5, "0");
 const itemName = (n) => `Item ${pad(n)}`;
@@ -53,11 +56,12 @@ function seed(dataDir, items) {
 
 /**
  * Milliseconds, taken in the page itself, from a user's action to the next frame painted after `done` holds:
- * `action` is ["go", path] (in-app navigation, as a menu link does it), ["type", field label, text] (the field's whole text set as one input event, as a scanner or a
- * paste gives it) or ["press", button name] (the first such button). `done` is ["text", t] (an element whose
- * own text is t is on the page), ["testid", id], ["cell", pattern] (a table cell
- * whose text matches), ["buttonPrefix", prefix] (a button whose label starts so), ["onlyButton", prefix, rest] (the one button whose label
- * starts with prefix is prefix + rest) or ["firstRowNot", row text] (the table's first row changed).
+ * `action` is ["go", path] (an in-app navigation), ["type", field label or placeholder, text] (the field's whole
+ * text set as one input event, as a scanner or a paste gives it) or ["press", button name] (the first such
+ * button). `done` is ["text", t] (an element whose own text is t is on the page), ["testid", id],
+ * ["onlyButton", prefix, rest] (the one button whose label starts with prefix is prefix + rest), ["buttonPrefix",
+ * prefix] (a button whose label starts so), ["firstRowNot", row text] (the table's first row changed) or
+ * ["cellMatch", regular expression] (a table cell's text matches).
  * Measured in the page so that the driver's own round trips and polling intervals are not counted.
  */
 function inPage(page, action, done) {
@@ -66,7 +70,7 @@ function inPage(page, action, done) {
       const holds = () => {
         if (done[0] === "testid") return document.querySelector(`[data-testid="${done[1]}"]`) !== null;
         if (done[0] === "firstRowNot") return (document.querySelector("tbody tr")?.innerText ?? null) !== done[1];
-        if (done[0] === "cell") return [...document.querySelectorAll("td")].some((e) => new RegExp(done[1]).test(e.textContent));
+        if (done[0] === "cellMatch") return [...document.querySelectorAll("td")].some((td) => new RegExp(done[1]).test(td.innerText));
         if (done[0] === "buttonPrefix") return document.querySelector(`button[aria-label^="${done[1]}"]`) !== null;
         if (done[0] === "onlyButton") {
           const named = document.querySelectorAll(`button[aria-label^="${done[1]}"]`);
@@ -81,7 +85,7 @@ function inPage(page, action, done) {
         window.history.pushState({}, "", action[1]);
         window.dispatchEvent(new PopStateEvent("popstate"));
       } else if (action[0] === "type") {
-        const field = document.querySelector(`input[aria-label="${action[1]}"]`);
+        const field = document.querySelector(`input[aria-label="${action[1]}"], input[placeholder="${action[1]}"]`);
         const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
         setValue.call(field, action[2]);
         field.dispatchEvent(new Event("input", { bubbles: true }));
@@ -137,13 +141,13 @@ async function measureShop(browser, items) {
       ["item library", `${OWNER}/03-inventory/01-items`, text(itemName(1)), ["text", itemName(1)]],
       ["stock count", `${OWNER}/03-inventory/02-counts`, text(itemName(1)), ["text", itemName(1)]],
       ["purchase orders", `${OWNER}/03-inventory/03-purchase-orders`, text("No purchase orders yet."), ["text", "No purchase orders yet."]],
-      ["discounts", `${OWNER}/04-catalog/03-discounts`, cell("Discount "), ["cell", "Discount \\d"]],
-      ["taxes and fees", `${OWNER}/04-catalog/04-taxes`, cell("Charge "), ["cell", "Charge \\d"]],
-      ["modifiers", `${OWNER}/04-catalog/02-modifiers`, cell("Modifier "), ["cell", "Modifier \\d"]],
+      ["discounts", `${OWNER}/04-catalog/03-discounts`, cell("Discount "), ["cellMatch", "^Discount \\d"]],
+      ["taxes and fees", `${OWNER}/04-catalog/04-taxes`, cell("Charge "), ["cellMatch", "^Charge \\d"]],
+      ["modifiers", `${OWNER}/04-catalog/02-modifiers`, cell("Modifier "), ["cellMatch", "^Modifier \\d"]],
       ["menu visibility", `${OWNER}/09-kiosk/02-menu`, () => page.getByTestId("visibility-1").waitFor(), ["testid", "visibility-1"]],
       ["checkout", `${SERVICE}`, () => page.getByRole("button", { name: "Add to Cart" }).first().waitFor(), ["buttonPrefix", "Add to Cart: "]],
     ];
-    for (const [label, path, , shown] of screens) {
+    for (const [label, path, , shown] of screens.filter(measured)) {
       await navigate(page, `${OWNER}/04-catalog/01-categories`);
       await page.getByRole("heading", { level: 1 }).first().waitFor();
       try {
@@ -159,10 +163,15 @@ async function measureShop(browser, items) {
       ["item library", `${OWNER}/03-inventory/01-items`, text(itemName(1)), "Search inventory items", last, ["text", last]],
       ["checkout SKU", SERVICE, screens[7][2], "Search catalog", `SKU-${pad(items)}`, ["onlyButton", "Add to Cart: ", last]],
       ["menu visibility", `${OWNER}/09-kiosk/02-menu`, screens[6][2], "Search kiosk visibility items", last, ["testid", `visibility-${items}`]],
+      // The target picker of a new item discount, open; the parent items of a new modifier group.
+      ["discounts", `${OWNER}/04-catalog/03-discounts`, screens[3][2], "Type item name...", last, ["text", `${last} [Category ${items % 12}]`],
+       () => page.getByLabel("Target Item").click()],
+      ["modifiers", `${OWNER}/04-catalog/02-modifiers`, screens[5][2], "Search parent items", last, ["text", last]],
     ];
-    for (const [label, path, ready, field, typed, found] of searches) {
+    for (const [label, path, ready, field, typed, found, open] of searches.filter(measured)) {
       await navigate(page, path);
       await ready();
+      if (open) await open();
       figures[`search: ${label}`] = await inPage(page, ["type", field, typed], found);
     }
 
@@ -172,7 +181,7 @@ async function measureShop(browser, items) {
     for (const [label, path, ready, sortBy] of [
       ["item library", `${OWNER}/03-inventory/01-items`, text(itemName(1)), "Stock"],
       ["modifiers", `${OWNER}/04-catalog/02-modifiers`, cell("Modifier "), "Modifier"],
-    ]) {
+    ].filter(measured)) {
       await navigate(page, path);
       await ready();
       figures[`page: ${label}`] = await inPage(page, ["press", "Next"], ["firstRowNot", await firstRow()]);

@@ -447,6 +447,55 @@ TEST_F(InventoryItemsTest, KioskFilterListsTheItemsSwitchedOnAndTheItemsTheKiosk
   EXPECT_EQ(ok("list_inventory_items").size(), 7u);
 }
 
+TEST_F(InventoryItemsTest, LooksUpItemsByIdInThePageForm) {
+  const auto pencil = create("PENCIL")["id"].get<std::int64_t>();
+  const auto apple = create("apple")["id"].get<std::int64_t>();
+  const auto zebra = create("Zebra")["id"].get<std::int64_t>();
+  const auto old_pen = create("Old pen", {{"is_active", false}})["id"].get<std::int64_t>();
+  const auto missing = old_pen + 100;
+  struct Case {
+    json args;
+    std::vector<std::string> expected;
+  } cases[] = {
+      // The list's order whatever the order given; a repeated id is answered once; unknown ids are absent.
+      {{{"ids", {apple, zebra, pencil}}}, {"PENCIL", "Zebra", "apple"}},
+      {{{"ids", {zebra, zebra, missing}}}, {"Zebra"}},
+      {{{"ids", {old_pen, apple}}}, {"Old pen", "apple"}},
+      {{{"ids", {old_pen, apple}}, {"includeInactive", false}}, {"apple"}},
+      {{{"ids", {missing, -1, 0}}}, {}},
+      {{{"ids", json::array()}}, {}},
+      // The search, page and kiosk arguments do not narrow a look-up.
+      {{{"ids", {apple, pencil}}, {"search", "zebra"}, {"limit", 1}, {"offset", 5}, {"sort", "price"}}, {"PENCIL", "apple"}},
+      {{{"ids", {apple, pencil}}, {"kiosk", "listed"}}, {"PENCIL", "apple"}},
+  };
+  for (const auto& c : cases) {
+    auto page = ok("list_inventory_items", c.args);
+    EXPECT_EQ(keys_of(page), (std::vector<std::string>{"items", "total"})) << c.args.dump();
+    EXPECT_EQ(names_of(page["items"]), c.expected) << c.args.dump();
+    EXPECT_EQ(page["total"], c.expected.size()) << c.args.dump();
+  }
+  // The items are the list's own records.
+  EXPECT_EQ(ok("list_inventory_items", {{"ids", json::array({apple})}})["items"][0], ok("list_inventory_items", {{"search", "apple"}})[0]);
+  // A null look-up is no look-up: the whole list as before.
+  EXPECT_EQ(ok("list_inventory_items", {{"ids", nullptr}}), ok("list_inventory_items"));
+
+  json at_most(500, apple), too_many(501, apple);
+  EXPECT_EQ(names_of(ok("list_inventory_items", {{"ids", at_most}})["items"]), std::vector<std::string>{"apple"});
+  struct Refusal {
+    json args;
+    const char* text;
+  } refusals[] = {
+      {{{"ids", too_many}}, "At most 500 item ids can be looked up at once."},
+      {{{"ids", "1,2"}}, "invalid args `ids` for command `list_inventory_items`: "},
+      {{{"ids", json::array({"1"})}}, "invalid args `ids` for command `list_inventory_items`: "},
+      {{{"ids", json::array({1.5})}}, "invalid args `ids` for command `list_inventory_items`: "},
+      {{{"ids", json::array({json{{"id", 1}}})}}, "invalid args `ids` for command `list_inventory_items`: "},
+  };
+  for (const auto& r : refusals) {
+    EXPECT_TRUE(err("list_inventory_items", r.args).starts_with(r.text)) << r.args.dump() << " " << err("list_inventory_items", r.args);
+  }
+}
+
 TEST_F(InventoryItemsTest, UniqueIndexRefusesDuplicatesBehindTheProbes) {
   create("Alpha", {{"sku", "A1"}});
   db([](db::Connection& c) {

@@ -55,14 +55,21 @@ CommandAnswer kiosk_filtered_items(CommandContext& ctx, const std::string& name,
 const CommandSpec kRows[] = {
   // ---- items ----
   // Without a limit: the whole list (kept in the answer cache). With one: {"items": [...], "total": n},
-  // the page the screen shows, sorted by a column, and the count of the whole list.
+  // the page the screen shows, sorted by a column, and the count of the whole list. With ids: the
+  // items of those ids in the same form.
   {"list_inventory_items",
    {optional_arg("search"), optional_arg("includeInactive", true), optional_arg("sort"),
     optional_arg("descending", false), optional_arg("offset", 0), optional_arg("limit"),
-    optional_arg("kiosk")},
+    optional_arg("kiosk"), optional_arg("ids")},
    [](CommandContext& ctx, const Args& a) -> CommandAnswer {
      auto search = a.optional<std::string>("search");
      const bool include_inactive = a.with_default<bool>("includeInactive");
+     // With ids: those items alone, in the page form (the search, page and kiosk arguments do not apply).
+     if (auto ids = a.optional<std::vector<std::int64_t>>("ids")) {
+       return with_db(ctx, [&](db::Connection& c) {
+         return to_ojson(load_items_with_ids(c, *ids, include_inactive));
+       });
+     }
      auto sort = a.optional<std::string>("sort");
      const bool descending = a.with_default<bool>("descending");
      const auto offset = a.with_default<std::int64_t>("offset");

@@ -21,6 +21,11 @@ interface Item {
   show_on_kiosk: boolean;
 }
 
+interface CatalogGroup {
+  id: number;
+  item_ids: number[];
+}
+
 const ITEM_DEFAULTS = {
   category: "General",
   item_type: "retail",
@@ -498,6 +503,71 @@ describe("modifiers", () => {
     ]);
   });
 
+  it("finds parent items in the back end, keeps the ticks across searches and names a saved group's items by id", async () => {
+    const { page, harness } = s;
+    const parents: Item[] = [];
+    for (let n = 1; n <= 65; n++) parents.push(await createItem(harness, { name: `Parent ${String(n).padStart(2, "0")}` }));
+    await createItem(harness, { name: "Sauce Cup", item_type: "addon", show_on_kiosk: false });
+    const archived = await createItem(harness, { name: "Old Burger", is_active: false });
+    const sent = harness.calls.length;
+    await open(page, harness, "04-catalog/02-modifiers");
+    const checklist = page.getByRole("group", { name: "Parent items" });
+    await checklist.getByLabel("Parent 60", { exact: true }).waitFor();
+    expect(await checklist.getByLabel("Parent 61", { exact: true }).count()).toBe(0);
+    await checklist.getByRole("button", { name: /^Show \d+ more/ }).click();
+    await checklist.getByLabel("Parent 65", { exact: true }).waitFor();
+    expect(await checklist.getByLabel("Sauce Cup", { exact: true }).count()).toBe(0);
+    expect(await checklist.getByLabel("Old Burger", { exact: true }).count()).toBe(0);
+
+    await checklist.getByLabel("Parent 02", { exact: true }).check();
+    const search = page.getByLabel("Search parent items");
+    await search.fill("parent 64");
+    await checklist.getByLabel("Parent 01", { exact: true }).waitFor({ state: "detached" });
+    await checklist.getByLabel("Parent 64", { exact: true }).check();
+    expect(await checklist.getByRole("checkbox").count()).toBe(1);
+    await page.getByText("Selected: Parent 02, Parent 64").waitFor();
+    await search.fill("Parent 02");
+    await checklist.getByLabel("Parent 02", { exact: true }).uncheck();
+    await search.fill("");
+    await page.getByText("Selected: Parent 64").waitFor();
+    await page.getByLabel("Modifier Name").fill("Sizes");
+    await page.getByRole("group", { name: "Option 1" }).getByLabel("Option Name").fill("Small");
+    await page.getByRole("button", { name: "Create Modifier" }).click();
+    await toast(page, "Modifier created.");
+    const [group] = await harness.call<Array<CatalogGroup>>("list_catalog_modifiers", { includeInactive: true });
+    expect(group.item_ids).toEqual([parents[63].id]);
+
+    // A group saved with an archived item: the archived id stays as saved, the active one is named by id.
+    await harness.call("save_catalog_modifier", {
+      input: {
+        id: group.id,
+        name: "Sizes",
+        description: null,
+        modifier_kind: "addon",
+        selection_type: "single",
+        min_select: 0,
+        max_select: 1,
+        is_required: false,
+        is_active: true,
+        image_urls_json: null,
+        options: [{ id: null, name: "Small", price_delta: 0, is_default: false, sort_order: 0, image_urls_json: null, inventory_item_id: null, is_active: true }],
+        item_ids: [archived.id, parents[0].id],
+      },
+    });
+    await open(page, harness, "04-catalog/02-modifiers");
+    await page.getByRole("row", { name: /Sizes/ }).getByRole("button", { name: "Edit" }).click();
+    await page.getByText("Selected: Parent 01").waitFor();
+    await page.getByRole("button", { name: "Save Modifier" }).click();
+    await toast(page, "Modifier updated.");
+    const [saved] = await harness.call<Array<CatalogGroup>>("list_catalog_modifiers", { includeInactive: true });
+    expect(saved.item_ids.toSorted((a, b) => a - b)).toEqual([parents[0].id, archived.id].toSorted((a, b) => a - b));
+    // The page asked for pages and ids, never the whole item list.
+    const itemCalls = harness.calls.slice(sent).filter((call) => call.cmd === "list_inventory_items");
+    expect(itemCalls.length).toBeGreaterThan(0);
+    expect(itemCalls.filter((call) => call.args.limit === undefined && call.args.ids === undefined)).toEqual([]);
+    expect(itemCalls.some((call) => JSON.stringify(call.args.ids) === JSON.stringify([parents[0].id, archived.id].toSorted((a, b) => a - b)))).toBe(true);
+  });
+
   it("hint buttons open on a click", async () => {
     const { page, harness } = s;
     await open(page, harness, "04-catalog/02-modifiers");
@@ -541,6 +611,25 @@ describe("discounts and charges", () => {
     // 2 x 100 = 200, less 10% = 180, over 150 so less 20 more: 160.
     const sale = await sell(harness, [{ item_id: coffee.id, quantity: 2 }]);
     expect(sale.transaction).toMatchObject({ subtotal: 200, discount_total: 40, total: 160 });
+  });
+
+  it("names a rule's target by id in the list and the form, without loading the whole item list", async () => {
+    const { page, harness } = s;
+    const tea = await createItem(harness, { name: "Milk Tea", category: "Drinks" });
+    const gone = await createItem(harness, { name: "Old Soda", is_active: false });
+    const rule = { scope: "item", discount_type: "percentage", value: 5, min_purchase: 0, is_active: true, starts_at: null, ends_at: null, notes: null };
+    await harness.call("save_catalog_discount", { input: { ...rule, id: null, name: "Tea Time", target_item_id: tea.id } });
+    await harness.call("save_catalog_discount", { input: { ...rule, id: null, name: "Soda Days", target_item_id: gone.id } });
+    const sent = harness.calls.length;
+    await open(page, harness, "04-catalog/03-discounts");
+    await page.getByRole("row", { name: /Tea Time/ }).getByText("Milk Tea", { exact: true }).waitFor();
+    await page.getByRole("row", { name: /Soda Days/ }).getByText(`Item #${gone.id}`, { exact: true }).waitFor();
+    await page.getByLabel("Search discount rules").fill("milk");
+    await page.getByRole("row", { name: /Soda Days/ }).waitFor({ state: "detached" });
+    await page.getByRole("row", { name: /Tea Time/ }).getByRole("button", { name: "Edit" }).click();
+    expect(await page.getByLabel("Target Item").innerText()).toBe("Milk Tea [Drinks]");
+    const itemCalls = harness.calls.slice(sent).filter((call) => call.cmd === "list_inventory_items");
+    expect(itemCalls.map((call) => call.args)).toEqual([{ includeInactive: false, ids: [tea.id, gone.id] }]);
   });
 
   it("a tax on an item and an overall fee price the next sale", async () => {

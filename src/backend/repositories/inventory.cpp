@@ -225,6 +225,19 @@ ItemPage page_items_matching(db::Connection& conn, const std::optional<std::stri
   return page;
 }
 
+ItemPage items_with_ids(db::Connection& conn, const std::vector<std::int64_t>& ids, bool include_inactive) {
+  // The ids travel as one bound JSON array of numbers.
+  const std::string id_array = json(ids).dump();
+  auto stmt = conn.prepare(KORVANE_ITEM_SELECT
+                           " WHERE id IN (SELECT value FROM json_each(?1)) AND (?2 = 1 OR is_active = 1)"
+                           " ORDER BY name ASC, id ASC");
+  stmt.bind_all(id_array, include_inactive);
+  ItemPage page;
+  page.items = read_item_rows(stmt, ids.size());
+  page.total = static_cast<std::int64_t>(page.items.size());
+  return page;
+}
+
 InventoryItem insert_item(db::Connection& conn, const InventoryItemInput& input) {
   auto stmt = conn.prepare(
       "INSERT INTO inventory_items (name, category, item_type, sku, barcode, machine_part_id, unit, allows_decimal, "

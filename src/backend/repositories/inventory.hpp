@@ -118,6 +118,9 @@ bool is_item_sort_key(const std::string& key);
 ItemPage page_items_matching(db::Connection& conn, const std::optional<std::string>& search, bool include_inactive,
                              const std::optional<std::string>& sort_key, bool descending, std::int64_t offset,
                              std::int64_t limit);
+// The items of the given ids that exist (archived ones only with include_inactive), in the list's order
+// (name, then id); an id given twice is answered once. `total` is how many were found.
+ItemPage items_with_ids(db::Connection& conn, const std::vector<std::int64_t>& ids, bool include_inactive);
 // Inserts a validated, normalised input and answers the row read back.
 InventoryItem insert_item(db::Connection& conn, const InventoryItemInput& input);
 // Overwrites all 18 input columns (stock included, without a movement); none when no row has the id.

@@ -139,6 +139,13 @@ ItemPage load_item_page(db::Connection& conn, const std::optional<std::string>& 
   return page_items_matching(conn, search, include_inactive, sort_key, descending, offset, limit);
 }
 
+ItemPage load_items_with_ids(db::Connection& conn, const std::vector<std::int64_t>& ids, bool include_inactive) {
+  if (static_cast<std::int64_t>(ids.size()) > kMaxItemLookupIds) {
+    throw CommandError("At most " + std::to_string(kMaxItemLookupIds) + " item ids can be looked up at once.");
+  }
+  return items_with_ids(conn, ids, include_inactive);
+}
+
 // ---- stock ----
 
 void ensure_whole_quantity(db::Connection& conn, std::int64_t item_id, double quantity) {

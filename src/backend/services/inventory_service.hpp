@@ -42,6 +42,11 @@ ItemPage load_item_page(db::Connection& conn, const std::optional<std::string>& 
                         const std::optional<std::string>& sort_key, bool descending, std::int64_t offset,
                         std::int64_t limit);
 
+// The most item ids one look-up names.
+inline constexpr std::int64_t kMaxItemLookupIds = 500;
+// The items of the given ids (see items_with_ids); refuses more than kMaxItemLookupIds ids.
+ItemPage load_items_with_ids(db::Connection& conn, const std::vector<std::int64_t>& ids, bool include_inactive);
+
 // ---- stock ----
 
 // "Item not found." or "Item '{}' only accepts whole quantities." unless the item takes the quantity.

@@ -51,7 +51,11 @@ export const deleteCatalogCharge = (chargeId: number) => callCommand<null>("dele
 
 // ---- inventory and purchasing ----
 /** The whole list, or with `page` one page of it and the count (its typed form: listInventoryPage, shared/itemPages). */
-export const listInventoryItems = (search?: string, includeInactive = true, page: T.InventoryPageArgs | T.InventoryKioskArgs | null = null) =>
+export const listInventoryItems = (
+  search?: string,
+  includeInactive = true,
+  page: T.InventoryPageArgs | T.InventoryKioskArgs | T.InventoryLookupArgs | null = null,
+) =>
   callCommand<T.InventoryItem[]>("list_inventory_items", { search, includeInactive, ...page });
 /** The whole sellable list, or narrowed by `narrow` (its typed forms: checkout/catalogPages). */
 export const listCheckoutCatalog = (search?: string, narrow: T.CheckoutCatalogArgs | null = null) =>

@@ -240,6 +240,10 @@ export interface InventoryPageArgs {
   /** 1 to 500 items. */
   limit: number;
 }
+/** The items of these ids (at most 500) in the page form; ids of no item (or of archived ones without includeInactive) are absent. */
+export interface InventoryLookupArgs {
+  ids: number[];
+}
 export interface InventoryItemPage {
   items: InventoryItem[];
   /** How many items the whole list holds (search and archive filter applied). */

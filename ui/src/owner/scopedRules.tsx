@@ -19,8 +19,9 @@ import type { ListColumn } from "../shared/ui/ListTable";
 import { SelectField } from "../shared/ui/SelectField";
 import { cn } from "../shared/ui/cn";
 import { FormButtons, FormListLayout } from "../shared/ui/FormListLayout";
-import { useRulesWithItems } from "./rulesWithItems";
-import { targetFromValue, targetOptions, targetValue } from "./targetItems";
+import { useItemPicker, useItemsById } from "../shared/itemPages";
+import { useRuleList } from "./ruleList";
+import { targetFromValue, targetLabel, targetOption, targetOptions, targetValue } from "./targetItems";
 
 export function ScopeTabs({
   tabs,
@@ -87,11 +88,13 @@ interface Rule {
   name: string;
   scope: string;
   is_active: boolean;
+  target_item_id?: number | null;
 }
 
 /**
- * Everything of a rule screen with scope tabs but its fields and columns: the rules and items, the form, the
- * rules of the current tab, "Save" (a new rule or the one being edited), archive/restore and delete.
+ * Everything of a rule screen with scope tabs but its fields and columns: the rules, the active items they and the
+ * form name (looked up by id), the form, the rules of the current tab, "Save" (a new rule or the one being
+ * edited), archive/restore and delete.
  */
 export function useRuleEditor<R extends Rule, Form extends ScopedForm, Values extends ScopedForm, Scope extends string>(options: {
   command: string;
@@ -106,10 +109,21 @@ export function useRuleEditor<R extends Rule, Form extends ScopedForm, Values ex
   updatedText: string;
   records: Pick<RecordActionsOptions<R>, "toggleActive" | "noun" | "toggleFailedText" | "remove" | "removedText">;
 }) {
-  const { query, key, rules, items } = useRulesWithItems(options.command, options.loadRules, options.failureText);
+  const { query, key, rules } = useRuleList(options.command, options.loadRules, options.failureText);
   const scoped = useScopedRuleForm(options.schema, options);
   const { form, clear } = scoped;
-  const tabRules = useMemo(() => rules.filter((rule) => rule.scope === scoped.tab), [rules, scoped.tab]);
+  const formTarget = form.watch("target_item_id" as Path<Form>) as number | null;
+  const targetIds = useMemo(() => {
+    const ids = rules.flatMap((rule) => (rule.target_item_id ? [rule.target_item_id] : []));
+    return formTarget ? [...ids, formTarget] : ids;
+  }, [rules, formTarget]);
+  const targets = useItemsById(targetIds, false);
+  // A new list when the target names arrive too: the list's search and sort read them.
+  const tabRules = useMemo(
+    () => rules.filter((rule) => rule.scope === scoped.tab),
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [rules, scoped.tab, targets.items],
+  );
   const save = useGuardedMutation({
     mutationFn: options.save,
     invalidates: [key],
@@ -127,7 +141,13 @@ export function useRuleEditor<R extends Rule, Form extends ScopedForm, Values ex
   return {
     ...scoped,
     query,
-    items,
+    /** The active items that the rules and the form name. */
+    items: targets.items,
+    /** Sets the form's target item (picked in the form: named at once, before its look-up answers). */
+    chooseTarget: (id: number | null, item: InventoryItem | undefined) => {
+      targets.remember(item);
+      form.setValue("target_item_id" as Path<Form>, id as PathValue<Form, Path<Form>>);
+    },
     /** The rules of the current tab. */
     tabRules,
     save,
@@ -136,28 +156,33 @@ export function useRuleEditor<R extends Rule, Form extends ScopedForm, Values ex
   };
 }
 
-/** The item a rule of the item scope applies to. */
+/** The item a rule of the item scope applies to: the back end finds the active items as the owner types. */
 export function TargetItemField({
   items,
   value,
   onChange,
 }: {
+  /** The active items named by id, the chosen one among them. */
   items: readonly InventoryItem[];
   value: number | null;
-  onChange: (id: number | null) => void;
+  onChange: (id: number | null, item: InventoryItem | undefined) => void;
 }) {
-  const options = useMemo(() => targetOptions(items), [items]);
+  const picker = useItemPicker(false, targetOption);
   return (
     <SelectField
       label="Target Item"
       value={targetValue(value)}
-      onChange={(picked) => onChange(targetFromValue(picked))}
-      options={options}
+      onChange={(picked) => onChange(targetFromValue(picked), picker.item(picked))}
+      options={NO_TARGET_OPTIONS}
+      found={picker.search}
+      selectedLabel={targetLabel(items, value)}
       placeholder="Select an item"
       searchPlaceholder="Type item name..."
     />
   );
 }
+
+const NO_TARGET_OPTIONS = targetOptions([]);
 
 /**
  * A whole rule screen with scope tabs: the form card (tabs, the screen's own fields, "Active", the buttons),

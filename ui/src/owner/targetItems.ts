@@ -2,15 +2,23 @@
 import type { InventoryItem } from "../api/types";
 import type { SelectOption } from "../shared/ui/SearchableSelect";
 
+/** An item as the picker offers it. */
+export function targetOption(item: InventoryItem): SelectOption {
+  return {
+    value: String(item.id),
+    label: `${item.name} [${item.category}]`,
+    keywords: [item.name, item.category, item.sku ?? "", item.barcode ?? ""].join(" "),
+  };
+}
+
 export function targetOptions(activeItems: readonly InventoryItem[]): SelectOption[] {
-  return [
-    { value: "", label: "Select an item", keywords: "select item" },
-    ...activeItems.map((item) => ({
-      value: String(item.id),
-      label: `${item.name} [${item.category}]`,
-      keywords: [item.name, item.category, item.sku ?? "", item.barcode ?? ""].join(" "),
-    })),
-  ];
+  return [{ value: "", label: "Select an item", keywords: "select item" }, ...activeItems.map(targetOption)];
+}
+
+/** The picker's label of a chosen target among the active items; none for no target or one not among them. */
+export function targetLabel(activeItems: readonly InventoryItem[], id: number | null): string | undefined {
+  const item = id === null ? undefined : activeItems.find((candidate) => candidate.id === id);
+  return item ? targetOption(item).label : undefined;
 }
 
 /** The picker's value for a target id. */

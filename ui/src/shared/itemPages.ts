@@ -1,7 +1,9 @@
-// The item list too long to load whole: pages of it, and a picker for which the back end finds the items as the
-// owner types.
-import { useCallback, useRef } from "react";
+// The item list too long to load whole: pages of it, the few items a screen names by id, and a picker for which
+// the back end finds the items as the owner types.
+import { useCallback, useMemo, useRef } from "react";
+import { keepPreviousData, useQuery } from "@tanstack/react-query";
 import { listInventoryItems, type InventoryItem, type InventoryItemPage, type InventoryPageArgs } from "../api";
+import { commandKey } from "./query";
 import { SHOWN_OPTIONS, type OptionSearch, type SelectOption } from "./ui/SearchableSelect";
 
 /** One page of the item list (search and archive filter as the whole list's) and how many items match. */
@@ -12,6 +14,62 @@ export async function listInventoryPage({
 }: InventoryPageArgs & { search: string; includeInactive: boolean }): Promise<InventoryItemPage> {
   // With a limit the command answers the page form.
   return (await listInventoryItems(search, includeInactive, page)) as unknown as InventoryItemPage;
+}
+
+/** The most ids one look-up names (the back end refuses more). */
+export const LOOKUP_IDS = 500;
+
+/** The list's order: by name (as the back end compares texts), then by id. */
+export function byNameThenId(a: InventoryItem, b: InventoryItem): number {
+  if (a.name !== b.name) return a.name < b.name ? -1 : 1;
+  return a.id - b.id;
+}
+
+/** The items of these ids that exist (archived ones only with `includeInactive`), in the list's order. */
+export async function lookUpInventoryItems(ids: readonly number[], includeInactive: boolean): Promise<InventoryItem[]> {
+  const batches: number[][] = [];
+  for (let start = 0; start < ids.length; start += LOOKUP_IDS) batches.push(ids.slice(start, start + LOOKUP_IDS));
+  const pages = await Promise.all(
+    batches.map(
+      async (batch) => (await listInventoryItems(undefined, includeInactive, { ids: batch })) as unknown as InventoryItemPage,
+    ),
+  );
+  const items = pages.flatMap((page) => page.items);
+  return batches.length > 1 ? items.sort(byNameThenId) : items;
+}
+
+/**
+ * The items a screen names by id (a rule's target, a group's parent items, an option's stock link): only those
+ * are asked of the back end, under a key of the ids in view, and the names already shown stay while a changed
+ * set is asked. `remember` holds an item the screen already has (picked from a search, just created), shown
+ * until the look-up that includes it answers.
+ */
+export function useItemsById(ids: readonly number[], includeInactive: boolean) {
+  const idsText = [...new Set(ids)].sort((a, b) => a - b).join(",");
+  const wanted = useMemo(() => (idsText === "" ? [] : idsText.split(",").map(Number)), [idsText]);
+  const query = useQuery({
+    queryKey: commandKey("list_inventory_items", { ids: wanted, includeInactive }),
+    queryFn: () => lookUpInventoryItems(wanted, includeInactive),
+    enabled: wanted.length > 0,
+    placeholderData: keepPreviousData,
+  });
+  const remembered = useRef(new Map<number, InventoryItem>());
+  const answered = query.data !== undefined && !query.isPlaceholderData;
+  const data = query.data;
+  const items = useMemo(() => {
+    const found = new Map((data ?? []).map((item) => [item.id, item]));
+    const known: InventoryItem[] = [];
+    for (const id of wanted) {
+      // A current answer is the truth; until it comes, an earlier answer or an item remembered stands in.
+      const item = found.get(id) ?? (answered ? undefined : remembered.current.get(id));
+      if (item) known.push(item);
+    }
+    return known.sort(byNameThenId);
+  }, [data, answered, wanted]);
+  const remember = useCallback((item: InventoryItem | undefined) => {
+    if (item) remembered.current.set(item.id, item);
+  }, []);
+  return { items, remember, query };
 }
 
 /**

@@ -40,7 +40,7 @@ export function TaxesFeesScreen() {
       removedText: "Tax/Fee deleted.",
     },
   });
-  const { items, tab, form, tabRules } = editor;
+  const { items, chooseTarget, tab, form, tabRules } = editor;
   const values = form.watch();
   const target = (rule: CatalogCharge) => targetNames(items, rule.target_item_id, NO_TARGET);
   const list = useListScreen(tabRules, {
@@ -81,7 +81,7 @@ export function TaxesFeesScreen() {
             <NumberField form={form} name="sort_order" label="Sort Order" />
           </div>
           {values.scope === "item" ? (
-            <TargetItemField items={items} value={values.target_item_id} onChange={(id) => form.setValue("target_item_id", id)} />
+            <TargetItemField items={items} value={values.target_item_id} onChange={chooseTarget} />
           ) : null}
           <div className="grid gap-3 sm:grid-cols-2">
             <NumberField form={form} name="rate_percent" label="Rate Percent (%)" />

@@ -40,7 +40,7 @@ export function DiscountsScreen() {
       removedText: "Discount deleted.",
     },
   });
-  const { items, tab, form, tabRules } = editor;
+  const { items, chooseTarget, tab, form, tabRules } = editor;
   const values = form.watch();
   const target = (rule: CatalogDiscount) => targetNames(items, rule.target_item_id, NO_TARGET);
   const list = useListScreen(tabRules, {
@@ -69,7 +69,7 @@ export function DiscountsScreen() {
         <>
           <TextField form={form} name="name" label="Name" placeholder={tab === "item" ? "Item Sale" : "Whole Purchase Promo"} />
           {isItem ? (
-            <TargetItemField items={items} value={values.target_item_id} onChange={(id) => form.setValue("target_item_id", id)} />
+            <TargetItemField items={items} value={values.target_item_id} onChange={chooseTarget} />
           ) : null}
           <div className="grid gap-3 sm:grid-cols-2">
             <ChoiceField

@@ -1,7 +1,6 @@
 // Modifier groups: add-ons and variants with their options, stock links and parent items.
-import { useDeferredValue, useMemo, useState } from "react";
+import { useState } from "react";
 import { useFieldArray } from "react-hook-form";
-import { useQueryClient } from "@tanstack/react-query";
 import { Plus } from "lucide-react";
 import {
   createInventoryItem,
@@ -12,36 +11,32 @@ import {
   type InventoryItemInput,
 } from "../../api";
 import { NumberField, TextField, useZodForm } from "../../shared/form";
-import { swallowEnter } from "../../shared/keys";
 import { useGuardedMutation } from "../../shared/mutation";
 import { DeleteRecordDialog, nameColumn, recordActionsColumn, RecordListTable, useRecordActions } from "../../shared/records";
 import { useListScreen } from "../../shared/useListScreen";
 import { CheckField } from "../../shared/ui/CheckField";
 import { HintedCaption } from "../../shared/ui/HintButton";
-import { Badge, Button, Input } from "../../shared/ui/primitives";
-import { ShowMoreButton, useRevealed } from "../../shared/ui/ShowMore";
+import { Badge, Button } from "../../shared/ui/primitives";
 import { ImageGalleryField } from "../../shared/ui/files";
 import { cn } from "../../shared/ui/cn";
 import { FormButtons, FormListLayout } from "../../shared/ui/FormListLayout";
 import { ChoiceField } from "../ChoiceField";
-import { useRulesWithItems } from "../rulesWithItems";
+import { useItemPicker, useItemsById } from "../../shared/itemPages";
+import { useRuleList } from "../ruleList";
 import { HINTS } from "./hints";
 import { LinkDialog } from "./LinkDialog";
 import { OptionCard } from "./OptionCard";
+import { ParentItemsField } from "./ParentItems";
 import {
   behaviourFields,
-  filterParentItems,
-  linkOptions,
+  linkOption,
   modifierArchivePayload,
   modifierFormFrom,
   modifierPayload,
   modifierSchema,
   newModifierForm,
   newOption,
-  parentItems,
-  selectedLine,
   withAssignment,
-  withCreatedItem,
   type ModifierValues,
   type OptionForm,
 } from "./modifierForm";
@@ -50,13 +45,8 @@ const typeText = (group: CatalogModifier) =>
   [group.modifier_kind, group.selection_type, group.min_select, group.max_select].join(" ");
 
 export function ModifiersScreen() {
-  const queryClient = useQueryClient();
-  const { query, key, items: activeItems } = useRulesWithItems(
-    "list_catalog_modifiers",
-    () => listCatalogModifiers(true),
-    "Failed to load modifiers.",
-  );
-  const list = useListScreen(query.data?.rules, {
+  const { query, key } = useRuleList("list_catalog_modifiers", () => listCatalogModifiers(true), "Failed to load modifiers.");
+  const list = useListScreen(query.data, {
     searchFields: (group) => [group.name, group.description ?? "", group.modifier_kind, group.selection_type],
     sortAccessors: {
       name: (group) => group.name,
@@ -65,13 +55,18 @@ export function ModifiersScreen() {
       linked_items: (group) => group.item_ids.length,
     },
   });
-  const parents = useMemo(() => parentItems(activeItems), [activeItems]);
-  const linkChoices = useMemo(() => linkOptions(activeItems), [activeItems]);
-
   const form = useZodForm(modifierSchema, { defaultValues: newModifierForm() });
   const options = useFieldArray({ control: form.control, name: "options" });
   const values = form.watch();
   const [parentSearch, setParentSearch] = useState("");
+  // Only the items the form names are asked for: the parent items ticked and the options' stock links.
+  const chosen = useItemsById(values.item_ids, false);
+  // (The watched options are changed in place, so the ids are read afresh each time.)
+  const linked = useItemsById(
+    values.options.flatMap((option) => (option.inventory_item_id === null ? [] : [option.inventory_item_id])),
+    false,
+  );
+  const linkPicker = useItemPicker(false, linkOption);
   /** The option whose "Create Inventory Item" dialog is open, as it was when it opened. */
   const [linkFor, setLinkFor] = useState<{ index: number; option: OptionForm } | null>(null);
 
@@ -104,10 +99,8 @@ export function ModifiersScreen() {
     mutationFn: ({ input }: { input: InventoryItemInput; index: number; pictures: string[] }) => createInventoryItem(input),
     successText: (created) => `Inventory item '${created.name}' created and linked.`,
     onSuccess: (created, { index, pictures }) => {
-      // The new stock item is offered at once, without waiting for the next load.
-      queryClient.setQueryData(key, (data: typeof query.data) =>
-        data ? { ...data, items: withCreatedItem(data.items, created) } : data,
-      );
+      // The new stock item is named at once, without waiting for its look-up.
+      linked.remember(created);
       form.setValue(`options.${index}.inventory_item_id`, created.id);
       form.setValue(`options.${index}.image_urls`, pictures);
       setLinkFor(null);
@@ -115,11 +108,6 @@ export function ModifiersScreen() {
   });
 
   const isVariant = values.modifier_kind === "variant";
-  // The field shows each keystroke at once; the checklist follows, drawing its first matches only.
-  const shownParentSearch = useDeferredValue(parentSearch);
-  const matchingParents = useMemo(() => filterParentItems(parents, shownParentSearch), [parents, shownParentSearch]);
-  const { shown: shownParents, hidden: hiddenParents, showMore: showMoreParents } = useRevealed(matchingParents, shownParentSearch);
-  const assignedLine = useMemo(() => selectedLine(parents, values.item_ids), [parents, values.item_ids]);
 
   return (
     <FormListLayout
@@ -188,41 +176,16 @@ export function ModifiersScreen() {
             onChange={(pictures) => form.setValue("image_urls", pictures)}
             maximum={5}
           />
-          <div className="space-y-3 rounded-lg border p-3">
-            <HintedCaption text="Assign to Item Library" hint={HINTS.assign} />
-            <p className="text-xs text-muted-foreground">Link this modifier to active items so kiosk and POS can use it.</p>
-            <Input
-              aria-label="Search parent items"
-              placeholder="Search parent items..."
-              value={parentSearch}
-              onChange={(event) => setParentSearch(event.target.value)}
-              // Enter in the search box looks things up; it never saves the group.
-              onKeyDown={swallowEnter}
-            />
-            {matchingParents.length === 0 ? (
-              <p className="rounded-md border border-dashed p-3 text-center text-xs text-muted-foreground">
-                No parent items matched your search.
-              </p>
-            ) : (
-              <div role="group" aria-label="Parent items" className="grid max-h-48 gap-2 overflow-y-auto sm:grid-cols-2">
-                {shownParents.map((item) => (
-                  <label key={item.id} className="flex items-center gap-2 rounded-md border px-2 py-1.5 text-sm">
-                    <input
-                      type="checkbox"
-                      className="size-4 accent-primary"
-                      checked={values.item_ids.includes(item.id)}
-                      onChange={(event) =>
-                        form.setValue("item_ids", withAssignment(form.getValues("item_ids"), item.id, event.target.checked))
-                      }
-                    />
-                    <span className="truncate">{item.name}</span>
-                  </label>
-                ))}
-                <ShowMoreButton hidden={hiddenParents} onClick={showMoreParents} className="sm:col-span-2" />
-              </div>
-            )}
-            <p className="text-xs text-muted-foreground">Selected: {assignedLine}</p>
-          </div>
+          <ParentItemsField
+            itemIds={values.item_ids}
+            chosen={chosen.items}
+            onToggle={(item, ticked) => {
+              if (ticked) chosen.remember(item);
+              form.setValue("item_ids", withAssignment(form.getValues("item_ids"), item.id, ticked));
+            }}
+            search={parentSearch}
+            onSearch={setParentSearch}
+          />
           <div className="space-y-3 rounded-lg border p-3">
             <div className="flex items-center justify-between gap-2">
               <HintedCaption text="Modifier Options" hint={HINTS.options} />
@@ -235,8 +198,9 @@ export function ModifiersScreen() {
                 key={option.id}
                 form={form}
                 index={index}
-                activeItems={activeItems}
-                linkChoices={linkChoices}
+                linkedItems={linked.items}
+                linkSearch={linkPicker.search}
+                onLinkPicked={(value) => linked.remember(linkPicker.item(value))}
                 canRemove={options.fields.length > 1}
                 onRemove={() => options.remove(index)}
                 onCreateLink={() => setLinkFor({ index, option: form.getValues(`options.${index}`) })}

@@ -5,24 +5,30 @@ import { FormField, NumberField, TextField } from "../../shared/form";
 import { CheckField } from "../../shared/ui/CheckField";
 import { ImageGalleryField } from "../../shared/ui/files";
 import { Button } from "../../shared/ui/primitives";
-import { SearchableSelect, type SelectOption } from "../../shared/ui/SearchableSelect";
+import { SearchableSelect, type OptionSearch } from "../../shared/ui/SearchableSelect";
 import { HINTS } from "./hints";
-import { linkLabel, linkSummary, optionLabel, type ModifierForm, type ModifierValues } from "./modifierForm";
+import { linkLabel, linkOption, linkOptions, linkSummary, optionLabel, type ModifierForm, type ModifierValues } from "./modifierForm";
+
+const NOT_LINKED_OPTIONS = linkOptions([]);
 
 export function OptionCard({
   form,
   index,
-  activeItems,
-  linkChoices,
+  linkedItems,
+  linkSearch,
+  onLinkPicked,
   canRemove,
   onRemove,
   onCreateLink,
 }: {
   form: UseFormReturn<ModifierForm, unknown, ModifierValues>;
   index: number;
-  activeItems: InventoryItem[];
-  /** linkOptions of the active items, made once for every option. */
-  linkChoices: SelectOption[];
+  /** The active items the options link to, looked up by id. */
+  linkedItems: readonly InventoryItem[];
+  /** The link picker's search of the active items, shared by every option. */
+  linkSearch: OptionSearch;
+  /** A picker value just chosen (to name its item until the look-up answers). */
+  onLinkPicked: (value: string) => void;
   canRemove: boolean;
   onRemove: () => void;
   onCreateLink: () => void;
@@ -47,14 +53,19 @@ export function OptionCard({
                 <SearchableSelect
                   id={ids.id}
                   value={link.value === null ? "" : String(link.value)}
-                  onChange={(value) => link.onChange(value === "" ? null : Number(value))}
-                  options={linkChoices}
-                  placeholder={linkLabel(activeItems, link.value, linkChoices)}
+                  onChange={(value) => {
+                    onLinkPicked(value);
+                    link.onChange(value === "" ? null : Number(value));
+                  }}
+                  options={NOT_LINKED_OPTIONS}
+                  found={linkSearch}
+                  selectedLabel={linkedLabel(linkedItems, link.value)}
+                  placeholder={linkLabel(linkedItems, link.value)}
                   searchPlaceholder="Type to filter inventory..."
                   emptyLabel="No inventory items matched."
                 />
                 <div className="flex flex-wrap items-center justify-between gap-2 rounded-md border border-dashed p-2 text-xs text-muted-foreground">
-                  <span>{linkSummary(activeItems, link.value)}</span>
+                  <span>{linkSummary(linkedItems, link.value)}</span>
                   <Button variant="outline" size="sm" onClick={onCreateLink}>
                     Create Inventory Item
                   </Button>
@@ -100,4 +111,10 @@ export function OptionCard({
       </div>
     </div>
   );
+}
+
+/** The picker's label of a linked item among the looked-up ones; none while it is not among them. */
+function linkedLabel(linkedItems: readonly InventoryItem[], itemId: number | null): string | undefined {
+  const item = itemId === null ? undefined : linkedItems.find((candidate) => candidate.id === itemId);
+  return item ? linkOption(item).label : undefined;
 }

@@ -2,7 +2,6 @@ import { describe, expect, it } from "vitest";
 import type { CatalogModifier, InventoryItem } from "../../api/types";
 import {
   behaviourFields,
-  filterParentItems,
   linkDialogFormFor,
   linkItemSchema,
   linkLabel,
@@ -17,7 +16,6 @@ import {
   parentItems,
   selectedLine,
   withAssignment,
-  withCreatedItem,
   type LinkDialogForm,
 } from "./modifierForm";
 import { fieldErrors } from "../schemaTesting";
@@ -164,8 +162,6 @@ describe("modifier group form", () => {
   it("parent items leave out add-on and variant stock items, whatever their case and blanks", () => {
     const parents = parentItems(ITEMS);
     expect(parents.map((i) => i.name)).toEqual(["Burger", "Iced Tea"]);
-    expect(filterParentItems(parents, " 48000 ").map((i) => i.name)).toEqual(["Iced Tea"]);
-    expect(filterParentItems(parents, "brg").map((i) => i.name)).toEqual(["Burger"]);
     expect(selectedLine(parents, [4, 77, 1])).toBe("Burger, Iced Tea");
     expect(selectedLine(parents, [77])).toBe("No linked items");
   });
@@ -243,10 +239,5 @@ describe("option stock link", () => {
     [{ name: "", price: "1000000000" }, "Cheese", { price: "Enter a number below 1,000,000,000." }],
   ])("dialog %j for option named %j: %j", (dialogPatch, optionName, errors) => {
     expect(fieldErrors(linkItemSchema(optionName, "addon"), { ...DIALOG, ...dialogPatch })).toEqual(errors);
-  });
-
-  it("a created item joins the active items in name order", () => {
-    const created = item(10, "Bacon Strip", { item_type: "addon" });
-    expect(withCreatedItem(ITEMS, created).map((i) => i.id)).toEqual([10, 1, 2, 4, 3]);
   });
 });

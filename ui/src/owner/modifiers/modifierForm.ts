@@ -114,17 +114,6 @@ export function parentItems(activeItems: readonly InventoryItem[]): InventoryIte
   return activeItems.filter((item) => !isOptionStockItem(item.item_type));
 }
 
-export function filterParentItems(parents: readonly InventoryItem[], search: string): InventoryItem[] {
-  const needle = search.trim().toLowerCase();
-  if (needle === "") return [...parents];
-  return parents.filter((item) =>
-    [item.name, item.category, item.sku ?? "", item.barcode ?? "", item.machine_part_id ?? ""]
-      .join(" ")
-      .toLowerCase()
-      .includes(needle),
-  );
-}
-
 export function selectedLine(parents: readonly InventoryItem[], itemIds: readonly number[]): string {
   const names = parents.filter((item) => itemIds.includes(item.id)).map((item) => item.name);
   return names.length === 0 ? "No linked items" : names.join(", ");
@@ -172,15 +161,17 @@ export function modifierArchivePayload(group: CatalogModifier): CatalogModifierI
 
 // ---- the option's stock link ----
 
+/** An item as the link picker offers it. */
+export function linkOption(item: InventoryItem): SelectOption {
+  return {
+    value: String(item.id),
+    label: `${item.name} (${item.stock_qty} ${item.unit}) [${item.category}]`,
+    keywords: [item.name, item.category, item.sku ?? "", item.barcode ?? ""].join(" "),
+  };
+}
+
 export function linkOptions(activeItems: readonly InventoryItem[]): SelectOption[] {
-  return [
-    { value: "", label: "Not linked", keywords: "clear none not linked" },
-    ...activeItems.map((item) => ({
-      value: String(item.id),
-      label: `${item.name} (${item.stock_qty} ${item.unit}) [${item.category}]`,
-      keywords: [item.name, item.category, item.sku ?? "", item.barcode ?? ""].join(" "),
-    })),
-  ];
+  return [{ value: "", label: "Not linked", keywords: "clear none not linked" }, ...activeItems.map(linkOption)];
 }
 
 /** What the link picker shows for an option's link. */
@@ -262,9 +253,4 @@ export function linkDialogFormFor(option: Pick<OptionForm, "name" | "price_delta
     price: priceAdd === null || priceAdd < 0 ? "0" : String(priceAdd),
     image_urls: [...option.image_urls],
   };
-}
-
-/** The active items after a created stock item joins them, sorted by name. */
-export function withCreatedItem(activeItems: readonly InventoryItem[], created: InventoryItem): InventoryItem[] {
-  return [...activeItems, created].sort((a, b) => a.name.localeCompare(b.name));
 }
