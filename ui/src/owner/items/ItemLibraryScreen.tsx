@@ -8,7 +8,6 @@ import {
   createInventoryItem,
   deleteInventoryItem,
   listCatalogCategories,
-  listInventoryItems,
   setInventoryItemActive,
   updateInventoryItem,
   type CatalogCategory,
@@ -21,7 +20,7 @@ import { swallowEnter } from "../../shared/keys";
 import { useGuardedMutation } from "../../shared/mutation";
 import { commandKey, useFailureToast } from "../../shared/query";
 import { ActiveBadge, DeleteRecordDialog, nameColumn, recordActionsColumn, useRecordActions } from "../../shared/records";
-import { listInventoryPage } from "../../shared/itemPages";
+import { listInventoryPage, lookUpInventoryItems } from "../../shared/itemPages";
 import { useServerListScreen } from "../../shared/useListScreen";
 import { CheckField } from "../../shared/ui/CheckField";
 import { ImageGalleryField } from "../../shared/ui/files";
@@ -42,11 +41,8 @@ const CATEGORIES_KEY = commandKey("list_catalog_categories", { includeInactive: 
 
 /** The stock as stored right now, read again just before a save; null when the item cannot be found. */
 async function storedStock(item: InventoryItem): Promise<number | null> {
-  const byName = await listInventoryItems(item.name, true);
-  const found = byName.find((candidate) => candidate.id === item.id);
-  if (found) return found.stock_qty;
-  const all = await listInventoryItems("", true);
-  return all.find((candidate) => candidate.id === item.id)?.stock_qty ?? null;
+  const [stored] = await lookUpInventoryItems([item.id], true);
+  return stored?.stock_qty ?? null;
 }
 
 export function ItemLibraryScreen() {
