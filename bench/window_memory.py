@@ -51,16 +51,38 @@ return [location.pathname, text.length, document.getElementsByTagName('*').lengt
 """
 
 
+def objects(text):
+    """The texts of the {...} objects at the top level of an array's text (no braces inside strings assumed)."""
+    out, depth, start = [], 0, None
+    for i, ch in enumerate(text):
+        if ch == "{":
+            if depth == 0:
+                start = i
+            depth += 1
+        elif ch == "}":
+            depth -= 1
+            if depth == 0:
+                out.append(text[start:i + 1])
+    return out
+
+
 def screens():
-    """The paths of every screen of both dashboards, read from the route table."""
+    """The paths of every built screen of both dashboards, read from the route table (groups and their pages)."""
     with open(os.path.join(ROOT, "ui", "src", "app", "routes.ts")) as f:
         text = f.read()
     out = []
-    for block, root in (("OWNER_ROUTES", OWNER_ROOT), ("SERVICE_ROUTES", SERVICE_ROOT)):
-        body = text[text.index(f"export const {block}"):]
-        body = body[:body.index("\n];")]
-        for path in re.findall(r'path: "([^"]*)",\s*target: screen\(', body):
-            out.append(root + ("/" + path if path else ""))
+    for table, root in (("OWNER_TABLE", OWNER_ROOT), ("SERVICE_TABLE", SERVICE_ROOT)):
+        body = text[text.index(f"const {table}"):]
+        body = body[body.index("[") + 1:body.index("\n];")]
+        for group in objects(body):
+            path = re.search(r'path: "([^"]*)"', group).group(1)
+            pages = group[group.index("pages: [") + len("pages: ["):] if "pages: [" in group else ""
+            own = group[:group.index("pages: [")] if pages else group
+            if "screen:" in own:
+                out.append(root + ("/" + path if path else ""))
+            for page in objects(pages):
+                if "screen:" in page:
+                    out.append(f"{root}/{path}/" + re.search(r'path: "([^"]*)"', page).group(1))
     return out
 
 
