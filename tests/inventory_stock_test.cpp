@@ -380,7 +380,7 @@ TEST_F(CheckoutCatalogPagesTest, RefusesBadArguments) {
       {{{"offset", 3}}, "A category or an offset needs a limit."},
       {{{"ids", {1}}, {"limit", 5}}, "Items asked for by id take no search, category, offset or limit."},
       {{{"ids", {1}}, {"search", ""}}, "Items asked for by id take no search, category, offset or limit."},
-      {{{"ids", too_many}}, "At most 500 items are asked for by id at once."},
+      {{{"ids", too_many}}, "At most 500 item ids can be looked up at once."},
       {{{"categories", true}, {"limit", 5}}, "The categories take no other argument."},
       {{{"categories", true}, {"search", ""}}, "The categories take no other argument."},
       {{{"limit", 2.5}},

@@ -217,16 +217,11 @@ const CommandSpec kRows[] = {
       if (search || category || offset || limit) {
         throw CommandError("Items asked for by id take no search, category, offset or limit.");
       }
-      if (static_cast<std::int64_t>(ids->size()) > kMaxItemPageSize) {
-        throw CommandError("At most " + std::to_string(kMaxItemPageSize) + " items are asked for by id at once.");
-      }
+      check_item_lookup_size(*ids);
       return with_db(ctx, [&](db::Connection& c) { return to_ojson(sellable_items_by_id(c, *ids)); });
     }
     if (limit) {
-      if (offset && *offset < 0) throw CommandError("The offset cannot be negative.");
-      if (*limit < 1 || *limit > kMaxItemPageSize) {
-        throw CommandError("A page holds 1 to " + std::to_string(kMaxItemPageSize) + " items.");
-      }
+      check_item_page_bounds(offset.value_or(0), *limit);
       return with_db(ctx, [&](db::Connection& c) {
         return to_ojson(page_sellable_items(c, search, category, offset.value_or(0), *limit));
       });

@@ -128,21 +128,29 @@ void set_item_active(db::Connection& conn, std::int64_t item_id, bool is_active)
   if (!update_item_active(conn, item_id, is_active)) throw CommandError("Item not found.");
 }
 
-ItemPage load_item_page(db::Connection& conn, const std::optional<std::string>& search, bool include_inactive,
-                        const std::optional<std::string>& sort_key, bool descending, std::int64_t offset,
-                        std::int64_t limit) {
-  if (sort_key && !is_item_sort_key(*sort_key)) throw CommandError("Unknown sort column '" + *sort_key + "'.");
+void check_item_page_bounds(std::int64_t offset, std::int64_t limit) {
   if (offset < 0) throw CommandError("The offset cannot be negative.");
   if (limit < 1 || limit > kMaxItemPageSize) {
     throw CommandError("A page holds 1 to " + std::to_string(kMaxItemPageSize) + " items.");
   }
+}
+
+void check_item_lookup_size(const std::vector<std::int64_t>& ids) {
+  if (static_cast<std::int64_t>(ids.size()) > kMaxItemLookupIds) {
+    throw CommandError("At most " + std::to_string(kMaxItemLookupIds) + " item ids can be looked up at once.");
+  }
+}
+
+ItemPage load_item_page(db::Connection& conn, const std::optional<std::string>& search, bool include_inactive,
+                        const std::optional<std::string>& sort_key, bool descending, std::int64_t offset,
+                        std::int64_t limit) {
+  if (sort_key && !is_item_sort_key(*sort_key)) throw CommandError("Unknown sort column '" + *sort_key + "'.");
+  check_item_page_bounds(offset, limit);
   return page_items_matching(conn, search, include_inactive, sort_key, descending, offset, limit);
 }
 
 ItemPage load_items_with_ids(db::Connection& conn, const std::vector<std::int64_t>& ids, bool include_inactive) {
-  if (static_cast<std::int64_t>(ids.size()) > kMaxItemLookupIds) {
-    throw CommandError("At most " + std::to_string(kMaxItemLookupIds) + " item ids can be looked up at once.");
-  }
+  check_item_lookup_size(ids);
   return items_with_ids(conn, ids, include_inactive);
 }
 

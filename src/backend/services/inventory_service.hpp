@@ -36,6 +36,8 @@ void set_item_active(db::Connection& conn, std::int64_t item_id, bool is_active)
 
 // The most items one page holds.
 inline constexpr std::int64_t kMaxItemPageSize = 500;
+// Refuses a negative offset and a limit outside 1..kMaxItemPageSize: the bounds of every page of items.
+void check_item_page_bounds(std::int64_t offset, std::int64_t limit);
 // A page of the item list (see page_items_matching). Refuses an unknown sort key, a negative offset and a
 // limit outside 1..kMaxItemPageSize.
 ItemPage load_item_page(db::Connection& conn, const std::optional<std::string>& search, bool include_inactive,
@@ -44,6 +46,8 @@ ItemPage load_item_page(db::Connection& conn, const std::optional<std::string>& 
 
 // The most item ids one look-up names.
 inline constexpr std::int64_t kMaxItemLookupIds = 500;
+// Refuses a look-up of more than kMaxItemLookupIds ids.
+void check_item_lookup_size(const std::vector<std::int64_t>& ids);
 // The items of the given ids (see items_with_ids); refuses more than kMaxItemLookupIds ids.
 ItemPage load_items_with_ids(db::Connection& conn, const std::vector<std::int64_t>& ids, bool include_inactive);
 

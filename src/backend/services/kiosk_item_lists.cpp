@@ -15,10 +15,7 @@ ItemPage load_kiosk_item_page(db::Connection& conn, KioskItemFilter filter, cons
                               bool include_inactive, const std::optional<std::string>& sort_key, std::int64_t offset,
                               std::int64_t limit) {
   if (sort_key) throw CommandError("A kiosk filter lists the items in name order only.");
-  if (offset < 0) throw CommandError("The offset cannot be negative.");
-  if (limit < 1 || limit > kMaxItemPageSize) {
-    throw CommandError("A page holds 1 to " + std::to_string(kMaxItemPageSize) + " items.");
-  }
+  check_item_page_bounds(offset, limit);
   return page_kiosk_filtered_items(conn, filter, search, include_inactive, offset, limit);
 }
 
