@@ -145,7 +145,13 @@ class WebDriver:
         end = time.time() + timeout
         last = None
         while time.time() < end:
-            last = self.execute(script, *args)
+            try:
+                last = self.execute(script, *args)
+            except WebDriverError as error:
+                # The page was replaced while the script ran (a load that follows another): ask the new one.
+                if "unload" not in str(error) and "no such frame" not in str(error):
+                    raise
+                last = None
             if last:
                 return last
             time.sleep(0.2)
