@@ -112,7 +112,7 @@ class CheckoutCatalogWindowTest(WindowTestCase):
         self.wd.click(self.card("Calamansi Juice"))
         # 75 + 250 + 45 = 370.00, with 44.40 VAT.
         self.shown("cart-total", "PHP 414.40")
-        self.assertEqual(self.wd.property(self.wd.find_by_label("Cash Received"), "value"), "414.40")
+        self.assertEqual(self.wd.field_value_becomes("Cash Received", "414.40"), "414.40")
         self.wd.click(self.wd.find_by_text("button", "Complete Checkout"))
         self.wd.wait_for_text("Sale Receipt")
         sale = self.ok("list_recent_sales", {"limit": 5})[0]
@@ -134,7 +134,7 @@ class CheckoutCatalogWindowTest(WindowTestCase):
         self.wd.wait_for_text(f"Serving queue {order['queue_number']}")
         # 500 + 75 + 45 = 620.00, with 74.40 VAT.
         self.shown("cart-total", "PHP 694.40")
-        self.assertEqual(self.wd.property(self.wd.find_by_label("Cash Received"), "value"), "694.40")
+        self.assertEqual(self.wd.field_value_becomes("Cash Received", "694.40"), "694.40")
         self.wd.click(self.wd.find_by_text("button", "Complete Checkout"))
         self.wd.wait_for_text("Sale Receipt")
         sales = self.ok("list_recent_sales", {"limit": 5})

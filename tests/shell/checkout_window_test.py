@@ -56,7 +56,7 @@ class CheckoutWindowTest(WindowTestCase):
         self.wd.click(self.wd.find('button[aria-label="Add to Cart: Ube Cake"]'))
         # The screen asks for the taxed total, so the sale is accepted as the cashier sees it.
         self.wd.wait_for("return document.querySelector('[data-testid=cart-total]')?.innerText === 'PHP 280.00';")
-        self.assertEqual(self.wd.property(self.wd.find_by_label("Cash Received"), "value"), "280.00")
+        self.assertEqual(self.wd.field_value_becomes("Cash Received", "280.00"), "280.00")
         amount = self.wd.find_by_label("Cash Received")
         self.wd.clear(amount)
         self.wd.type(amount, "300")

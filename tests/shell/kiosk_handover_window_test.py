@@ -53,7 +53,7 @@ class KioskHandoverWindowTest(WindowTestCase):
             self.open(f"/service-terminal?kioskOrderId={order['id']}&kioskLoadToken={order['id']}-{theme}")
             self.wd.wait_for_text(f"Serving queue {order['queue_number']}")
             self.shown("cart-total", "PHP 180.50")
-            self.assertEqual(self.wd.property(self.wd.find_by_label("Cash Received"), "value"), "180.50")
+            self.assertEqual(self.wd.field_value_becomes("Cash Received", "180.50"), "180.50")
             self.shown("change-due", "PHP 0.00")
             self.wd.screenshot(f"kiosk-handover-{theme}.png")
 

@@ -193,6 +193,20 @@ return [...document.querySelectorAll(tag)].find(
                 raise AssertionError(f"no <{tag}> reads {text!r}")
             time.sleep(0.2)
 
+    def field_value_becomes(self, label, value, timeout=10):
+        """Waits until the form control labelled label holds value (a field the page fills after it renders, as the
+        checkout's cash amount follows the cart) and answers it; fails with the last value held."""
+        script = """
+const label = [...document.querySelectorAll('label')].find((l) => l.innerText.trim() === arguments[0]);
+return label && label.control ? label.control.value : null;
+"""
+        end = time.time() + timeout
+        while True:
+            held = self.execute(script, label)
+            if held == value or time.time() > end:
+                return held
+            time.sleep(0.1)
+
     def find_by_label(self, label):
         """The form control whose label text is exactly label (waits up to 10 s)."""
         script = """
