@@ -67,6 +67,7 @@ TEST(SelectionPayloadTest, ReadsEveryAcceptedShape) {
 TEST(SelectionPayloadTest, RefusesMalformedPayloads) {
   const std::string invalid = "Modifier selection payload is invalid.";
   const std::string not_whole = "Add-on quantity must be a whole number.";
+  const std::string too_many = "Add-on quantity cannot be more than 1000.";
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"null", invalid},
       {"5", invalid},
@@ -96,6 +97,14 @@ TEST(SelectionPayloadTest, RefusesMalformedPayloads) {
       {R"({"groups":[{"modifier_id":1,"selections":[{"option_id":2,"quantity":2.5}]}]})", not_whole},
       {R"({"groups":[{"modifier_id":1,"selections":[{"option_id":2,"quantity":0}]}]})", not_whole},
       {R"({"groups":[{"modifier_id":1,"selections":[{"option_id":2,"quantity":-1}]}]})", not_whole},
+      // add-on quantities are bounded like a line's quantity, one option's selections together
+      {R"({"groups":[{"modifier_id":1,"selections":[{"option_id":2,"quantity":1001}]}]})", too_many},
+      {R"({"groups":[{"modifier_id":1,"selections":[{"option_id":2,"quantity":1e308},{"option_id":3,"quantity":1e308}]}]})",
+       too_many},
+      {R"({"groups":[{"modifier_id":1,"selections":[{"option_id":2,"quantity":1e400}]}]})", too_many},
+      {R"({"groups":[{"modifier_id":1,"selections":[{"option_id":2,"quantity":-1e400}]}]})", too_many},
+      {R"({"groups":[{"modifier_id":1,"selections":[{"option_id":2,"quantity":600},[2,401]]}]})", too_many},
+      {R"({"groups":[{"modifier_id":1,"selections":[[2,600]]},{"modifier_id":1,"selections":[[2,401]]}]})", too_many},
       // the shape is read whole before any value is judged
       {R"({"groups":[{"modifier_id":1,"selections":[{"option_id":2,"quantity":2.5}]},{"modifier_id":"x"}]})", invalid},
   };

@@ -1,4 +1,7 @@
 // The database file: schema, column migration, indexes, seeds and start-up failures.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "backend/database/schema.hpp"
@@ -200,4 +203,33 @@ TEST(DatabaseColumns, TypedReadsUseTheCommandTexts) {
   EXPECT_THROW(s.get_text(1), db::DbError);
   EXPECT_EQ(s.get_double(2), 3.0);
   EXPECT_EQ(s.get_opt_text(1), std::nullopt);
+}
+
+// One copy of the program per data folder: the folder's lock, held by this process, keeps another process out (its
+// start-up ends with AlreadyRunning before it touches the database); this process may claim it again.
+TEST(DataFolderLock, AnotherProcessCannotClaimAHeldFolder) {
+  TempDir home;
+  const auto dir = home.path() / "data";
+  auto claim_in_child = [&] {
+    const pid_t child = fork();
+    if (child == 0) {
+      try {
+        claim_data_folder(dir);
+        _exit(0);
+      } catch (const AlreadyRunning&) {
+        _exit(3);
+      } catch (...) {
+        _exit(4);
+      }
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(claim_in_child(), 0);  // free: a process that ended let it go
+  claim_data_folder(dir);
+  claim_data_folder(dir);
+  EXPECT_TRUE(std::filesystem::exists(dir / "korvane_pos.lock"));
+  EXPECT_EQ(claim_in_child(), 3);
+  EXPECT_FALSE(std::filesystem::exists(dir / "korvane_pos.db"));
 }

@@ -225,6 +225,53 @@ TEST_F(KioskOrderCreationTest, OrdersBeyondWhatAKioskNeedsAreRefused) {
   EXPECT_EQ(create(order(json::array({ln(3, 1)})))["item_count"], 1);
 }
 
+TEST_F(KioskOrderCreationTest, AddOnQuantitiesAreBoundedOnBothRoads) {
+  // A group that takes any number of options (max_select 0) on the Bagel.
+  exec("INSERT INTO catalog_modifiers (id, name, modifier_kind, selection_type, min_select, max_select, is_required, "
+       "is_active) VALUES (2, 'Toppings', 'addon', 'multiple', 0, 0, 0, 1);"
+       "INSERT INTO catalog_modifier_options (id, modifier_id, name, price_delta, sort_order, is_active) VALUES "
+       "(21, 2, 'Nuts', 5, 1, 1), (22, 2, 'Cream', 7, 2, 1);"
+       "INSERT INTO catalog_item_modifiers (item_id, modifier_id, sort_order) VALUES (2, 2, 0);");
+  auto toppings = [](const std::string& selections) {
+    return R"({"groups":[{"modifier_id":2,"selections":[)" + selections + "]}]}";
+  };
+  const std::string prefix = "invalid args `request` for command `create_kiosk_order`: ";
+  const std::string refused = "`modifiers_json` holds an add-on quantity above 1000 in line ";
+  struct Case {
+    std::string selections;
+    int line;
+  };
+  const std::vector<Case> cases = {
+      {"[21,1e308],[22,1e308]", 1},
+      {"[21,1e9]", 1},
+      {"[22,1e300]", 1},
+      {"[21,1e400]", 1},
+      {"[21,1001]", 2},
+      {"[21,600],[21,401]", 2},
+  };
+  lan::SharedState& state = *ctx_.state;
+  for (const auto& c : cases) {
+    json lines = json::array({ln(2, 1, toppings(c.selections))});
+    if (c.line == 2) lines.insert(lines.begin(), ln(3, 1));
+    const json request = order(lines);
+    EXPECT_EQ(refuse(request), prefix + refused + std::to_string(c.line)) << c.selections;
+    const lan::LanAnswer lan = lan::lan_create_kiosk_order(state, "application/json", request.dump());
+    EXPECT_EQ(lan.status, 422) << c.selections;
+    EXPECT_EQ(lan.body, "Failed to deserialize the JSON body into the target type: " + refused +
+                            std::to_string(c.line));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM kiosk_orders"), json::parse("[[0]]"));
+  }
+  // A line quantity that is not a finite number is refused as well.
+  const std::string infinite = R"({"session_id":"S-1","lines":[{"item_id":3,"quantity":-1e400}]})";
+  EXPECT_EQ(lan::lan_create_kiosk_order(state, "application/json", infinite).status, 422);
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM kiosk_orders"), json::parse("[[0]]"));
+
+  // At the bound the order is placed, priced in finite figures.
+  const ojson placed = create(order(json::array({ln(2, 2, toppings("[21,1000],[22,1000]"))})));
+  EXPECT_EQ(placed["subtotal"], 2 * (50 + 1000 * 5 + 1000 * 7));
+  EXPECT_EQ(rows("SELECT subtotal FROM kiosk_orders"), json::parse("[[24100.0]]"));
+}
+
 TEST_F(KioskOrderCreationTest, RequestIsReadAsItsRecord) {
   struct Case {
     json args;

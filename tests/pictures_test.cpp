@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -345,6 +346,12 @@ TEST(PictureAddress, TextsNamePicturesInEveryFormTheyAreStoredIn) {
       {"mypictures/" + h, {}},
       {"/pictures/" + h.substr(1), {}},
       {"/pictures " + h, {}},
+      // slashes written as JSON escapes, once or twice over
+      {"{\"a\":\"\\u002fpictures\\u002f" + h + "\"}", {h}},
+      {"\\u002Fpictures\\u002F" + upper, {h}},
+      {"\\\\u002fpictures\\\\u002f" + h, {h}},
+      {"u002fpictures/" + h, {}},
+      {"\\u002fpictures" + h, {}},
   };
   for (const auto& k : cases) EXPECT_EQ(picture_hashes_named_in(k.text), k.named) << k.text;
 }
@@ -375,6 +382,8 @@ TEST_F(PicturesTest, PicturesNamedAnywhereStayAndUnusedOnesGoAtStartUp) {
                            "json_object('selected_options', json_array(json_object('image_urls_json', json_array(?1) ->> '$'))))"},
       {"escaped slashes", "INSERT INTO system_notifications_cache (id, title, message, sent_at, metadata_json) "
                           "VALUES ('n', 'T', 'M', '2026-01-01', replace(?1, '/', '\\/'))"},
+      {"slashes as unicode escapes", "INSERT INTO system_notifications_cache (id, title, message, sent_at, "
+                                     "metadata_json) VALUES ('u', 'T', 'M', '2026-01-01', replace(?1, '/', '\\u002f'))"},
   };
   std::vector<std::string> addresses;
   int seed = 10;
@@ -397,6 +406,91 @@ TEST_F(PicturesTest, PicturesNamedAnywhereStayAndUnusedOnesGoAtStartUp) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM pictures"), static_cast<std::int64_t>(addresses.size()));
   // A file whose pictures are all named loses none.
   EXPECT_EQ(db([](db::Connection& c) { return remove_unused_pictures(c); }), 0u);
+}
+
+// Every record that names a picture by address names one the table holds, in one spelling.
+TEST_F(PicturesTest, SavedAddressesNameStoredPicturesInOneSpelling) {
+  db([](db::Connection& c) { c.execute("INSERT INTO store_settings (id, store_name) VALUES (1, 'Shop')"); });
+  const std::string address = entries(create("Latte", {photo(1)})["image_urls_json"])[0];
+  std::string upper = address;
+  for (std::size_t i = std::string("/pictures/").size(); i < upper.size(); ++i)
+    upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[i])));
+  const std::string unknown = "/pictures/" + pictures::hash_of(photo(2));
+  auto group = [](const json& group_pictures, const json& option_pictures) {
+    json option = {{"id", nullptr}, {"name", "Shot"}, {"price_delta", 10}, {"is_default", false}, {"sort_order", 0},
+                   {"image_urls_json", option_pictures}, {"inventory_item_id", nullptr}, {"is_active", true}};
+    return json{{"input", {{"id", nullptr}, {"name", "Extras"}, {"description", nullptr}, {"modifier_kind", "addon"},
+                           {"selection_type", "multiple"}, {"min_select", 0}, {"max_select", 2}, {"is_required", false},
+                           {"is_active", true}, {"image_urls_json", group_pictures},
+                           {"options", json::array({option})}, {"item_ids", json::array()}}}};
+  };
+  json receipt = to_value(ok("get_receipt_settings"));
+  receipt.erase("updated_at");
+  struct Holder {
+    const char* command;
+    const char* label;
+    std::function<json(const std::string&)> args;
+    std::function<std::string(const ojson&)> stored;
+  };
+  const std::vector<Holder> holders = {
+      {"create_inventory_item", "item images",
+       [](const std::string& a) { return json{{"input", item_input("Mocha", {{"image_urls_json", list_of({a})}})}}; },
+       [](const ojson& r) { return entries(r["image_urls_json"])[0]; }},
+      {"save_catalog_modifier", "modifier images", [&](const std::string& a) { return group(list_of({a}), nullptr); },
+       [](const ojson& r) { return entries(r["image_urls_json"])[0]; }},
+      {"save_catalog_modifier", "modifier option images",
+       [&](const std::string& a) { return group(nullptr, list_of({"https://example.com/a.png", " " + a + " "})); },
+       [](const ojson& r) { return entries(r["options"][0]["image_urls_json"])[1]; }},
+      {"save_receipt_settings", "receipt logo",
+       [&](const std::string& a) {
+         json r = receipt;
+         r["logo_url"] = a;
+         return json{{"input", r}};
+       },
+       [](const ojson& r) { return r["logo_url"].get<std::string>(); }},
+      {"update_kiosk_screensaver_settings", "screensaver image",
+       [](const std::string& a) {
+         return json{{"config", {{"enabled", true}, {"idle_seconds", 30}, {"rotation_seconds", 8},
+                                 {"assets", json::array({{{"id", "a"}, {"kind", "image"}, {"name", "A"}, {"payload", a}}})}}}};
+       },
+       [](const ojson& r) { return r["assets"][0]["payload"].get<std::string>(); }},
+  };
+  for (const auto& h : holders) {
+    const json before = rows("SELECT (SELECT COUNT(*) FROM inventory_items), (SELECT COUNT(*) FROM catalog_modifiers), "
+                             "(SELECT logo_url FROM receipt_settings), (SELECT kiosk_screensaver_config_json FROM store_settings)");
+    EXPECT_EQ(err(h.command, h.args(unknown)),
+              "The picture " + unknown + " in the " + h.label + " is not stored. Choose the picture again.")
+        << h.label;
+    EXPECT_EQ(rows("SELECT (SELECT COUNT(*) FROM inventory_items), (SELECT COUNT(*) FROM catalog_modifiers), "
+                   "(SELECT logo_url FROM receipt_settings), (SELECT kiosk_screensaver_config_json FROM store_settings)"),
+              before)
+        << h.label;
+    // An address in uppercase digits is saved in its one spelling, which is served.
+    EXPECT_EQ(h.stored(ok(h.command, h.args(upper))), address) << h.label;
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM pictures"), 1);
+  EXPECT_EQ(served(address).status, 200);
+}
+
+// An older file's addresses in uppercase digits are written in their one spelling at start-up when their picture is
+// stored; the others are left as they are.
+TEST_F(PicturesTest, StoredAddressesInUppercaseAreRespeltAtStartUp) {
+  const std::string hash = pictures::hash_of(photo(1));
+  const std::string address = entries(create("Latte", {photo(1)})["image_urls_json"])[0];
+  std::string upper_hash = hash, unknown = pictures::hash_of(photo(2));
+  for (char& c : upper_hash) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : unknown) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  db([&](db::Connection& c) {
+    c.prepare("INSERT INTO inventory_items (name, image_urls_json) VALUES ('Old', json_array(?1, ?2))")
+        .bind_all("/pictures/" + upper_hash, "/pictures/" + unknown)
+        .run();
+    c.prepare("INSERT INTO receipt_settings (id, logo_url) VALUES (1, ?1)").bind_all("/pictures/" + upper_hash).run();
+  });
+  restart();
+  EXPECT_EQ(rows("SELECT image_urls_json FROM inventory_items WHERE name = 'Old'"),
+            json::array({json::array({list_of({address, "/pictures/" + unknown})})}));
+  EXPECT_EQ(rows("SELECT logo_url FROM receipt_settings"), json::array({json::array({address})}));
+  EXPECT_EQ(served(address).status, 200);
 }
 
 TEST_F(PicturesTest, AnEditThatDropsAPictureFreesItOnlyOnceNothingShowsIt) {

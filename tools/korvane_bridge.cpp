@@ -2,6 +2,8 @@
 // Runs the program's start-up without a window, then reads one JSON request per line on standard
 // input, {"cmd": "<name>", "args": {...}}, and answers one line per request, in order:
 // {"ok": true, "value": <result>} or {"ok": false, "error": "<text>"}.
+// Like the program it claims its data folder first: beside a running copy on the same folder it says so on
+// standard error and ends with status 1, before its start-up (which moves and cleans up pictures) runs.
 #include <unistd.h>
 
 #include <asio/thread_pool.hpp>

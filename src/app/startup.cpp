@@ -4,8 +4,10 @@
 
 #include "backend/database/schema.hpp"
 #include "backend/repositories/kiosk_settings.hpp"
+#include "backend/repositories/picture_links.hpp"
 #include "backend/repositories/pictures.hpp"
 #include "backend/lan/lan_routes.hpp"
+#include "platform/folder_lock.hpp"
 #include "platform/paths.hpp"
 
 namespace korvane {
@@ -18,6 +20,19 @@ std::filesystem::path resolve_data_dir() {
   }
 }
 
+void claim_data_folder(const std::filesystem::path& data_dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(data_dir, ec);
+  if (ec) throw FatalError("Failed to create app dir: " + ec.message());
+  bool claimed = false;
+  try {
+    claimed = platform::lock_data_folder(data_dir);
+  } catch (const std::system_error& e) {
+    throw FatalError(std::string("Failed to lock app dir: ") + e.what());
+  }
+  if (!claimed) throw AlreadyRunning("Korvane POS is already running on the data folder " + data_dir.string() + ".");
+}
+
 std::shared_ptr<AppState> open_database(const std::filesystem::path& data_dir) {
   std::error_code ec;
   std::filesystem::create_directories(data_dir, ec);
@@ -27,6 +42,8 @@ std::shared_ptr<AppState> open_database(const std::filesystem::path& data_dir) {
   hash_plain_kiosk_pin(conn);
   // Pictures still held as data URLs in stored rows (an older file) move to the picture table.
   move_stored_pictures(conn);
+  // Addresses an older file holds with uppercase digits take their one spelling, so their pictures are served.
+  respell_stored_picture_addresses(conn);
   // Pictures that nothing names any more go (no screen is open yet that could still show one). This is
   // housekeeping: when it cannot run (a file another program holds busy), the program starts all the same
   // and the pictures wait for the next start.
@@ -44,6 +61,7 @@ void setup_application(CommandContext& ctx, asio::thread_pool& pool, const LanOp
     throw FatalError(e.what());  // a name that two command rows share
   }
   ctx.data_dir = resolve_data_dir();
+  claim_data_folder(ctx.data_dir);
   try {
     ctx.state = open_database(ctx.data_dir);
   } catch (const db::DbError& e) {

@@ -21,8 +21,20 @@ class FatalError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Another copy of the program runs on the data folder; what() says so.
+class AlreadyRunning : public FatalError {
+ public:
+  using FatalError::FatalError;
+};
+
 // Resolves the data folder; FatalError "Failed to get app dir: ..." when it cannot be named.
 std::filesystem::path resolve_data_dir();
+
+// Creates the data folder (FatalError "Failed to create app dir: ...") and takes its lock for the rest of
+// this process's life, before anything reads or changes the database: one copy of the program runs on a
+// data folder. Throws AlreadyRunning "Korvane POS is already running on the data folder {dir}." when
+// another process holds it, FatalError when the lock file cannot be used. Taking it again is harmless.
+void claim_data_folder(const std::filesystem::path& data_dir);
 
 // Creates the data folder (FatalError "Failed to create app dir: ..."), opens or creates
 // korvane_pos.db with the whole schema and builds the shared state. Database failures throw db::DbError.
@@ -34,8 +46,8 @@ struct LanOptions {
   lan::PageAssetLookup page_assets;                // the embedded web UI served on the kiosk page port
 };
 
-// The set-up hook: collects the command table (FatalError when two rows share a name), resolves the
-// data folder, opens the database (FatalError "DB failed: ..." on any database error), fills ctx and
+// The set-up hook: collects the command table (FatalError when two rows share a name), resolves and
+// claims the data folder (AlreadyRunning when another copy holds it), opens the database (FatalError "DB failed: ..." on any database error), fills ctx and
 // starts the LAN services on the pool.
 void setup_application(CommandContext& ctx, asio::thread_pool& pool, const LanOptions& lan);
 

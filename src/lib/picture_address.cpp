@@ -102,6 +102,19 @@ std::optional<std::string> hash_in_address(std::string_view address) {
   return std::string(hash);
 }
 
+std::optional<std::string> spelled_address(std::string_view text) {
+  const std::string trimmed = text::trim_ascii(text);
+  if (!std::string_view(trimmed).starts_with(kAddressPrefix) || trimmed.size() != kAddressPrefix.size() + kHashLength)
+    return std::nullopt;
+  std::string out = trimmed;
+  for (std::size_t i = kAddressPrefix.size(); i < out.size(); ++i) {
+    const char c = lower_ascii(out[i]);
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
+    out[i] = c;
+  }
+  return out;
+}
+
 std::optional<DecodedPicture> decode_data_url(std::string_view url) {
   if (!is_data_url(url)) return std::nullopt;
   const std::string_view rest = url.substr(5);

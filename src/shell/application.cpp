@@ -30,6 +30,7 @@
 #include "shell/navigation_guard.hpp"
 #include "shell/page_messages.hpp"
 #include "shell/page_scripts.hpp"
+#include "shell/single_copy.hpp"
 #include "shell/start_gate.hpp"
 
 namespace korvane::shell {
@@ -86,6 +87,7 @@ gboolean finish_picture_request(gpointer data) {
     soup_message_headers_append(headers, "Cache-Control", pictures::kCacheControl);
     soup_message_headers_append(headers, "ETag", r->answer.etag.c_str());
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+    soup_message_headers_append(headers, "Content-Security-Policy", pictures::kContentSecurityPolicy);
     webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
   }
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(r->answer.status), nullptr);
@@ -177,9 +179,19 @@ gboolean deliver_reply(gpointer data) {
 // Hands the answer to the main thread (at once when already there).
 void answer_on_main_thread(PendingReply* r) { g_main_context_invoke(nullptr, deliver_reply, r); }
 
+// Whether the window shows the program's own page, the only document the page's handlers answer.
+bool shows_app_page(Program* p) {
+  const char* uri = p->view ? webkit_web_view_get_uri(p->view) : nullptr;
+  return uri && is_app_page(uri);
+}
+
 gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                            gpointer data) {
   auto* p = static_cast<Program*>(data);
+  if (!shows_app_page(p)) {
+    webkit_script_message_reply_return_error_message(reply, "The command bridge serves the program's own page only.");
+    return TRUE;
+  }
   char* text = jsc_value_to_json(value, 0);
   auto read = read_bridge_call(text ? text : "");
   g_free(text);
@@ -228,7 +240,7 @@ void on_url_opened(GObject*, GAsyncResult* result, gpointer data) {
 gboolean on_open_url_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply*,
                              gpointer data) {
   auto* p = static_cast<Program*>(data);
-  if (!jsc_value_is_string(value)) return TRUE;
+  if (!shows_app_page(p) || !jsc_value_is_string(value)) return TRUE;
   char* url = jsc_value_to_string(value);
   if (is_openable_url(url)) {
     GdkAppLaunchContext* launch = gdk_display_get_app_launch_context(gtk_widget_get_display(p->window));
@@ -262,7 +274,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 // The page reports whether the kiosk holds the window (true once it is opened with the PIN, false once it
 // is left with the PIN).
 gboolean on_kiosk_lock_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply*, gpointer data) {
-  if (jsc_value_is_boolean(value)) static_cast<Program*>(data)->kiosk_locked = jsc_value_to_boolean(value);
+  auto* p = static_cast<Program*>(data);
+  if (shows_app_page(p) && jsc_value_is_boolean(value)) p->kiosk_locked = jsc_value_to_boolean(value);
   return TRUE;
 }
 
@@ -471,9 +484,12 @@ void create_window(Program* p, WebKitWebContext* web) {
   std::string lock_signal = std::string("script-message-with-reply-received::") + kKioskLockHandler;
   g_signal_connect(content, lock_signal.c_str(), G_CALLBACK(on_kiosk_lock_message), p);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kKioskLockHandler, nullptr);
+  // The page's scripts never go into a picture opened as a document.
+  static const gchar* const pictures_as_documents[] = {"app://localhost/pictures/*", nullptr};
   for (const char* source : {kBridgeScript, kLinkOpenerScript}) {
-    WebKitUserScript* script = webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                               nullptr, pictures_as_documents);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
   }
@@ -575,6 +591,25 @@ int run_application(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--automation") == 0) p->options.automation = true;
     else fatal(std::string("error: unknown option ") + argv[i] + " (usage: korvane-pos [--automation])");
+  }
+
+  // One copy per data folder, claimed before anything reads the database: a later start (a second click on
+  // the launcher) brings this window forward and changes nothing.
+  try {
+    const std::filesystem::path data_dir = resolve_data_dir();
+    claim_data_folder(data_dir);
+    listen_for_later_starts(data_dir, [p] {
+      if (!p->window) return;
+      gtk_window_deiconify(GTK_WINDOW(p->window));
+      gtk_window_present(GTK_WINDOW(p->window));
+    });
+  } catch (const AlreadyRunning& e) {
+    const bool reached = ask_running_copy_forward(resolve_data_dir());
+    std::fprintf(stderr, "%s%s\n", e.what(), reached ? " Its window was brought forward." : "");
+    std::fflush(stderr);
+    _exit(0);
+  } catch (const FatalError& e) {
+    fatal(e.what());
   }
 
   p->pool = std::make_unique<asio::thread_pool>(std::max(4u, std::thread::hardware_concurrency()));

@@ -1,6 +1,7 @@
 #include "shell/page_messages.hpp"
 
 #include "app/commands.hpp"
+#include "lib/picture_address.hpp"
 #include "lib/text.hpp"
 
 namespace korvane::shell {
@@ -28,6 +29,13 @@ std::optional<ShellAnswer> answer_shell_command(std::string_view cmd) {
 
 std::string result_json_text(const ojson& value) {
   return value.dump(-1, ' ', false, ojson::error_handler_t::replace);
+}
+
+bool is_app_page(std::string_view uri) {
+  constexpr std::string_view origin = "app://localhost";
+  if (!uri.starts_with(origin)) return false;
+  const std::string_view path = uri.substr(origin.size(), uri.find_first_of("?#") - origin.size());
+  return path.starts_with('/') && !path.starts_with(pictures::kAddressPrefix);
 }
 
 bool is_openable_url(std::string_view url) {

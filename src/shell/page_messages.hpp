@@ -41,6 +41,11 @@ std::optional<ShellAnswer> answer_shell_command(std::string_view cmd);
 // The JSON text handed to the page for a result (invalid UTF-8 replaced, never throws).
 std::string result_json_text(const ojson& value);
 
+// Whether the window's document at this address is the program's own page, the only one that may use the
+// bridge, the link opener and the kiosk lock: an app://localhost/ address other than a picture's (a picture
+// opened as a document is no page of ours, and nothing in it may reach the program).
+bool is_app_page(std::string_view uri);
+
 // Whether the link opener may hand this address to the system: http, https, mailto and tel only.
 bool is_openable_url(std::string_view url);
 

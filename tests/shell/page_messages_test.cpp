@@ -87,3 +87,22 @@ TEST(LinkOpener, OnlyWebMailAndPhoneAddressesOpen) {
   };
   for (const auto& [url, openable] : cases) EXPECT_EQ(is_openable_url(url), openable) << url;
 }
+
+TEST(PageHandlers, OnlyTheProgramsOwnPageReachesThem) {
+  const std::string hash(64, 'a');
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"app://localhost/", true},
+      {"app://localhost/service-terminal?kioskOrderId=1", true},
+      {"app://localhost/owner-dashboard/pictures/x", true},
+      {"app://localhost/pictures/" + hash, false},
+      {"app://localhost/pictures/" + hash + "?x=1#y", false},
+      {"app://localhost/pictures/", false},
+      {"app://localhost", false},
+      {"app://localhost.evil/", false},
+      {"http://localhost/", false},
+      {"blob:app://localhost/0b9f", false},
+      {"about:blank", false},
+      {"", false},
+  };
+  for (const auto& [uri, own] : cases) EXPECT_EQ(is_app_page(uri), own) << uri;
+}

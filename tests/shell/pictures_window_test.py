@@ -1,17 +1,22 @@
 #!/usr/bin/env python3
 """Pictures in the real window: a shop whose items carry photos (sent as data URLs, as the item form sends them)
 shows them by address on the checkout's catalog and in the item library's picture gallery, and the window's own
-app:// server answers an address with the picture and an unknown one with 404."""
+app:// server answers an address with the picture and an unknown one with 404. A picture opened as a document runs
+nothing, and a second start of the program on the same data folder changes nothing (it would clean up the pictures
+the running window still shows) but bring the running window forward."""
 import base64
 import json
 import os
 import struct
+import subprocess
 import sys
+import time
 import unittest
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_driver import STORE, UI, WindowTestCase  # noqa: E402
+from window_driver import BRIDGE, PROGRAM, STORE, UI, WindowTestCase  # noqa: E402
+from xvfb import XDisplay  # noqa: E402
 
 
 def png(width, height, rgb):
@@ -156,6 +161,79 @@ const done = arguments[arguments.length - 1];
             self.wd.screenshot(f"screensaver-picture-{theme}.png")
         self.wd.execute("localStorage.setItem('korvane-theme', 'light');")
         self.open("/service-terminal")
+
+    def test_svg_picture_opened_as_a_document_runs_nothing(self):
+        self.open("/service-terminal")
+        if not self.bridge("check_has_store")["value"]:
+            self.ok("register_store", STORE)
+        # An SVG "photo" whose script would add an item through the command bridge and rename its page.
+        planted = json.dumps({"input": item("Planted", [])})
+        svg = ('<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40"><rect width="40" height="40" fill="red"/>'
+               f'<script>document.title = "ran"; window.webkit.messageHandlers.korvane.postMessage('
+               f'{{cmd: "create_inventory_item", args: {planted}}});</script></svg>')
+        url = "data:image/svg+xml;base64," + base64.b64encode(svg.encode()).decode()
+        address = json.loads(self.ok("create_inventory_item", {"input": item("Poster", [url])})["image_urls_json"])[0]
+        answer = self.wd.execute_async(FETCH_STATUS, address)
+        self.assertEqual((answer["status"], answer["type"]), (200, "image/svg+xml"), answer)
+
+        def planted_items():
+            self.go_home()
+            return [i["name"] for i in self.ok("list_inventory_items") if i["name"] == "Planted"]
+
+        # At the top of the window.
+        self.wd.s("POST", "/url", {"url": "app://localhost" + address})
+        self.assertEqual(self.wd.s("GET", "/url"), "app://localhost" + address)
+        time.sleep(1.5)  # what a script would do it does at once; give it time to show
+        self.assertNotEqual(self.wd.s("GET", "/title"), "ran")
+        self.assertEqual(planted_items(), [])
+
+        # In a frame of the page.
+        self.wd.execute_async("""
+const done = arguments[arguments.length - 1];
+const frame = document.createElement('iframe');
+frame.onload = () => setTimeout(() => done(true), 1500);
+frame.src = arguments[0];
+document.body.append(frame);
+""", address)
+        self.assertEqual(planted_items(), [])
+
+    def test_second_start_brings_the_window_forward_and_changes_nothing(self):
+        self.open("/service-terminal")
+        if not self.bridge("check_has_store")["value"]:
+            self.ok("register_store", STORE)
+        # An item form's picture that an edit dropped: nothing stored names it, but it stays while the program runs.
+        created = self.ok("create_inventory_item", {"input": item("Tart", [data_url(30, 30, (90, 20, 160))])})
+        dropped = json.loads(created["image_urls_json"])[0]
+        self.ok("update_inventory_item", {"itemId": created["id"], "input": item("Tart", [])})
+        self.assertEqual(self.wd.execute_async(FETCH_STATUS, dropped)["status"], 200)
+
+        display = self.env["DISPLAY"]
+        with XDisplay(display) as d:
+            window = d.windows()[0][0]
+            d.drop_focus()
+            self.assertEqual(d.input_focus(), 0)
+
+        second = subprocess.run([PROGRAM], env=self.env, capture_output=True, text=True, timeout=60)
+        self.assertEqual(second.returncode, 0, second.stderr)
+        self.assertIn("Korvane POS is already running on the data folder", second.stderr)
+        self.assertIn("Its window was brought forward.", second.stderr)
+        end = time.time() + 10
+        with XDisplay(display) as d:
+            while d.input_focus() != window and time.time() < end:
+                time.sleep(0.1)
+            self.assertEqual(d.input_focus(), window)
+            self.assertEqual(len(d.windows()), 1)
+
+        # The headless back end is refused the same way.
+        bridge = subprocess.run([BRIDGE], input='{"cmd":"check_has_store"}\n', env=self.env, capture_output=True,
+                                text=True, timeout=60)
+        self.assertEqual(bridge.returncode, 1)
+        self.assertIn("already running", bridge.stderr)
+        self.assertEqual(bridge.stdout, "")
+
+        # Nothing was cleaned up: the dropped picture is still served.
+        self.go_home()
+        self.assertEqual(self.wd.execute_async(FETCH_STATUS, dropped)["status"], 200)
 
 
 if __name__ == "__main__":

@@ -108,6 +108,20 @@ class XDisplay:
             x.XFree(children)
         return found
 
+    def input_focus(self):
+        """The window that holds the keyboard focus (0 for none, 1 for the pointer's root)."""
+        self.x.XGetInputFocus.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int)]
+        window, revert = ctypes.c_ulong(), ctypes.c_int()
+        self.x.XGetInputFocus(self.dpy, ctypes.byref(window), ctypes.byref(revert))
+        return window.value
+
+    def drop_focus(self):
+        """Takes the keyboard focus from every window, as another program that comes to the front does."""
+        self.x.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+        self.x.XSetInputFocus(self.dpy, 0, 0, 0)  # None, RevertToNone, CurrentTime
+        self.x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x.XSync(self.dpy, 0)
+
     def distinct_colours(self, x0, y0, width, height, row_step=4):
         """How many different pixel values every row_step-th row of that part of the screen holds."""
         image = self.x.XGetImage(self.dpy, self.root, x0, y0, width, height, 0xFFFFFFFF, 2)  # ZPixmap

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include "backend/repositories/picture_links.hpp"
 #include "backend/repositories/pictures.hpp"
 #include "lib/picture_address.hpp"
 #include "lib/text.hpp"
@@ -144,6 +145,7 @@ std::optional<KioskScreensaverAsset> normalize_kiosk_screensaver_asset(const Kio
   KioskScreensaverAsset out;
   out.payload = text::trim(asset.payload);
   if (out.payload.empty()) return std::nullopt;
+  if (auto address = pictures::spelled_address(out.payload)) out.payload = std::move(*address);
   out.id = text::trim(asset.id);
   out.name = text::trim(asset.name);
   if (out.id.empty()) out.id = "asset-" + std::to_string(fnv1a_64(out.name));
@@ -199,7 +201,10 @@ void store_kiosk_screensaver_config(db::Connection& conn, const std::string& tex
 KioskScreensaverConfig save_kiosk_screensaver_config(db::Connection& conn, KioskScreensaverConfig config) {
   std::optional<db::Transaction> tx;
   if (!conn.in_transaction()) tx.emplace(conn);
-  for (auto& asset : config.assets) asset.payload = store_picture_text(conn, asset.payload).value_or(asset.payload);
+  for (auto& asset : config.assets) {
+    asset.payload = store_picture_text(conn, checked_picture_text(conn, asset.payload, "screensaver image"))
+                        .value_or(asset.payload);
+  }
   store_kiosk_screensaver_config(conn, kiosk_screensaver_config_to_text(config));
   if (tx) tx->commit();
   return config;

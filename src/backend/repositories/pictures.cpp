@@ -196,19 +196,27 @@ std::size_t move_stored_pictures(db::Connection& conn) {
 std::vector<std::string> picture_hashes_named_in(std::string_view text) {
   constexpr std::string_view word = "pictures";
   auto is_hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+  // A slash written as a JSON escape: "\u002f" (the u in lowercase, the hex digits in either case).
+  auto escaped_slash_at = [&](std::size_t i) {
+    return i + 5 <= text.size() && text.substr(i, 4) == "u002" && (text[i + 4] == 'f' || text[i + 4] == 'F');
+  };
   // The slash before the word must be there (a name such as "mypictures/..." is no address).
   auto slash_before = [&](std::size_t at) {
     if (at >= 1 && text[at - 1] == '/') return true;
+    if (at >= 6 && text[at - 6] == '\\' && escaped_slash_at(at - 5)) return true;
     return at >= 3 && text[at - 3] == '%' && text[at - 2] == '2' && (text[at - 1] == 'F' || text[at - 1] == 'f');
   };
   std::vector<std::string> out;
   for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
     if (!slash_before(at)) continue;
     std::size_t i = at + word.size();
-    // The slash after it: plain, escaped once or more inside JSON texts, or percent-encoded.
+    // The slash after it: plain, escaped once or more inside JSON texts ("\/" or "\u002f"), or percent-encoded.
+    const std::size_t word_end = i;
     while (i < text.size() && text[i] == '\\') ++i;
     if (i < text.size() && text[i] == '/') {
       ++i;
+    } else if (i > word_end && escaped_slash_at(i)) {
+      i += 5;
     } else if (i + 2 < text.size() && text[i] == '%' && text[i + 1] == '2' && (text[i + 2] == 'F' || text[i + 2] == 'f')) {
       i += 3;
     } else {

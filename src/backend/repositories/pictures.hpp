@@ -61,7 +61,7 @@ std::size_t move_stored_pictures(db::Connection& conn);
 // transaction when there is one. The tables that usually name every picture are read first, and the
 // search stops once each picture is found named, so a file without orphans is read only in part.
 std::size_t remove_unused_pictures(db::Connection& conn);
-// The hashes of the picture addresses a text names ("/pictures/", "\/pictures\/" or "%2Fpictures%2F"
+// The hashes of the picture addresses a text names ("/pictures/", "\/pictures\/", "\u002fpictures\u002f" or "%2Fpictures%2F"
 // and 64 hexadecimal digits), in lowercase, each once, in order of appearance.
 std::vector<std::string> picture_hashes_named_in(std::string_view text);
 

@@ -1,5 +1,6 @@
 #include "backend/repositories/receipt_settings.hpp"
 
+#include "backend/repositories/picture_links.hpp"
 #include "backend/repositories/pictures.hpp"
 #include "lib/text.hpp"
 
@@ -105,7 +106,7 @@ ReceiptSettings normalize_and_save_receipt_settings(db::Connection& conn, Receip
   // The logo sent as a data URL is kept in the picture table; the row keeps its address.
   std::optional<db::Transaction> tx;
   if (!conn.in_transaction()) tx.emplace(conn);
-  in.logo_url = store_picture_text(conn, in.logo_url);
+  in.logo_url = store_picture_text(conn, checked_picture_text(conn, in.logo_url, "receipt logo"));
   ReceiptSettings saved = upsert_receipt_settings(conn, in);
   if (tx) tx->commit();
   return saved;

@@ -1,6 +1,7 @@
 #include "backend/services/catalog_service.hpp"
 
 #include "backend/repositories/inventory_item.hpp"
+#include "backend/repositories/picture_links.hpp"
 #include "backend/repositories/pictures.hpp"
 #include "lib/image_list.hpp"
 #include "lib/numbers.hpp"
@@ -110,8 +111,11 @@ CatalogModifier validate_and_save_modifier(db::Connection& conn, CatalogModifier
     if (!item_exists(conn, item_id)) throw CommandError("Item ID " + std::to_string(item_id) + " does not exist.");
   }
   // Pictures sent as data URLs are kept once in the picture table; the rows keep their addresses.
-  in.image_urls_json = store_picture_list(conn, in.image_urls_json);
-  for (auto& o : in.options) o.image_urls_json = store_picture_list(conn, o.image_urls_json);
+  in.image_urls_json = store_picture_list(conn, checked_picture_list(conn, in.image_urls_json, "modifier images"));
+  for (auto& o : in.options) {
+    o.image_urls_json =
+        store_picture_list(conn, checked_picture_list(conn, o.image_urls_json, "modifier option images"));
+  }
   return save_modifier(conn, in);
 }
 

@@ -1,5 +1,6 @@
 #include "backend/services/inventory_service.hpp"
 
+#include "backend/repositories/picture_links.hpp"
 #include "backend/repositories/pictures.hpp"
 #include "lib/image_list.hpp"
 #include "lib/numbers.hpp"
@@ -67,10 +68,10 @@ InventoryItemInput normalize_inventory_item_input(InventoryItemInput in) {
 namespace {
 
 // The input as stored: normalised, its data URLs kept in the picture table and named by their addresses
-// (an address sent back by a screen stays as it is). The pictures and the row are written together.
+// (an address sent back by a screen stays, in its one spelling; one of no stored picture is refused). The pictures and the row are written together.
 InventoryItemInput stored_input(db::Connection& conn, const InventoryItemInput& input) {
   InventoryItemInput in = normalize_inventory_item_input(input);
-  in.image_urls_json = store_picture_list(conn, in.image_urls_json);
+  in.image_urls_json = store_picture_list(conn, checked_picture_list(conn, in.image_urls_json, "item images"));
   return in;
 }
 

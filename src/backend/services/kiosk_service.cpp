@@ -7,6 +7,7 @@
 #include "backend/repositories/inventory.hpp"
 #include "backend/repositories/inventory_item.hpp"
 #include "backend/repositories/pictures.hpp"
+#include "backend/services/modifier_payload.hpp"
 #include "lib/text.hpp"
 
 namespace korvane {
@@ -44,10 +45,19 @@ RecordField<CreateKioskOrderRequest> bounded_lines() {
     for (std::size_t i = 0; i < r.lines.size(); ++i) {
       const CheckoutLineInput& line = r.lines[i];
       const std::string where = " in line " + std::to_string(i + 1);
+      if (!std::isfinite(line.quantity)) throw DecodeError("`quantity` is not a finite number" + where);
       if (line.quantity > kKioskLineMaxQuantity)
         throw DecodeError("`quantity` is above " + std::to_string(static_cast<int>(kKioskLineMaxQuantity)) + where);
       if (line.modifiers_json && line.modifiers_json->size() > kKioskModifiersMaxBytes)
         throw DecodeError("`modifiers_json` is longer than " + bytes_text(kKioskModifiersMaxBytes) + where);
+      // Add-on quantities are bounded like the line's; the payload's other faults are the pricing's to tell.
+      try {
+        parse_modifier_selection(line.modifiers_json);
+      } catch (const AddonQuantityOutOfRange&) {
+        throw DecodeError("`modifiers_json` holds an add-on quantity above " +
+                          std::to_string(static_cast<int>(kAddonMaxQuantity)) + where);
+      } catch (const CommandError&) {
+      }
     }
   };
   return f;

@@ -1,6 +1,7 @@
 #include "backend/services/modifier_payload.hpp"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <set>
@@ -40,6 +41,11 @@ constexpr const char* kPayloadInvalid = "Modifier selection payload is invalid."
 // ---- payload shape ----
 
 [[noreturn]] void payload_invalid() { throw CommandError(kPayloadInvalid); }
+
+[[noreturn]] void addon_quantity_out_of_range() {
+  throw AddonQuantityOutOfRange("Add-on quantity cannot be more than " +
+                                std::to_string(static_cast<int>(kAddonMaxQuantity)) + ".");
+}
 
 struct OptionSelection {
   std::int64_t option_id = 0;
@@ -175,8 +181,11 @@ NormalizedModifierSelection parse_modifier_selection(const std::optional<std::st
     for (const auto& s : g.selections) {
       if (s.option_id <= 0) payload_invalid();
       const double q = s.quantity.value_or(1.0);
+      if (!std::isfinite(q) || q > kAddonMaxQuantity) addon_quantity_out_of_range();
       if (!(q > 0) || !is_whole_quantity(q)) throw CommandError("Add-on quantity must be a whole number.");
-      chosen[s.option_id] += q;
+      double& total = chosen[s.option_id];
+      total += q;
+      if (total > kAddonMaxQuantity) addon_quantity_out_of_range();
     }
   }
   return out;

@@ -18,8 +18,19 @@ struct NormalizedModifierSelection {
   std::map<std::int64_t, std::map<std::int64_t, double>> groups;
 };
 
+// The most of one add-on option a cart line may take per unit (the same option named twice counts
+// together): as many as a line may hold, so that no sum or product of the line's figures runs out of range.
+inline constexpr double kAddonMaxQuantity = 1000;
+
+// An add-on quantity above kAddonMaxQuantity (or not a finite number).
+class AddonQuantityOutOfRange : public CommandError {
+ public:
+  using CommandError::CommandError;
+};
+
 // Reads a line's payload. Absent or blank text is no selection. Throws CommandError with
-// "Modifier selection payload is invalid." or "Add-on quantity must be a whole number.".
+// "Modifier selection payload is invalid." or "Add-on quantity must be a whole number.", and
+// AddonQuantityOutOfRange with "Add-on quantity cannot be more than 1000.".
 NormalizedModifierSelection parse_modifier_selection(const std::optional<std::string>& payload);
 
 struct SelectedOptionSnapshot {

@@ -618,7 +618,8 @@ export interface KioskOrder {
   source: string;
   notes: string | null;
   order_json: string;
-  subtotal: number;
+  /** null when the stored figure is not a finite number (an order of an older build). */
+  subtotal: number | null;
   item_count: number;
   transaction_id: number | null;
   accepted_at: string | null;

@@ -1,4 +1,5 @@
 // The storefront's pure rules: categories, search, text case and the look chosen by the display configuration.
+import { twoDecimals } from "../shared/format";
 import type { KioskCatalogEntry } from "./model";
 
 export const GENERAL_CATEGORY = "General";
@@ -21,7 +22,7 @@ export function effectiveCategory(categories: readonly string[], selected: strin
 
 /** The text an item is searched by: name, category, unit, details, price with two decimals and stock. */
 function searchText(item: KioskCatalogEntry): string {
-  return [item.name, item.category, item.unit, item.details_json ?? "", item.price.toFixed(2), String(item.stock_qty)]
+  return [item.name, item.category, item.unit, item.details_json ?? "", twoDecimals(item.price), String(item.stock_qty)]
     .join(" ")
     .toLowerCase();
 }

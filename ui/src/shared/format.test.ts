@@ -11,6 +11,11 @@ describe("money", () => {
     [-0.125, "PHP -0.13"],
     [1.005, "PHP 1.01"],
     [1234567.891, "PHP 1234567.89"],
+    // a figure the back end could not write (it answers null) or that is not finite shows as a dash
+    [null, "-"],
+    [undefined, "-"],
+    [Number.POSITIVE_INFINITY, "-"],
+    [Number.NaN, "-"],
   ])("formatMoney(%s) = %s", (amount, text) => {
     expect(formatMoney(amount)).toBe(text);
   });

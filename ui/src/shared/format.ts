@@ -6,18 +6,24 @@ export const CURRENCY_CODE = "PHP";
 export const SHOP_TIME_ZONE = "Asia/Manila";
 export const SHOP_LOCALE = "en-PH";
 
+/** What a screen shows for a figure it cannot write: a stored amount that is missing or not a finite number. */
+export const NO_FIGURE = "-";
+
 /**
  * Two decimals by the shop's one rounding rule (`toCentavos`: a half centavo goes away from zero, 1.005 too).
- * No digit grouping; the minus sign stays in front. A not-finite amount shows as the platform writes it.
+ * No digit grouping; the minus sign stays in front. A missing or not-finite amount (the back end answers an
+ * amount it cannot write as null) shows as NO_FIGURE.
  */
-export function twoDecimals(amount: number): string {
-  const centavos = toCentavos(amount);
-  return Number.isNaN(centavos) ? amount.toFixed(2) : (centavos / 100).toFixed(2);
+export function twoDecimals(amount: number | null | undefined): string {
+  if (typeof amount !== "number" || !Number.isFinite(amount)) return NO_FIGURE;
+  return (toCentavos(amount) / 100).toFixed(2);
 }
 
-/** The screen amount: "PHP " and the amount with two decimals, no grouping, the minus sign kept. */
-export function formatMoney(amount: number): string {
-  return `${CURRENCY_CODE} ${twoDecimals(amount)}`;
+/** The screen amount: "PHP " and the amount with two decimals, no grouping, the minus sign kept; NO_FIGURE alone
+ * for a missing or not-finite amount. */
+export function formatMoney(amount: number | null | undefined): string {
+  const digits = twoDecimals(amount);
+  return digits === NO_FIGURE ? NO_FIGURE : `${CURRENCY_CODE} ${digits}`;
 }
 
 /** The receipt amount: as formatMoney, but a missing or negative amount shows as 0. */

@@ -2,6 +2,7 @@
 import { z } from "zod";
 import type { CatalogCharge, CatalogChargeInput } from "../../api/types";
 import { amountRules, numberText, numberToText } from "../../shared/number";
+import { NO_FIGURE } from "../../shared/format";
 import { trimmedOrNull } from "../../shared/text";
 
 export type ChargeScope = "item" | "overall";
@@ -89,6 +90,6 @@ export function chargeArchivePayload(rule: CatalogCharge): CatalogChargeInput {
   };
 }
 
-export function rateText(rate: number): string {
-  return `${rate.toFixed(2)}%`;
+export function rateText(rate: number | null): string {
+  return typeof rate === "number" && Number.isFinite(rate) ? `${rate.toFixed(2)}%` : NO_FIGURE;
 }
