@@ -8,6 +8,7 @@
 #include <libsoup/soup.h>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -526,6 +527,7 @@ void create_window(Program* p, WebKitWebContext* web) {
   gtk_window_set_icon(window, icon);
   g_object_unref(icon);
   gtk_container_add(GTK_CONTAINER(p->window), GTK_WIDGET(p->view));
+  g_signal_connect(p->window, "destroy", G_CALLBACK(stop_listening_for_later_starts), nullptr);
   g_signal_connect(p->window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   g_signal_connect(p->window, "key-press-event", G_CALLBACK(on_key_press), p);
 
@@ -575,6 +577,27 @@ void start_setup(Program* p) {
   }).detach();
 }
 
+// Claims the data folder for this copy (true). While another copy holds it, asks that one to bring its window
+// forward, says so and answers false; a copy that is ending (it no longer answers) lets go of the folder within
+// moments, and this one then claims it. FatalError when the folder cannot be claimed at all.
+bool claim_or_hand_over(const std::filesystem::path& data_dir) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    try {
+      claim_data_folder(data_dir);
+      return true;
+    } catch (const AlreadyRunning& e) {
+      const bool reached = ask_running_copy_forward(data_dir);
+      if (reached || std::chrono::steady_clock::now() > give_up) {
+        std::fprintf(stderr, "%s%s\n", e.what(), reached ? " Its window was brought forward." : "");
+        std::fflush(stderr);
+        return false;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
 }  // namespace
 
 int run_application(int argc, char** argv) {
@@ -597,17 +620,12 @@ int run_application(int argc, char** argv) {
   // the launcher) brings this window forward and changes nothing.
   try {
     const std::filesystem::path data_dir = resolve_data_dir();
-    claim_data_folder(data_dir);
+    if (!claim_or_hand_over(data_dir)) _exit(0);
     listen_for_later_starts(data_dir, [p] {
       if (!p->window) return;
       gtk_window_deiconify(GTK_WINDOW(p->window));
       gtk_window_present(GTK_WINDOW(p->window));
     });
-  } catch (const AlreadyRunning& e) {
-    const bool reached = ask_running_copy_forward(resolve_data_dir());
-    std::fprintf(stderr, "%s%s\n", e.what(), reached ? " Its window was brought forward." : "");
-    std::fflush(stderr);
-    _exit(0);
   } catch (const FatalError& e) {
     fatal(e.what());
   }

@@ -10,6 +10,8 @@ namespace korvane::shell {
 
 namespace {
 
+GSocketService* listening = nullptr;  // the running copy's service, kept while its window is open
+
 GSocketAddress* socket_address(const std::filesystem::path& data_dir) {
   std::error_code ec;
   std::filesystem::path folder = std::filesystem::weakly_canonical(data_dir, ec);
@@ -42,10 +44,18 @@ void listen_for_later_starts(const std::filesystem::path& data_dir, std::functio
     g_object_unref(service);
     return;
   }
-  // Kept for the life of the process, as is the service.
+  // Kept for the life of the process, as is the service until stop_listening_for_later_starts.
   auto* handler = new std::function<void()>(std::move(come_forward));
   g_signal_connect(service, "incoming", G_CALLBACK(on_incoming), handler);
   g_socket_service_start(service);
+  listening = service;
+}
+
+void stop_listening_for_later_starts() {
+  if (!listening) return;
+  g_socket_service_stop(listening);
+  g_socket_listener_close(G_SOCKET_LISTENER(listening));
+  listening = nullptr;
 }
 
 bool ask_running_copy_forward(const std::filesystem::path& data_dir) {

@@ -11,6 +11,9 @@ namespace korvane::shell {
 // loop. A name already taken (another program of the same name) leaves later starts unanswered.
 void listen_for_later_starts(const std::filesystem::path& data_dir, std::function<void()> come_forward);
 
+// Stops answering later starts (the window is closing): a later start then waits for the folder instead.
+void stop_listening_for_later_starts();
+
 // Asks the copy running on the data folder to bring its window forward; answers whether it was reached.
 bool ask_running_copy_forward(const std::filesystem::path& data_dir);
 

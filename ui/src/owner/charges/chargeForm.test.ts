@@ -74,6 +74,8 @@ describe("tax and fee rule form", () => {
     [12, "12.00%"],
     [0.5, "0.50%"],
     [7.125, "7.13%"],
+    [null, "-"],
+    [Number.POSITIVE_INFINITY, "-"],
   ])("rate %j shows %s", (rate, text) => {
     expect(rateText(rate)).toBe(text);
   });
