@@ -101,8 +101,8 @@ TEST(SelectionPayloadTest, RefusesMalformedPayloads) {
       {R"({"groups":[{"modifier_id":1,"selections":[{"option_id":2,"quantity":1001}]}]})", too_many},
       {R"({"groups":[{"modifier_id":1,"selections":[{"option_id":2,"quantity":1e308},{"option_id":3,"quantity":1e308}]}]})",
        too_many},
-      {R"({"groups":[{"modifier_id":1,"selections":[{"option_id":2,"quantity":1e400}]}]})", too_many},
-      {R"({"groups":[{"modifier_id":1,"selections":[{"option_id":2,"quantity":-1e400}]}]})", too_many},
+      // a number beyond the range of a double is no payload
+      {R"({"groups":[{"modifier_id":1,"selections":[{"option_id":2,"quantity":1e400}]}]})", invalid},
       {R"({"groups":[{"modifier_id":1,"selections":[{"option_id":2,"quantity":600},[2,401]]}]})", too_many},
       {R"({"groups":[{"modifier_id":1,"selections":[[2,600]]},{"modifier_id":1,"selections":[[2,401]]}]})", too_many},
       // the shape is read whole before any value is judged

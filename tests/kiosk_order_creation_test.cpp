@@ -245,7 +245,6 @@ TEST_F(KioskOrderCreationTest, AddOnQuantitiesAreBoundedOnBothRoads) {
       {"[21,1e308],[22,1e308]", 1},
       {"[21,1e9]", 1},
       {"[22,1e300]", 1},
-      {"[21,1e400]", 1},
       {"[21,1001]", 2},
       {"[21,600],[21,401]", 2},
   };
@@ -261,9 +260,11 @@ TEST_F(KioskOrderCreationTest, AddOnQuantitiesAreBoundedOnBothRoads) {
                             std::to_string(c.line));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM kiosk_orders"), json::parse("[[0]]"));
   }
-  // A line quantity that is not a finite number is refused as well.
-  const std::string infinite = R"({"session_id":"S-1","lines":[{"item_id":3,"quantity":-1e400}]})";
-  EXPECT_EQ(lan::lan_create_kiosk_order(state, "application/json", infinite).status, 422);
+  // A figure beyond the range of a double is refused as it is read, in the body or in the add-on payload.
+  const std::string huge_line = R"({"session_id":"S-1","lines":[{"item_id":3,"quantity":-1e400}]})";
+  EXPECT_EQ(lan::lan_create_kiosk_order(state, "application/json", huge_line).status, 400);
+  const json huge_addon = order(json::array({ln(2, 1, toppings("[21,1e400]"))}));
+  EXPECT_EQ(refuse(huge_addon), "Modifier selection payload is invalid.");
   EXPECT_EQ(rows("SELECT COUNT(*) FROM kiosk_orders"), json::parse("[[0]]"));
 
   // At the bound the order is placed, priced in finite figures.

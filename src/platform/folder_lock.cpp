@@ -6,7 +6,7 @@
 
 #include <cerrno>
 #include <mutex>
-#include <set>
+#include <map>
 #include <string>
 #include <system_error>
 
@@ -14,13 +14,15 @@ namespace korvane::platform {
 
 bool lock_data_folder(const std::filesystem::path& data_dir) {
   static std::mutex mutex;
-  static std::set<std::string> held;  // the folders this process holds; their files stay open until it ends
+  // The folders this process holds (their files stay open until it ends), with the process that took them: a
+  // child made by fork() holds none of them.
+  static std::map<std::string, pid_t> held;
   std::error_code ec;
   std::filesystem::path folder = std::filesystem::weakly_canonical(data_dir, ec);
   if (ec) folder = data_dir;
   const std::string path = (folder / kLockFileName).string();
   std::lock_guard<std::mutex> guard(mutex);
-  if (held.count(path)) return true;
+  if (auto it = held.find(path); it != held.end() && it->second == ::getpid()) return true;
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + path);
   int rc;
@@ -33,7 +35,7 @@ bool lock_data_folder(const std::filesystem::path& data_dir) {
     if (error == EWOULDBLOCK) return false;
     throw std::system_error(error, std::generic_category(), "cannot lock " + path);
   }
-  held.insert(path);
+  held[path] = ::getpid();
   return true;
 }
 

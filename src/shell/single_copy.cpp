@@ -36,11 +36,11 @@ gboolean on_incoming(GSocketService*, GSocketConnection* connection, GObject*, g
 void listen_for_later_starts(const std::filesystem::path& data_dir, std::function<void()> come_forward) {
   GSocketService* service = g_socket_service_new();
   GSocketAddress* address = socket_address(data_dir);
-  const bool listening =
+  const bool added =
       g_socket_listener_add_address(G_SOCKET_LISTENER(service), address, G_SOCKET_TYPE_STREAM,
                                     G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, nullptr);
   g_object_unref(address);
-  if (!listening) {
+  if (!added) {
     g_object_unref(service);
     return;
   }

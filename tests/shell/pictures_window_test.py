@@ -15,7 +15,7 @@ import unittest
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_driver import BRIDGE, PROGRAM, STORE, UI, WindowTestCase  # noqa: E402
+from window_driver import BRIDGE, PROGRAM, START_URL, STORE, UI, WindowTestCase  # noqa: E402
 from xvfb import XDisplay  # noqa: E402
 
 
@@ -177,14 +177,17 @@ const done = arguments[arguments.length - 1];
         self.assertEqual((answer["status"], answer["type"]), (200, "image/svg+xml"), answer)
 
         def planted_items():
-            self.go_home()
+            self.wd.s("POST", "/url", {"url": START_URL})
+            self.wd.wait_for("return document.readyState === 'complete' && !!window.webkit;")
             return [i["name"] for i in self.ok("list_inventory_items") if i["name"] == "Planted"]
 
-        # At the top of the window.
+        # At the top of the window: nothing of it runs, and the bridge does not answer such a document.
         self.wd.s("POST", "/url", {"url": "app://localhost" + address})
         self.assertEqual(self.wd.s("GET", "/url"), "app://localhost" + address)
         time.sleep(1.5)  # what a script would do it does at once; give it time to show
         self.assertNotEqual(self.wd.s("GET", "/title"), "ran")
+        self.assertEqual(self.bridge("check_has_store"),
+                         {"ok": False, "error": "The command bridge serves the program's own page only."})
         self.assertEqual(planted_items(), [])
 
         # In a frame of the page.
