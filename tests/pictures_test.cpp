@@ -484,7 +484,7 @@ TEST_F(PicturesTest, StoredAddressesInUppercaseAreRespeltAtStartUp) {
     c.prepare("INSERT INTO inventory_items (name, image_urls_json) VALUES ('Old', json_array(?1, ?2))")
         .bind_all("/pictures/" + upper_hash, "/pictures/" + unknown)
         .run();
-    c.prepare("INSERT INTO receipt_settings (id, logo_url) VALUES (1, ?1)").bind_all("/pictures/" + upper_hash).run();
+    c.prepare("UPDATE receipt_settings SET logo_url = ?1").bind_all("/pictures/" + upper_hash).run();
   });
   restart();
   EXPECT_EQ(rows("SELECT image_urls_json FROM inventory_items WHERE name = 'Old'"),
