@@ -6,7 +6,9 @@ KORVANE_ARTIFACTS.
 
 Environment: see window_driver.py.
 """
+import json
 import os
+import sqlite3
 import sys
 import time
 import unittest
@@ -103,6 +105,37 @@ class KioskWindowTest(WindowTestCase):
                     raise AssertionError(self.wd.execute("return document.body.innerText.slice(0, 600);"))
                 self.settled()
                 self.wd.screenshot(f"{name}-{theme}.png")
+        self.wd.execute("localStorage.setItem('korvane-theme', 'light');")
+
+    def test_3_an_order_with_figures_out_of_range_shows_with_a_dash(self):
+        """An order an older build stored with an infinite subtotal (answered as null) shows in the queue."""
+        self.open("/service-terminal")
+        if not self.bridge("check_has_store")["value"]:
+            self.ok("register_store", STORE)
+        lines = json.dumps({"notes": None, "lines": [{"item_id": 1, "item_name": "Iced Latte", "unit": "cup",
+                                                      "quantity": 1, "unit_price": None, "line_total": None,
+                                                      "image_urls_json": None, "modifiers_json": None}]})
+        db_path = os.path.join(self.env["XDG_DATA_HOME"], "com.korvane.point.of.sale", "korvane_pos.db")
+        with sqlite3.connect(db_path, timeout=30) as db:
+            db.execute("INSERT INTO kiosk_orders (queue_number, session_id, status, source, order_json, subtotal, "
+                       "item_count, created_at, updated_at) VALUES ('19990101-0099', '19990101-0099', 'queued', "
+                       "'kiosk', ?, 9e999, 1, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP)", (lines,))
+        db.close()
+        order = [o for o in self.ok("list_kiosk_orders", {}) if o["queue_number"] == "19990101-0099"][0]
+        self.assertIsNone(order["subtotal"])
+        for theme in ("light", "dark"):
+            self.open("/service-terminal/02-kiosk/01-queue")
+            self.wd.execute("localStorage.setItem('korvane-theme', arguments[0]);", theme)
+            self.open("/service-terminal/02-kiosk/01-queue")
+            self.wd.wait_for_text("19990101-0099")
+            self.settled()
+            self.assertNotIn("System Crash", self.wd.execute("return document.body.innerText;"))
+            cells = self.wd.execute("""
+const row = [...document.querySelectorAll('tr')].find((r) => r.innerText.includes('19990101-0099'));
+return [...row.querySelectorAll('td')].map((td) => td.innerText.trim());
+""")
+            self.assertEqual(cells[-1], "-")
+            self.wd.screenshot(f"kiosk-queue-dash-{theme}.png")
         self.wd.execute("localStorage.setItem('korvane-theme', 'light');")
 
 
