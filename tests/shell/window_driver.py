@@ -31,6 +31,8 @@ import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xvfb import mapped_toplevel_windows, start_xvfb  # noqa: E402,F401
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from ports import free_port  # noqa: E402,F401
 
 PROGRAM = os.environ.get("KORVANE_POS", "")
 BRIDGE = os.environ.get("KORVANE_BRIDGE", "")
@@ -258,12 +260,6 @@ return label ? (label.control || null) : null;
         with open(path, "wb") as f:
             f.write(png)
         return path
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def wait_for_port(port, timeout=20):

@@ -44,15 +44,19 @@ export async function kioskShop(harness: Pick<Harness, "call">) {
 
 const CHROMIUM = process.env.KORVANE_CHROMIUM ?? "/usr/bin/chromium";
 
-function freePort(): Promise<number> {
-  return new Promise((done, fail) => {
-    const server = createServer();
-    server.once("error", fail);
-    server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address() as { port: number };
-      server.close(() => done(port));
+/** A loopback port that binds now, picked below the range the system hands out to outgoing connections, so that a
+ *  client socket of a test running beside this one cannot take it before the bridge binds. */
+async function freePort(): Promise<number> {
+  for (let attempt = 0; attempt < 200; attempt++) {
+    const port = 20000 + Math.floor(Math.random() * 12000);
+    const bound = await new Promise<boolean>((done) => {
+      const server = createServer();
+      server.once("error", () => done(false));
+      server.listen(port, "127.0.0.1", () => server.close(() => done(true)));
     });
-  });
+    if (bound) return port;
+  }
+  throw new Error("no free port between 20000 and 32000");
 }
 
 /** A bridge serving the LAN API and the kiosk page on free ports, and Chromium resolving `host` to this machine. */
