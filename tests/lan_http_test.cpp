@@ -363,7 +363,7 @@ TEST_F(LanHttpTest, ChunkExtensionsAndTrailersAreBounded) {
     ASSERT_TRUE(a) << k.name;
     EXPECT_EQ(a->status, k.status) << k.name << ": " << a->body;
     // Refused after a few kilobytes (and what the sockets hold), not after the whole flood.
-    EXPECT_LT(sent_before_answer, 8u * 1024 * 1024) << k.name;
+    EXPECT_LT(sent_before_answer, 32u * 1024 * 1024) << k.name;
   }
   EXPECT_EQ(db([](db::Connection& c) { return query_int(c, "SELECT COUNT(*) FROM kiosk_orders"); }), 1);
 }

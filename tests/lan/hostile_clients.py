@@ -89,6 +89,7 @@ class Phones:
         self.port, self.item_id, self.count, self.rounds = port, item_id, count, rounds
         self.first_address, self.fresh, self.pause, self.orders = first_address, fresh_connections, pause, orders
         self.latencies, self.answered, self.sent = [], 0, 0
+        self.by_kind = {"orders": [], "polls": []}
         self.lock = threading.Lock()
 
     def _request(self, conn, method, path, body, check):
@@ -104,6 +105,7 @@ class Phones:
             self.sent += 1
             self.answered += ok
             self.latencies.append(time.monotonic() - started)
+            self.by_kind["orders" if method == "POST" else "polls"].append(self.latencies[-1])
 
     def _one(self, index):
         address = f"127.0.0.{self.first_address + index}"
@@ -133,11 +135,14 @@ class Phones:
             t.join()
         return self
 
+    def slowest(self, kind):
+        return max(self.by_kind[kind], default=0.0)
+
     def summary(self, case):
         ms = lambda s: f"{s * 1000:.1f} ms"
-        return (f"{case}: {self.answered}/{self.sent} honest requests answered 200, "
-                f"p50 {ms(percentile(self.latencies, 0.5))}, p99 {ms(percentile(self.latencies, 0.99))}, "
-                f"slowest {ms(max(self.latencies, default=0))}")
+        parts = [f"{kind} p50 {ms(percentile(times, 0.5))}, p99 {ms(percentile(times, 0.99))}, "
+                 f"slowest {ms(max(times, default=0))}" for kind, times in self.by_kind.items() if times]
+        return f"{case}: {self.answered}/{self.sent} honest requests answered 200; " + "; ".join(parts)
 
 
 class Attack:
@@ -200,17 +205,22 @@ def endless_line(port, context, kind):
         sent = 0
         with raw_connection(port, "127.0.0.20", timeout=10) as s:
             s.sendall(post_head(chunked=True) + start)
-            answer = []
-            reader = threading.Thread(target=lambda: answer.append(read_answer(s)), daemon=True)
-            reader.start()
             try:
-                while reader.is_alive() and sent < 322 * 1024 * 1024 and not attack.stopped():
+                while sent < 322 * 1024 * 1024 and not attack.stopped():
                     s.sendall(piece)
                     sent += len(piece)
+                    try:
+                        s.setblocking(False)
+                        if s.recv(1, socket.MSG_PEEK):
+                            break
+                    except BlockingIOError:
+                        pass
+                    finally:
+                        s.setblocking(True)
             except OSError:
                 pass
-            reader.join(timeout=10)
-            attack.outcome["status"] = answer[0][0] if answer and answer[0] else None
+            answer = read_answer(s) if not attack.stopped() else None
+            attack.outcome["status"] = answer[0] if answer else None
             attack.outcome["sent"] = sent
 
     return Attack([run])

@@ -628,6 +628,8 @@ void HttpServer::Impl::accept() {
         continue;
       }
       if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+      // A client that went away before it was accepted, or a signal: the next one may be fine.
+      if (errno == ECONNABORTED || errno == EINTR || errno == EPROTO) continue;
       ec = error_code(errno, boost::system::system_category());
     }
     if (ec) {
@@ -636,7 +638,7 @@ void HttpServer::Impl::accept() {
         l.ioc.stop();
         return;
       }
-      // Out of descriptors for now: try again shortly instead of spinning.
+      // Out of descriptors or memory for now: try again shortly instead of spinning.
       l.accept_retry.expires_after(std::chrono::milliseconds(50));
       l.accept_retry.async_wait([this](error_code wait_ec) {
         if (!wait_ec) accept();
