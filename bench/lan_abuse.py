@@ -14,20 +14,12 @@ import glob
 import json
 import os
 import resource
-import socket
-import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "lan"))
-from hostile_clients import ATTACKS, Phones, rss_mib, start_bridge_item  # noqa: E402
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+from hostile_clients import ATTACKS, Bridge, Phones, rss_mib, start_bridge_item  # noqa: E402
 
 
 def main(args):
@@ -35,29 +27,13 @@ def main(args):
     if soft < 12000:
         resource.setrlimit(resource.RLIMIT_NOFILE, (min(12000, hard), hard))
     data = tempfile.TemporaryDirectory()
-    port = free_port()
-    bridge = subprocess.Popen([args.bridge, "--lan-port", str(port), "--kiosk-port", str(free_port())],
-                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, 
-                              env=dict(os.environ, XDG_DATA_HOME=data.name), text=True)
 
-    def call(cmd, call_args=None):
-        bridge.stdin.write(json.dumps({"cmd": cmd, "args": call_args or {}}) + "\n")
-        bridge.stdin.flush()
-        answer = json.loads(bridge.stdout.readline())
-        if not answer["ok"]:
-            raise RuntimeError(f"{cmd}: {answer['error']}")
-        return answer["value"]
-
+    server = Bridge(args.bridge, data.name)
+    bridge, port, call = server.process, server.port, server.call
     failed = []
     try:
         item_id, picture = start_bridge_item(call)
         database = glob.glob(os.path.join(data.name, "*", "korvane_pos.db"))[0]
-        for _ in range(100):
-            try:
-                socket.create_connection(("127.0.0.1", port), timeout=1).close()
-                break
-            except ConnectionRefusedError:
-                time.sleep(0.05)
         context = {"database": database, "item_id": item_id, "picture": picture}
         goal = args.goal_ms / 1000.0
         quiet = Phones(port, item_id, first_address=200, rounds=args.rounds).run()
@@ -83,8 +59,7 @@ def main(args):
             if phones.answered != phones.sent or any(phones.slowest(k) > goal for k in kinds):
                 failed.append(name)
     finally:
-        bridge.stdin.close()
-        bridge.wait(timeout=30)
+        server.close()
         data.cleanup()
     print(f"goal ({args.goal_ms:.0f} ms, every honest request answered): "
           + ("met beside every attack" if not failed else "missed beside " + ", ".join(failed)))

@@ -6,7 +6,9 @@ attacker saw. Every attack is bounded in connections, bytes and time, and ends b
 """
 import http.client
 import json
+import os
 import socket
+import subprocess
 import sqlite3
 import threading
 import time
@@ -425,3 +427,43 @@ def start_bridge_item(call):
         "image_urls_json": json.dumps([picture]), "show_on_kiosk": True, "hide_when_out_of_stock": False,
         "is_active": True}})
     return item["id"], json.loads(item["image_urls_json"])[0]
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Bridge:
+    """korvane-bridge on a data folder with its LAN API on a free loopback port. A port taken by another
+    program between the choice and the bind is given up for another."""
+
+    def __init__(self, path, data_dir):
+        for _ in range(5):
+            self.port = free_port()
+            self.process = subprocess.Popen(
+                [path, "--lan-port", str(self.port), "--kiosk-port", str(free_port())],
+                stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=dict(os.environ, XDG_DATA_HOME=data_dir), text=True)
+            status = {}
+            for _ in range(200):
+                status = self.call("get_kiosk_lan_status")
+                if status["online"] or status["error"] not in (None, "LAN API has not started yet."):
+                    break
+                time.sleep(0.05)
+            if status["online"]:
+                return
+            self.close()
+        raise RuntimeError(f"the LAN API did not start: {status}")
+
+    def call(self, cmd, args=None):
+        self.process.stdin.write(json.dumps({"cmd": cmd, "args": args or {}}) + "\n")
+        self.process.stdin.flush()
+        answer = json.loads(self.process.stdout.readline())
+        if not answer["ok"]:
+            raise AssertionError(f"{cmd}: {answer['error']}")
+        return answer["value"]
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait(timeout=30)

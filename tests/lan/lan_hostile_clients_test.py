@@ -8,9 +8,7 @@ import http.client
 import json
 import os
 import resource
-import socket
 import sqlite3
-import subprocess
 import sys
 import tempfile
 import threading
@@ -18,16 +16,10 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from hostile_clients import (ATTACKS, Phones, closed_by_server, percentile, raw_connection,  # noqa: E402
-                             read_answer, rss_mib, start_bridge_item)
+from hostile_clients import (ATTACKS, Bridge, Phones, closed_by_server, percentile,  # noqa: E402
+                             raw_connection, read_answer, rss_mib, start_bridge_item)
 
 BRIDGE = sys.argv.pop(1) if len(sys.argv) > 1 else "build/korvane-bridge"
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 class Kiosks:
@@ -86,34 +78,19 @@ class HostileClients(unittest.TestCase):
         if soft < want:
             resource.setrlimit(resource.RLIMIT_NOFILE, (min(want, hard), hard))
         cls.data = tempfile.TemporaryDirectory()
-        cls.port = free_port()
-        env = dict(os.environ, XDG_DATA_HOME=cls.data.name)
-        cls.bridge = subprocess.Popen(
-            [BRIDGE, "--lan-port", str(cls.port), "--kiosk-port", str(free_port())],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env, text=True)
+        cls.server = Bridge(BRIDGE, cls.data.name)
+        cls.bridge, cls.port = cls.server.process, cls.server.port
         cls.item_id, cls.picture = start_bridge_item(cls.call)
         cls.database = glob.glob(os.path.join(cls.data.name, "*", "korvane_pos.db"))[0]
-        for _ in range(100):
-            try:
-                with socket.create_connection(("127.0.0.1", cls.port), timeout=1):
-                    break
-            except ConnectionRefusedError:
-                time.sleep(0.05)
 
     @classmethod
     def tearDownClass(cls):
-        cls.bridge.stdin.close()
-        cls.bridge.wait(timeout=30)
+        cls.server.close()
         cls.data.cleanup()
 
     @classmethod
     def call(cls, cmd, args=None):
-        cls.bridge.stdin.write(json.dumps({"cmd": cmd, "args": args or {}}) + "\n")
-        cls.bridge.stdin.flush()
-        answer = json.loads(cls.bridge.stdout.readline())
-        if not answer["ok"]:
-            raise AssertionError(f"{cmd}: {answer['error']}")
-        return answer["value"]
+        return cls.server.call(cmd, args)
 
     def test_bodies_that_never_come_hold_nothing_back(self):
         # 200 connections on four addresses send the head of a big order and then nothing.
