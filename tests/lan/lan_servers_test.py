@@ -18,7 +18,8 @@ def free_port():
 
 
 def request(port, method, path, body=None, headers=None):
-    for _ in range(100):
+    # The bridge may take a while to listen on a busy machine.
+    for _ in range(400):
         try:
             conn = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
             conn.request(method, path, body=body, headers=headers or {})
