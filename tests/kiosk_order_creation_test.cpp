@@ -394,11 +394,13 @@ TEST_F(KioskOrderCreationTest, ReadsGoOnWhileOrdersWaitForALockedFile) {
   by_command.join();
   by_lan.join();
 
-  // Each write gave up after the busy timeout, with the database's own words, and stored nothing.
+  // Each write gave up after the busy timeout and stored nothing: the command with the database's own
+  // words, the LAN route as a failure (503), with the database's words kept for the log.
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(4900));
   EXPECT_EQ(command_error, "database is locked");
-  EXPECT_EQ(lan_answer.status, 200);
-  EXPECT_EQ(lan_answer.body, R"({"error":"database is locked"})");
+  EXPECT_EQ(lan_answer.status, 503);
+  EXPECT_EQ(lan_answer.body, R"({"error":"The counter cannot take the order right now. Please try again."})");
+  EXPECT_EQ(lan_answer.failure, "database is locked");
   other.execute("ROLLBACK");
   EXPECT_EQ(rows("SELECT COUNT(*) FROM kiosk_orders"), json::parse("[[1]]"));
   EXPECT_EQ(create(order(json::array({ln(1, 1)})))["status"], "queued");

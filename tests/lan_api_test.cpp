@@ -11,6 +11,8 @@
 
 #include "backend/lan/lan_routes.hpp"
 #include "backend/lan/lan_server.hpp"
+#include "backend/repositories/pictures.hpp"
+#include "lib/picture_address.hpp"
 #include "support/test_support.hpp"
 
 using namespace korvane;
@@ -319,6 +321,9 @@ TEST_F(LanApiTest, ModifiersChargesAndReceiptSettings) {
   auto settings = get_json("/api/receipt-settings")["settings"];
   EXPECT_EQ(settings["business_name"], "Korvane POS");
   EXPECT_EQ(settings.size(), 22u);
+  // A shop without a receipt design row has none: that is an answer, not a failure.
+  db([](db::Connection& c) { c.execute("DELETE FROM receipt_settings"); });
+  EXPECT_EQ(get_json("/api/receipt-settings").dump(), R"({"settings":null})");
 }
 
 TEST_F(LanApiTest, SessionsAndSettingsRoutes) {
@@ -460,6 +465,11 @@ TEST_F(LanApiTest, OrderRoute) {
        "Failed to deserialize the JSON body into the target type: `session_id` is longer than 64 bytes"},
       {R"({"session_id":"S","lines":[{"item_id":1,"quantity":1e9}]})", "application/json", 422,
        "Failed to deserialize the JSON body into the target type: `quantity` is above 1000 in line 1"},
+      // Nested deeper than any order: refused before a tree is built, also inside an ignored key.
+      {std::string(1000000, '[') + std::string(1000000, ']'), "application/json", 400,
+       "Failed to parse the request body as JSON: nesting deeper than 32 levels at byte 32"},
+      {R"({"session_id":"S","lines":[],"extra":)" + std::string(40, '{') + "}", "application/json", 400,
+       "Failed to parse the request body as JSON: nesting deeper than"},
       // Nearly 2 MiB of empty lines: refused for its length, and read in one linear pass.
       {many_empty_lines(), "application/json", 422,
        "Failed to deserialize the JSON body into the target type: `lines` holds more than 100 lines"},
@@ -530,4 +540,119 @@ TEST_F(LanApiTest, ABrokenDatabaseIsAnswered503AndLogged) {
                                                    {"get_next_kiosk_session_id", json::object()},
                                                    {"get_kiosk_session_receipt", {{"sessionId", "S-1"}}}};
   for (const auto& [name, args] : commands) EXPECT_EQ(err(name, args).rfind("no such table: ", 0), 0u) << name;
+}
+
+// An order that the database fails to store is answered as a failure (and logged), never as a refusal
+// or a success; a kiosk switch that cannot be read is off.
+TEST_F(LanApiTest, OrdersFailClosedAndFailuresAreLogged) {
+  db([](db::Connection& c) {
+    c.execute("INSERT INTO store_settings (id, store_name, kiosk_enabled) VALUES (1, 'S', 1)");
+    c.execute("INSERT INTO inventory_items (name, category, price, stock_qty, unit, created_at, updated_at) "
+              "VALUES ('Adobo', 'Meals', 120, 10, 'plate', 'a', 'b')");
+  });
+  const std::string good = R"({"session_id":"S-1","lines":[{"item_id":1,"quantity":1}]})";
+  auto post = [&] { return client_->Post("/api/kiosk/orders", good, "application/json"); };
+  ::testing::internal::CaptureStderr();
+  // The orders' table cannot be written.
+  db([](db::Connection& c) { c.execute("ALTER TABLE kiosk_orders RENAME TO kiosk_orders_gone"); });
+  auto failed = post();
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->status, 503);
+  EXPECT_EQ(failed->get_header_value("Retry-After"), "");  // not a matter of load: the page does not retry it
+  EXPECT_EQ(failed->body, R"({"error":"The counter cannot take the order right now. Please try again."})");
+  db([](db::Connection& c) { c.execute("ALTER TABLE kiosk_orders_gone RENAME TO kiosk_orders"); });
+  EXPECT_EQ(query_count_orders(), 0);
+  // The switch cannot be read: off, for orders and for the menu.
+  db([](db::Connection& c) { c.execute("ALTER TABLE store_settings RENAME TO store_settings_gone"); });
+  auto off = post();
+  ASSERT_TRUE(off);
+  EXPECT_EQ(off->body, R"({"error":"Kiosk mode is disabled."})");
+  EXPECT_EQ(query_count_orders(), 0);
+  auto menu = client_->Get("/api/kiosk/catalog");
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(menu->status, 503);
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("LAN 503 POST /api/kiosk/orders: no such table: kiosk_orders"), std::string::npos) << log;
+  EXPECT_NE(log.find("LAN 200 POST /api/kiosk/orders: the kiosk switch cannot be read"), std::string::npos) << log;
+  // Back in place, the same order is taken.
+  db([](db::Connection& c) { c.execute("ALTER TABLE store_settings_gone RENAME TO store_settings"); });
+  auto placed = post();
+  ASSERT_TRUE(placed);
+  EXPECT_EQ(placed->status, 200) << placed->body;
+  EXPECT_EQ(query_count_orders(), 1);
+}
+
+// A stored picture that carries a script is served so that nothing in it runs; a client that holds it is
+// answered from its hash alone, and the bytes are decoded once and kept.
+TEST_F(LanApiTest, PicturesRunNothingAndAreReadOnce) {
+  const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg'><script>alert(1)</script></svg>";
+  const std::string address = db([&](db::Connection& c) {
+    return *store_picture_text(c, "data:image/svg+xml," + svg);
+  });
+  const std::string etag = "\"" + std::string(address.substr(pictures::kAddressPrefix.size())) + "\"";
+  auto check_policy = [](const httplib::Result& r, const std::string& what) {
+    EXPECT_EQ(r->get_header_value("Content-Security-Policy"), "sandbox; default-src 'none'") << what;
+    EXPECT_EQ(r->get_header_value("X-Content-Type-Options"), "nosniff") << what;
+  };
+  auto first = client_->Get(address.c_str());
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->status, 200);
+  EXPECT_EQ(first->body, svg);
+  EXPECT_EQ(first->get_header_value("Content-Type"), "image/svg+xml");
+  EXPECT_EQ(first->get_header_value("ETag"), etag);
+  check_policy(first, "200");
+  // Gone from the table (as if another copy of the program cleaned it up): still the same bytes, kept.
+  db([](db::Connection& c) { c.execute("DELETE FROM pictures"); });
+  auto kept = client_->Get(address.c_str());
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->status, 200);
+  EXPECT_EQ(kept->body, svg);
+  check_policy(kept, "kept");
+  // A hash the client names is answered 304 without reading: even one never stored here.
+  const std::string other = "/pictures/" + std::string(64, 'b');
+  for (const auto& [path, tag] : {std::pair{address, etag}, std::pair{other, "\"" + std::string(64, 'b') + "\""}}) {
+    auto unchanged = client_->Get(path.c_str(), {{"If-None-Match", tag}});
+    ASSERT_TRUE(unchanged);
+    EXPECT_EQ(unchanged->status, 304) << path;
+    EXPECT_EQ(unchanged->get_header_value("ETag"), tag) << path;
+    check_policy(unchanged, "304");
+  }
+  auto missing = client_->Get(other.c_str(), {{"If-None-Match", "*"}});
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->status, 404);
+  check_policy(missing, "404");
+}
+
+namespace {
+// A shared state whose every part fails to be reached.
+class FailingState : public lan::SharedState {
+ public:
+  AnswerCache& lan_answers() override { return answers_; }
+
+ protected:
+  [[noreturn]] static void fail() { throw std::runtime_error("the state is unavailable"); }
+  void visit_db(const std::function<void(db::Connection&)>&) override { fail(); }
+  void visit_db_writing(const std::function<void(db::Connection&)>&) override { fail(); }
+  void visit_reader(const std::function<void(db::Connection&)>&) override { fail(); }
+  bool try_visit_reader(const std::function<void(db::Connection&)>&) override { fail(); }
+  void visit_kiosks(const std::function<void(std::set<std::string>&)>&) override { fail(); }
+  void visit_lan_status(const std::function<void(LanApiStatus&)>&) override { fail(); }
+
+ private:
+  AnswerCache answers_;
+};
+}  // namespace
+
+// A route that fails outright is answered 500 and leaves its line where the server's other failures do.
+TEST(LanApiServer, ARouteThatFailsIsAnswered500AndLogged) {
+  lan::LanApiServer server(std::make_shared<FailingState>(), 0);
+  lan::Request req;
+  req.method = "GET";
+  req.path = "/api/ping";
+  req.target = "/api/ping?pin=1234";
+  ::testing::internal::CaptureStderr();
+  const lan::Response res = server.handle(req);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "LAN 500 GET /api/ping: the state is unavailable\n");
+  EXPECT_EQ(res.status, 500);
+  EXPECT_EQ(res.body(), "");
 }

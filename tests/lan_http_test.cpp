@@ -11,6 +11,9 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <dirent.h>
+#include <fcntl.h>
+#include <latch>
 #include <map>
 #include <thread>
 
@@ -37,8 +40,15 @@ struct Answer {
 // One client connection on loopback, reading answers with a Content-Length body.
 class Raw {
  public:
-  explicit Raw(std::uint16_t port) {
+  // `source`: the loopback address the client sends from (a device of its own on the shop's network).
+  explicit Raw(std::uint16_t port, const char* source = nullptr) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (source) {
+      sockaddr_in from{};
+      from.sin_family = AF_INET;
+      inet_pton(AF_INET, source, &from.sin_addr);
+      ::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from);
+    }
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
@@ -309,6 +319,114 @@ TEST_F(LanHttpTest, MalformedAndAmbiguousRequestsAreRefused) {
     EXPECT_EQ(a->status, 400) << k.name;
     EXPECT_FALSE(c.read()) << k.name << ": the connection is closed after the refusal";
   }
+}
+
+// Chunk lines and trailers are read into memory whole before they are parsed: each is held to a limit,
+// and a client that sends past it is refused instead of being buffered.
+TEST_F(LanHttpTest, ChunkExtensionsAndTrailersAreBounded) {
+  start();
+  add_items(1);
+  const std::string head = "POST /api/kiosk/orders HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                           "Transfer-Encoding: chunked\r\n\r\n";
+  const std::string order = R"({"session_id":"S-1","lines":[{"item_id":1,"quantity":1}]})";
+  char size[16];
+  std::snprintf(size, sizeof size, "%zx", order.size());
+  std::string small_pieces;  // the order one byte a chunk, each with a 20-byte extension
+  for (char ch : order) small_pieces += "1;ext=" + std::string(30, 'e') + "\r\n" + std::string(1, ch) + "\r\n";
+  struct Case {
+    std::string name, body;
+    std::string endless;  // sent over and over after the body, up to 64 MiB
+    int status;
+  } cases[] = {
+      {"a short extension and trailer", std::string(size) + ";a=b\r\n" + order + "\r\n0\r\nX-Sum: 1\r\n\r\n", "", 200},
+      {"one long extension", std::string(size) + ";a=" + std::string(2000, 'b') + "\r\n" + order + "\r\n0\r\n\r\n", "",
+       400},
+      {"extensions adding up", small_pieces + "0\r\n\r\n", "", 400},
+      {"an endless chunk-size line", "", std::string(64 * 1024, '0'), 400},
+      {"an endless extension", "1;", std::string(64 * 1024, 'x'), 400},
+      {"an endless trailer", "0\r\n", "X-Trailer: " + std::string(1000, 't') + "\r\n", 431},
+  };
+  for (const auto& k : cases) {
+    Raw c(port());
+    ASSERT_TRUE(c.send(head + k.body)) << k.name;
+    std::atomic<std::size_t> sent{0};
+    std::atomic<bool> answered{false};
+    std::thread sender([&] {
+      if (k.endless.empty()) return;
+      while (!answered && sent < 64u * 1024 * 1024 && c.send(k.endless)) sent += k.endless.size();
+    });
+    auto a = c.read();
+    const std::size_t sent_before_answer = sent;
+    answered = true;
+    ::shutdown(c.fd(), SHUT_RDWR);
+    sender.join();
+    ASSERT_TRUE(a) << k.name;
+    EXPECT_EQ(a->status, k.status) << k.name << ": " << a->body;
+    // Refused after a few kilobytes (and what the sockets hold), not after the whole flood.
+    EXPECT_LT(sent_before_answer, 32u * 1024 * 1024) << k.name;
+  }
+  EXPECT_EQ(db([](db::Connection& c) { return query_int(c, "SELECT COUNT(*) FROM kiosk_orders"); }), 1);
+}
+
+// A refusal for want of room says so in JSON, with the wait before the next try; nothing of it ran.
+TEST_F(LanHttpTest, RefusalsUnderLoadSayWhenToComeBack) {
+  lan::HttpLimits limits = lan::lan_api_limits();
+  limits.address_bodies = 2;
+  limits.address_body_budget = 64 * 1024;
+  start(limits);
+  add_items(1);
+  const std::string head = "POST /api/kiosk/orders HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n";
+  const std::string order = R"({"session_id":"S-1","lines":[{"item_id":1,"quantity":1}]})";
+  const std::string post = head + "Content-Length: " + std::to_string(order.size()) + "\r\n\r\n" + order;
+  auto expect_busy = [](const std::optional<Answer>& a, const char* name) {
+    ASSERT_TRUE(a) << name;
+    EXPECT_EQ(a->status, 503) << name;
+    EXPECT_EQ(a->header("retry-after"), "1") << name;
+    EXPECT_EQ(a->header("content-type"), "application/json") << name;
+    EXPECT_EQ(a->body, R"({"error":"The counter is busy right now. Please try again in a moment.","retry_after_seconds":1})")
+        << name;
+  };
+  // One address stalls a 60 KB body: its share is nearly taken, and a second body of 10 KB passes it.
+  Raw stalled(port(), "127.0.0.2");
+  ASSERT_TRUE(stalled.send(head + "Content-Length: 100000\r\n\r\n" + std::string(60 * 1000, ' ')));
+  std::this_thread::sleep_for(200ms);
+  Raw second(port(), "127.0.0.2");
+  expect_busy(second.exchange(head + "Content-Length: 10000\r\n\r\n" + std::string(10 * 1000, ' ')), "share");
+  // Its two bodies at once are all it may send: a third is refused before it is read.
+  Raw other(port(), "127.0.0.2");
+  ASSERT_TRUE(other.send(head + "Content-Length: 10\r\n\r\n"));
+  std::this_thread::sleep_for(200ms);
+  Raw third(port(), "127.0.0.2");
+  expect_busy(third.exchange(post), "bodies");
+  // Another address orders as usual.
+  Raw honest(port(), "127.0.0.3");
+  auto placed = honest.exchange(post);
+  ASSERT_TRUE(placed);
+  EXPECT_EQ(placed->status, 200) << placed->body;
+  EXPECT_EQ(db([](db::Connection& c) { return query_int(c, "SELECT COUNT(*) FROM kiosk_orders"); }), 1);
+}
+
+// The program starts other programs (the window's web processes): none of them may hold the port or
+// a kiosk's connection.
+TEST_F(LanHttpTest, ListeningAndServedSocketsAreClosedOnExec) {
+  start();
+  Raw c(port());
+  ASSERT_TRUE(c.exchange(get("/api/ping")));
+  std::size_t server_sockets = 0;
+  DIR* dir = ::opendir("/proc/self/fd");
+  ASSERT_NE(dir, nullptr);
+  while (dirent* e = ::readdir(dir)) {
+    const int fd = std::atoi(e->d_name);
+    if (e->d_name[0] == '.' || fd == ::dirfd(dir)) continue;
+    sockaddr_in local{};
+    socklen_t len = sizeof local;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0 || local.sin_family != AF_INET) continue;
+    if (ntohs(local.sin_port) != port()) continue;  // the client's own end
+    ++server_sockets;
+    EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC) << "descriptor " << fd;
+  }
+  ::closedir(dir);
+  EXPECT_EQ(server_sockets, 2u);  // the listener and the accepted connection
 }
 
 TEST_F(LanHttpTest, KeptAliveAndPipelinedRequestsAreAnsweredInOrder) {
@@ -600,4 +718,52 @@ TEST(LanHttpServer, AFailingHandlerIsAnswered500AndLogged) {
   serving.join();
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "LAN 500 GET /fails: disk I/O error\nLAN 500 GET /odd: unknown failure\n");
+}
+
+// Requests the service calls bulky run on threads of their own: with every one of those busy, the
+// others are answered all the same.
+TEST(LanHttpServer, BulkyRequestsNeverHoldUpTheOthers) {
+  std::latch release(1);
+  std::atomic<int> bulky_started{0};
+  lan::HttpService service;
+  service.handle = [&](lan::Request& req) {
+    lan::Response res;
+    if (req.path.starts_with("/big")) {
+      ++bulky_started;
+      release.wait();
+    }
+    res.set_content(req.path, "text/plain");
+    return res;
+  };
+  service.bulky = [](const lan::Request& req) { return req.path.starts_with("/big"); };
+  service.refuse = status_only;
+  lan::HttpLimits limits;
+  limits.handler_threads = 1;
+  limits.bulky_threads = 1;
+  lan::HttpServer server(std::move(service), limits);
+  ASSERT_FALSE(server.bind("127.0.0.1", 0));
+  std::thread serving([&] { server.serve(); });
+  {
+    std::vector<std::unique_ptr<Raw>> big;
+    for (int i = 0; i < 4; ++i) {
+      big.push_back(std::make_unique<Raw>(server.port()));
+      ASSERT_TRUE(big.back()->send(get("/big" + std::to_string(i))));
+    }
+    while (bulky_started == 0) std::this_thread::sleep_for(1ms);
+    for (int i = 0; i < 3; ++i) {
+      Raw c(server.port());
+      auto a = c.exchange(get("/poll"));
+      ASSERT_TRUE(a);
+      EXPECT_EQ(a->body, "/poll");
+    }
+    EXPECT_EQ(bulky_started.load(), 1);  // the bulky ones wait for their one thread
+    release.count_down();
+    for (auto& b : big) {
+      auto a = b->read();
+      ASSERT_TRUE(a);
+      EXPECT_EQ(a->status, 200);
+    }
+  }
+  server.stop();
+  serving.join();
 }

@@ -8,70 +8,18 @@ import http.client
 import json
 import os
 import resource
-import socket
 import sqlite3
-import subprocess
 import sys
 import tempfile
 import threading
 import time
 import unittest
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from hostile_clients import (ATTACKS, Bridge, Phones, closed_by_server, percentile,  # noqa: E402
+                             raw_connection, read_answer, rss_mib, start_bridge_item)
+
 BRIDGE = sys.argv.pop(1) if len(sys.argv) > 1 else "build/korvane-bridge"
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def percentile(values, p):
-    ordered = sorted(values)
-    return ordered[min(len(ordered) - 1, int(len(ordered) * p))] if ordered else 0.0
-
-
-def raw_connection(port, address, timeout=5.0):
-    s = socket.socket()
-    s.settimeout(timeout)
-    s.bind((address, 0))
-    s.connect(("127.0.0.1", port))
-    return s
-
-
-def read_answer(sock):
-    """Status and body of one answer (Content-Length framed); None when the connection ended first."""
-    data = b""
-    while b"\r\n\r\n" not in data:
-        piece = sock.recv(65536)
-        if not piece:
-            return None
-        data += piece
-    head, _, body = data.partition(b"\r\n\r\n")
-    lines = head.decode("latin-1").split("\r\n")
-    length = 0
-    for line in lines[1:]:
-        name, _, value = line.partition(":")
-        if name.strip().lower() == "content-length":
-            length = int(value.strip())
-    while len(body) < length:
-        piece = sock.recv(65536)
-        if not piece:
-            break
-        body += piece
-    return int(lines[0].split()[1]), body
-
-
-def closed_by_server(sock, within):
-    sock.settimeout(within)
-    try:
-        while True:
-            if not sock.recv(65536):
-                return True
-    except (ConnectionResetError, BrokenPipeError):
-        return True
-    except OSError:
-        return False
 
 
 class Kiosks:
@@ -130,39 +78,19 @@ class HostileClients(unittest.TestCase):
         if soft < want:
             resource.setrlimit(resource.RLIMIT_NOFILE, (min(want, hard), hard))
         cls.data = tempfile.TemporaryDirectory()
-        cls.port = free_port()
-        env = dict(os.environ, XDG_DATA_HOME=cls.data.name)
-        cls.bridge = subprocess.Popen(
-            [BRIDGE, "--lan-port", str(cls.port), "--kiosk-port", str(free_port())],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env, text=True)
-        item = cls.call("create_inventory_item", {"input": {
-            "name": "Iced Latte", "category": "Drinks", "item_type": "retail", "sku": None, "barcode": None,
-            "machine_part_id": None, "unit": "cup", "allows_decimal": False, "stock_qty": 20, "reorder_level": 0,
-            "cost_price": 40, "price": 100, "allergens": None, "details_json": None, "image_urls_json": None,
-            "show_on_kiosk": True, "hide_when_out_of_stock": False, "is_active": True}})
-        cls.item_id = item["id"]
+        cls.server = Bridge(BRIDGE, cls.data.name)
+        cls.bridge, cls.port = cls.server.process, cls.server.port
+        cls.item_id, cls.picture = start_bridge_item(cls.call)
         cls.database = glob.glob(os.path.join(cls.data.name, "*", "korvane_pos.db"))[0]
-        for _ in range(100):
-            try:
-                with socket.create_connection(("127.0.0.1", cls.port), timeout=1):
-                    break
-            except ConnectionRefusedError:
-                time.sleep(0.05)
 
     @classmethod
     def tearDownClass(cls):
-        cls.bridge.stdin.close()
-        cls.bridge.wait(timeout=30)
+        cls.server.close()
         cls.data.cleanup()
 
     @classmethod
     def call(cls, cmd, args=None):
-        cls.bridge.stdin.write(json.dumps({"cmd": cmd, "args": args or {}}) + "\n")
-        cls.bridge.stdin.flush()
-        answer = json.loads(cls.bridge.stdout.readline())
-        if not answer["ok"]:
-            raise AssertionError(f"{cmd}: {answer['error']}")
-        return answer["value"]
+        return cls.server.call(cmd, args)
 
     def test_bodies_that_never_come_hold_nothing_back(self):
         # 200 connections on four addresses send the head of a big order and then nothing.
@@ -233,6 +161,15 @@ class HostileClients(unittest.TestCase):
             ("coding given twice", "POST /api/kiosk/orders HTTP/1.1\r\nHost: a\r\nContent-Type: application/json\r\n"
                                    "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
              400, True),
+            # A transfer coding in HTTP/1.0 is faulty framing: the request is answered, the connection closed.
+            ("HTTP/1.0 keep-alive, chunked", "POST /api/kiosk/orders HTTP/1.0\r\nConnection: keep-alive\r\n"
+                                             "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                             "2\r\n{}\r\n0\r\n\r\n", 422, True),
+            ("HTTP/1.0 keep-alive", "GET /api/ping HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", 200, False),
+            ("Host that is no host", "GET /api/ping HTTP/1.1\r\nHost: a b/c\r\n\r\n", 400, True),
+            ("Host with a slash", "GET /api/ping HTTP/1.1\r\nHost: pc/x\r\n\r\n", 400, True),
+            ("Host with an IPv6 literal and port", "GET /api/ping HTTP/1.1\r\nHost: [::1]:1422\r\n\r\n", 200, False),
+            ("empty Host", "GET /api/ping HTTP/1.1\r\nHost:\r\n\r\n", 200, False),
         ]
         for name, request, status, closes in cases:
             with self.subTest(name), raw_connection(self.port, "127.0.0.8") as s:
@@ -275,6 +212,42 @@ class HostileClients(unittest.TestCase):
         self.assertEqual(len(counter), 20)
         self.assertLess(max(counter + polls), 1.0)
         self.assertEqual(placed.answered, 0)
+
+
+    def test_honest_phones_are_served_beside_every_attack(self):
+        # Each attack runs while 10 phones on other addresses order and poll their receipts; what each phone
+        # and each attacker saw is printed (bench/lan_abuse.py times the same cases against the 1 s goal).
+        context = {"database": self.database, "item_id": self.item_id, "picture": self.picture}
+        for name, start, head_start in ATTACKS:
+            with self.subTest(name):
+                before = rss_mib(self.bridge.pid)
+                attack = start(self.port, context)
+                time.sleep(head_start)
+                phones = Phones(self.port, self.item_id, first_address=200, fresh_connections="idle" in name).run()
+                outcome = attack.stop()
+                print(f"\n{phones.summary(name)}; attack saw {outcome}; "
+                      f"server memory {before:.0f} -> {rss_mib(self.bridge.pid):.0f} MiB", flush=True)
+                self.assertEqual(phones.answered, phones.sent)
+                self.check_outcome(name, outcome)
+
+    def check_outcome(self, name, outcome):
+        if name == "deep nesting":
+            self.assertGreater(outcome.get("answered 400", 0), 0)
+            self.assertNotIn("answered 200", outcome)
+        elif name.startswith("endless"):
+            self.assertEqual(outcome["status"], 400 if "chunk" in name else 431)
+            # Refused after a few kilobytes: what was sent is what the sockets held and the server drained.
+            self.assertLess(outcome["sent"], 32 * 1024 * 1024)
+        elif name.startswith("another program"):
+            self.assertEqual(outcome["writes waiting when the lock was let go"], 6)
+            self.assertEqual(outcome.get("writes answered 200", 0), 6)
+        elif name.startswith("a rush"):
+            self.assertEqual(outcome.get("placed", 0), 40)
+            self.assertEqual(outcome.get("busy refusals", 0), outcome.get("busy refusals in JSON", 0))
+        elif "picture" in name:
+            self.assertGreater(outcome.get("answered 304", 0), 0)
+            self.assertGreater(outcome.get("answered 200", 0), 0)
+            self.assertNotIn("failed", outcome)
 
 
 if __name__ == "__main__":

@@ -18,7 +18,8 @@ def free_port():
 
 
 def request(port, method, path, body=None, headers=None):
-    for _ in range(100):
+    # The bridge may take a while to listen on a busy machine.
+    for _ in range(400):
         try:
             conn = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
             conn.request(method, path, body=body, headers=headers or {})
@@ -60,6 +61,27 @@ class LanServers(unittest.TestCase):
         # The page server serves no API.
         status, ctype, _ = request(self.page_port, "GET", "/api/store-info")
         self.assertTrue(ctype.startswith("text/html"))
+
+    def test_every_descriptor_is_closed_on_exec(self):
+        # What the program starts (the window's web processes) inherits none of its files or sockets: the
+        # database, the listening ports and the kiosks' connections stay with it. 0-2 are the standard ones.
+        request(self.api_port, "GET", "/api/store-info")
+        held = [http.client.HTTPConnection("127.0.0.1", port, timeout=10) for port in (self.api_port, self.page_port)]
+        for conn in held:
+            conn.request("GET", "/api/ping")
+            conn.getresponse().read()
+        opened = {}
+        for fd in os.listdir(f"/proc/{self.bridge.pid}/fd"):
+            if int(fd) <= 2:
+                continue
+            with open(f"/proc/{self.bridge.pid}/fdinfo/{fd}") as info:
+                flags = int(next(line for line in info if line.startswith("flags:")).split()[1], 8)
+            opened[os.readlink(f"/proc/{self.bridge.pid}/fd/{fd}")] = bool(flags & os.O_CLOEXEC)
+        for conn in held:
+            conn.close()
+        self.assertTrue(any(name.endswith("korvane_pos.db") for name in opened), opened)
+        self.assertGreaterEqual(sum(name.startswith("socket:") for name in opened), 4, opened)
+        self.assertEqual([name for name, cloexec in opened.items() if not cloexec], [])
 
 
 if __name__ == "__main__":

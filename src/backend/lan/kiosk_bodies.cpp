@@ -1,6 +1,7 @@
 #include "backend/lan/kiosk_bodies.hpp"
 
 #include "backend/repositories/inventory.hpp"
+#include "backend/repositories/kiosk_settings.hpp"
 #include "lib/json_writer.hpp"
 
 namespace korvane::lan {
@@ -76,11 +77,12 @@ void append_availability(std::string& out, const db::Statement& s) {
 }
 
 // {"items":[...]} of the kiosk's items, each written by `entry`; {"items":[]} when the kiosk is
-// switched off. A database failure is thrown (db::DbError).
+// switched off. A database failure is thrown (db::DbError), a switch that cannot be read included: the
+// kiosk then shows the failure, not a menu.
 template <typename Entry>
 void write_items_body(db::Connection& c, std::string& out, Entry entry) {
   out = "{\"items\":[";
-  if (kiosk_listing_enabled(c)) {
+  if (kiosk_switch_on(c)) {
     auto stmt = select_kiosk_items(c);
     bool first = true;
     while (stmt.step()) {
@@ -117,13 +119,23 @@ std::shared_ptr<const CachedAnswer> cached_body(SharedState& state, const char* 
 
 }  // namespace
 
+bool kiosk_switch_on(db::Connection& c) {
+  try {
+    return read_kiosk_enabled(c);
+  } catch (const db::DbError& e) {
+    if (std::string_view(e.what()) == db::kNoRows) return true;
+    throw;
+  }
+}
+
 std::shared_ptr<const CachedAnswer> kiosk_catalog_body(SharedState& state) {
   return cached_body(
       state, kCatalogKey,
       [](db::Connection& c, std::string& out) { write_items_body(c, out, append_item_value); },
       [](db::Connection& c) {
         json out = json::array();
-        for (const auto& item : list_kiosk_items_gated(c)) out.push_back(to_json_value(item));
+        if (kiosk_switch_on(c))
+          for (const auto& item : list_kiosk_items(c)) out.push_back(to_json_value(item));
         return json{{"items", out}};
       });
 }
@@ -134,7 +146,7 @@ std::shared_ptr<const CachedAnswer> kiosk_availability_body(SharedState& state) 
       [](db::Connection& c, std::string& out) { write_items_body(c, out, append_availability); },
       [](db::Connection& c) {
         json out = json::array();
-        for (const auto& item : list_kiosk_items_gated(c)) {
+        for (const auto& item : kiosk_switch_on(c) ? list_kiosk_items(c) : std::vector<InventoryItem>{}) {
           out.push_back(json{{"id", item.id},
                              {"name", item.name},
                              {"in_stock", item.stock_qty > 0},

@@ -15,6 +15,10 @@ std::shared_ptr<const CachedAnswer> kiosk_catalog_body(SharedState& state);
 // {"items":[{"id","in_stock","name","stock_qty","unit"}, ...]} of the same items.
 std::shared_ptr<const CachedAnswer> kiosk_availability_body(SharedState& state);
 
+// The kiosk switch: on when the store row holds 1, and while there is no store row yet (a new shop).
+// Throws db::DbError when it cannot be read: the callers then take it as off.
+bool kiosk_switch_on(db::Connection& c);
+
 enum class KioskBody { catalog, availability };
 // The body kept for the database as it stands now, found without waiting for anything: null when it
 // would have to be built, or when that cannot be told at once (the reading connection is in use, the

@@ -29,7 +29,7 @@ void send(Response& res, LanAnswer a) {
 }
 
 // A refusal in plain text.
-LanAnswer refusal(int status, std::string text) { return LanAnswer{status, std::move(text), "text/plain; charset=utf-8"}; }
+LanAnswer refusal(int status, std::string text) { return LanAnswer{status, std::move(text), "text/plain; charset=utf-8", {}}; }
 
 // Runs a route's body. A database failure is answered 503 and logged: a kiosk must not take a broken
 // database for an empty menu or a delivered receipt.
@@ -55,7 +55,8 @@ void log_refused_pin_check(SharedState& state, PinThrottle& throttle, const std:
       std::chrono::duration_cast<std::chrono::minutes>(std::chrono::system_clock::now().time_since_epoch()).count();
   const auto writes = throttle.note_refusal(client, minute);
   if (writes.empty()) return;
-  state.with_db([&](db::Connection& c) {
+  // Written without holding the state's locks while another program holds the file's.
+  auto write_rows = [&](db::Connection& c) {
     for (const auto& w : writes) {
       const std::string detail = "Throttled PIN attempts via LAN from " +
                                  (w.address.empty() ? std::string("other addresses") : w.address) + ": " +
@@ -68,7 +69,11 @@ void log_refused_pin_check(SharedState& state, PinThrottle& throttle, const std:
         // The log is best effort on the LAN caller, like the checks' own entries.
       }
     }
-  });
+  };
+  try {
+    state.with_db_writing(write_rows);
+  } catch (const db::DbError&) {
+  }
 }
 
 }  // namespace
@@ -94,6 +99,23 @@ std::vector<std::optional<std::string>> read_query(const std::string& query, con
     start = end + 1;
   }
   return values;
+}
+
+std::optional<std::size_t> nesting_beyond(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      for (++i; i < text.size() && text[i] != '"'; ++i) {
+        if (text[i] == '\\') ++i;
+      }
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return i;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<std::int64_t> parse_i64(const std::string& text) {
@@ -175,15 +197,24 @@ void register_lan_routes(Routes& svr, std::shared_ptr<SharedState> state, PinThr
   // The receipt design.
   svr.Get("/api/receipt-settings", [state](const Request& req, Response& res) {
     reading_database(req, res, [&] {
-      json settings =
-          state->with_db([](db::Connection& c) -> json { return receipt_settings_to_json(fetch_receipt_settings(c)); });
+      // A shop that never saved its receipt design has no row: that is no failure.
+      json settings = state->with_db([](db::Connection& c) -> json {
+        try {
+          return receipt_settings_to_json(fetch_receipt_settings(c));
+        } catch (const db::DbError& e) {
+          if (std::string_view(e.what()) == db::kNoRows) return nullptr;
+          throw;
+        }
+      });
       send(res, json_answer(json{{"settings", settings}}));
     });
   });
 
   // A kiosk order, behind the kiosk switch. The body is decoded before any lock is taken.
   svr.Post("/api/kiosk/orders", [state](const Request& req, Response& res) {
-    send(res, lan_create_kiosk_order(*state, req.get_header_value("Content-Type"), req.body));
+    LanAnswer answer = lan_create_kiosk_order(*state, req.get_header_value("Content-Type"), req.body);
+    if (!answer.failure.empty()) log_request_failure(req, answer.status, answer.failure);
+    send(res, std::move(answer));
   });
 
   // A new kiosk session id.
@@ -241,7 +272,8 @@ void register_lan_routes(Routes& svr, std::shared_ptr<SharedState> state, PinThr
     reading_database(req, res, [&] {
       if (!session.empty()) {
         reference = text::trim_to_option(reference);
-        state->with_db([&](db::Connection& c) { acknowledge_kiosk_session_receipt(c, session, reference); });
+        // Waits for the file's write lock without holding the state's locks, so other kiosks' polls go on.
+        state->with_db_writing([&](db::Connection& c) { acknowledge_kiosk_session_receipt(c, session, reference); });
       }
       send(res, json_answer(json{{"ok", true}}));
     });
@@ -249,7 +281,9 @@ void register_lan_routes(Routes& svr, std::shared_ptr<SharedState> state, PinThr
 
   // A picture by its address (the addresses that the item lists carry).
   svr.Get(R"(/pictures/[^/]+)", [state](const Request& req, Response& res) {
-    send_picture(res, read_picture(*state, req.path));
+    const PictureReply reply = read_picture(*state, req.path);
+    if (reply.status == 503) log_request_failure(req, 503, "the picture cannot be read");
+    send_picture(res, reply);
   });
 
   // A kiosk PIN check, throttled per client address.
@@ -258,30 +292,8 @@ void register_lan_routes(Routes& svr, std::shared_ptr<SharedState> state, PinThr
   });
 }
 
-void send_picture(Response& res, PictureAnswer picture) {
-  res.status = picture.status;
-  if (picture.status != 200) {
-    res.set_content("", "text/plain; charset=utf-8");
-    return;
-  }
-  res.set_header("Cache-Control", pictures::kCacheControl);
-  res.set_header("ETag", picture.etag);
-  res.set_header("X-Content-Type-Options", "nosniff");
-  res.set_content(std::move(picture.bytes), picture.content_type);
-}
-
-PictureAnswer read_picture(SharedState& state, const std::string& path) {
-  return state.with_reader([&](db::Connection& c) {
-    try {
-      return picture_answer(c, path);
-    } catch (const db::DbError&) {
-      return PictureAnswer{};
-    }
-  });
-}
-
 LanAnswer json_answer(const json& body) {
-  return LanAnswer{200, body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json"};
+  return LanAnswer{200, body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json", {}};
 }
 
 LanAnswer lan_create_kiosk_order(SharedState& state, std::string_view content_type, std::string_view body) {
@@ -293,6 +305,12 @@ LanAnswer lan_create_kiosk_order(SharedState& state, std::string_view content_ty
   // Syntax errors answer 400; a repeated key (which does not fit the request) is answered 422 with
   // the other refusals of the record. Parsed without a callback: nlohmann's callback parser is
   // quadratic in the length of an array of objects, which a 2 MiB body would turn into minutes.
+  // A body nested deeper than any order is refused before any tree is built: a tree of a million
+  // nested arrays takes gigabytes.
+  if (const auto at = nesting_beyond(body, kOrderNestingLimit)) {
+    return refusal(400, "Failed to parse the request body as JSON: nesting deeper than " +
+                            std::to_string(kOrderNestingLimit) + " levels at byte " + std::to_string(*at));
+  }
   json parsed;
   try {
     parsed = json::parse(body.begin(), body.end());
@@ -312,12 +330,19 @@ LanAnswer lan_create_kiosk_order(SharedState& state, std::string_view content_ty
   parsed = json();  // the decoded request is all that is kept while the order is placed
   try {
     return state.with_db_writing([&](db::Connection& c) -> LanAnswer {
-      bool enabled = true;
+      std::string switch_failure;
+      bool enabled = false;
       try {
-        enabled = read_kiosk_enabled(c);
-      } catch (const db::DbError&) {
+        enabled = kiosk_switch_on(c);
+      } catch (const db::DbError& e) {
+        // A switch that cannot be read is off: no order is taken on a guess.
+        switch_failure = std::string("the kiosk switch cannot be read (") + e.what() + "), taken as off";
       }
-      if (!enabled) return json_answer(json{{"error", "Kiosk mode is disabled."}});
+      if (!enabled) {
+        LanAnswer off = json_answer(json{{"error", "Kiosk mode is disabled."}});
+        off.failure = std::move(switch_failure);
+        return off;
+      }
       try {
         return json_answer(json{{"order", kiosk_order_to_value(insert_kiosk_order(c, request))}});
       } catch (const KioskItemUnavailable& e) {
@@ -325,13 +350,19 @@ LanAnswer lan_create_kiosk_order(SharedState& state, std::string_view content_ty
         LanAnswer refused = json_answer(json{{"error", e.what()}});
         refused.status = 422;
         return refused;
+      } catch (const db::DbError&) {
+        throw;
       } catch (const std::exception& e) {
         return json_answer(json{{"error", e.what()}});
       }
     });
   } catch (const db::DbError& e) {
-    // The write lock stayed taken by another program for the whole busy timeout.
-    return json_answer(json{{"error", e.what()}});
+    // Nothing was stored (the transaction rolled back, or the write lock stayed taken by another
+    // program for the whole busy timeout): a failure, never an answer that looks like a refusal.
+    LanAnswer failed = json_answer(json{{"error", "The counter cannot take the order right now. Please try again."}});
+    failed.status = 503;
+    failed.failure = e.what();
+    return failed;
   }
 }
 
@@ -353,8 +384,15 @@ LanAnswer lan_verify_security_pin(SharedState& state, PinThrottle& throttle, con
   }
   const std::string pin = q[0].value_or("");
   const std::string source = q[1].value_or(kKioskVerifySourceLan);
-  auto under_lock = [&state](auto&& f) { return state.with_db(f); };
-  const bool ok = check_kiosk_pin(under_lock, pin, source, KioskPinCaller::lan);
+  // The stored PIN is read under the state's lock, verified outside it, and the attempt logged in a
+  // write whose wait for the file's lock holds no lock of the state.
+  const std::optional<std::string> stored = state.with_db([](db::Connection& c) { return read_stored_kiosk_pin(c); });
+  const bool ok = kiosk_pin_matches_stored(stored, pin);
+  try {
+    state.with_db_writing([&](db::Connection& c) { log_kiosk_pin_check(c, ok, source, KioskPinCaller::lan); });
+  } catch (const db::DbError&) {
+    // The log is best effort on the LAN caller.
+  }
   throttle.settle(*ticket, ok);
   return json_answer(json{{"success", ok}});
 }

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "backend/lan/lan_server.hpp"
+#include "backend/lan/picture_cache.hpp"
 #include "backend/lan/shared_state.hpp"
-#include "backend/repositories/pictures.hpp"
 #include "lib/json.hpp"
 
 namespace korvane::lan {
@@ -20,12 +20,8 @@ struct LanAnswer {
   int status = 200;
   std::string body;
   std::string content_type = "application/json";
+  std::string failure;  // what went wrong, for the server's log ("" when nothing did)
 };
-// A picture's answer as both LAN servers send it: its bytes with long-lived caching, or 404.
-void send_picture(Response& res, PictureAnswer picture);
-// The picture a request path names, read on the state's reading connection.
-PictureAnswer read_picture(SharedState& state, const std::string& path);
-
 // A JSON answer (status 200, compact; ill-formed UTF-8 in texts replaced by U+FFFD).
 LanAnswer json_answer(const json& body);
 
@@ -42,6 +38,12 @@ LanAnswer lan_verify_security_pin(SharedState& state, PinThrottle& throttle, con
 // "=" has an empty value, other keys ignored). A known key given twice throws std::invalid_argument
 // with "duplicate field `key`".
 std::vector<std::optional<std::string>> read_query(const std::string& query, const std::vector<std::string>& keys);
+
+// The deepest nesting an order body may have: an order needs three levels (the order, its lines, a line).
+inline constexpr std::size_t kOrderNestingLimit = 32;
+// The offset of the first '[' or '{' of a JSON text that opens more than `limit` levels at once, or none.
+// One pass, nothing built; texts in quotes are skipped.
+std::optional<std::size_t> nesting_beyond(std::string_view text, std::size_t limit);
 
 // A path segment read as a signed 64-bit decimal integer.
 std::optional<std::int64_t> parse_i64(const std::string& text);

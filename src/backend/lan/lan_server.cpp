@@ -8,6 +8,7 @@
 #include <regex>
 #include <thread>
 
+#include "backend/lan/failure_log.hpp"
 #include "backend/lan/kiosk_bodies.hpp"
 #include "backend/lan/lan_routes.hpp"
 #include "lib/picture_address.hpp"
@@ -51,6 +52,17 @@ bool origin_admitted(const std::string& origin, const std::vector<std::string>& 
 
 // ---- server ----
 
+void busy_refusal(Response& res) {
+  res.status = 503;
+  res.set_header("Retry-After", std::to_string(kBusyRetrySeconds));
+  res.set_content(json_answer(json{{"error", "The counter is busy right now. Please try again in a moment."},
+                                   {"retry_after_seconds", kBusyRetrySeconds}})
+                      .body,
+                  "application/json");
+}
+
+bool is_picture_request(const Request& req) { return req.path.starts_with(pictures::kAddressPrefix); }
+
 HttpLimits lan_api_limits() {
   HttpLimits limits;
   limits.body_limit = kOrderBodyLimit;
@@ -64,6 +76,7 @@ LanApiServer::LanApiServer(std::shared_ptr<SharedState> state, std::uint16_t por
   service.handle = [this](Request& req) { return handle(req); };
   service.answer_now = [this](const Request& req, Response& res) { return answer_now(req, res); };
   service.refuse = [this](const Request& head, int status) { return refuse(head, status); };
+  service.bulky = is_picture_request;
   http_ = std::make_unique<HttpServer>(std::move(service), limits);
 }
 
@@ -99,6 +112,7 @@ Response LanApiServer::handle(Request& req) const {
     try {
       routes_.dispatch(req, res);
     } catch (...) {
+      log_request_failure(req, 500, failure_text(std::current_exception()));
       res = Response{};
       res.status = 500;
       res.set_content("", "text/plain");
@@ -110,6 +124,10 @@ Response LanApiServer::handle(Request& req) const {
 
 bool LanApiServer::answer_now(const Request& req, Response& res) const {
   if (req.method != "GET" && req.method != "HEAD") return false;
+  if (answer_picture_now(req, res)) {
+    finish(req, res);
+    return true;
+  }
   KioskBody which;
   if (req.path == "/api/kiosk/availability") which = KioskBody::availability;
   else if (req.path == "/api/kiosk/catalog") which = KioskBody::catalog;
@@ -126,6 +144,7 @@ Response LanApiServer::refuse(const Request& head, int status) const {
   Response res;
   res.status = status;
   if (status == 413) res.set_content("Failed to buffer the request body: length limit exceeded", "text/plain; charset=utf-8");
+  if (status == 503) busy_refusal(res);
   finish(head, res);
   return res;
 }
@@ -205,9 +224,14 @@ void start_kiosk_page_server(std::uint16_t port, PageAssetLookup lookup, PagePic
     limits.handler_threads = 2;
     HttpService service;
     service.handle = [&lookup, &pictures](Request& req) { return page_answer(lookup, req, pictures); };
+    if (pictures) {
+      service.answer_now = [](const Request& req, Response& res) { return answer_picture_now(req, res); };
+      service.bulky = is_picture_request;
+    }
     service.refuse = [](const Request&, int status) {
       Response res;
       res.status = status;
+      if (status == 503) busy_refusal(res);
       return res;
     };
     HttpServer svr(std::move(service), limits);

@@ -18,7 +18,7 @@
 #include "backend/lan/lan_router.hpp"
 #include "backend/lan/pin_throttle.hpp"
 #include "backend/lan/shared_state.hpp"
-#include "backend/repositories/pictures.hpp"
+#include "backend/lan/picture_cache.hpp"
 #include "lib/assets.hpp"
 
 namespace korvane::lan {
@@ -36,6 +36,14 @@ inline constexpr const char* kDesktopOrigin = "app://localhost";
 bool origin_admitted(const std::string& origin, const std::vector<std::string>& own_addresses);
 // The PC's own IPv4 and IPv6 addresses (text form), loopback included.
 std::vector<std::string> own_addresses();
+
+// The wait a refusal under load asks for before the next try (Retry-After).
+inline constexpr int kBusyRetrySeconds = 1;
+// Turns an answer into the refusal of a request that came while the server had no room for it: 503,
+// Retry-After and a JSON body that says so ({"error", "retry_after_seconds"}). Nothing of the request ran.
+void busy_refusal(Response& res);
+// Whether a request asks for a picture address (served on threads of their own: see HttpService::bulky).
+bool is_picture_request(const Request& req);
 
 // The connection limits of the LAN API: bodies up to the order limit, the rest as the server's defaults.
 HttpLimits lan_api_limits();
@@ -95,7 +103,7 @@ using PageAssetLookup = std::function<std::optional<PageAsset>(const std::string
 // once, and its embedded Brotli bytes go as they are to browsers that take Brotli.
 PageAssetLookup page_asset_lookup(std::span<const EmbeddedAsset> assets);
 // The pictures that the page shows, by request path ("/pictures/{hash}"), as the LAN API serves them.
-using PagePictureLookup = std::function<PictureAnswer(const std::string& path)>;
+using PagePictureLookup = std::function<PictureReply(const std::string& path)>;
 // One request to the kiosk page server: a picture address with `pictures`, else a page asset.
 Response page_answer(const PageAssetLookup& lookup, const Request& req, const PagePictureLookup& pictures = {});
 void start_kiosk_page_server(std::uint16_t port, PageAssetLookup lookup, PagePictureLookup pictures = {});

@@ -278,7 +278,7 @@ std::string read_backup_text(const std::string& path) {
 // file of that name exists. Answers false (and leaves nothing behind) when the name is taken.
 bool write_new_file(const fs::path& dir, const fs::path& target, const std::string& content) {
   std::string tmp = (dir / (std::string(kExportTempPrefix) + "XXXXXX")).string();
-  const int fd = ::mkstemp(tmp.data());
+  const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) fail_file_system(std::error_code(errno, std::system_category()), dir);
   auto fail = [&](int err) {
     ::close(fd);

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { fetchLanWith, lanCandidateUrls, normalizeLanPath, type LanEnvironment, type PageLocation } from "./lan";
+import { BUSY_RETRIES, fetchLanWith, lanCandidateUrls, normalizeLanPath, type LanEnvironment, type PageLocation } from "./lan";
 
 const fromKioskPort: PageLocation = { hostname: "192.168.1.20", port: "1420" };
 const fromOtherPort: PageLocation = { hostname: "192.168.1.20", port: "8080" };
@@ -120,5 +120,61 @@ describe("fetchLan", () => {
     await expect(fetchLanWith(mixed, "/api/ping")).rejects.toThrow(
       new Error("Error: Request failed (404 Not Found) for /api/ping: no | TypeError: Failed to fetch"),
     );
+  });
+});
+
+describe("a request the server has no room for now", () => {
+  const busy = { status: 503, statusText: "Service Unavailable", body: '{"error":"The counter is busy right now.","retry_after_seconds":1}' };
+
+  // Answers the given answers in turn (the last one again when they run out); Retry-After rides along when given.
+  function inTurn(answers: Array<FakeAnswer & { retryAfter?: string }>) {
+    let next = 0;
+    const fetch = vi.fn(async () => {
+      const answer = answers[Math.min(next, answers.length - 1)];
+      next += 1;
+      const headers = new Headers({ "content-type": "application/json" });
+      if (answer.retryAfter !== undefined) headers.set("retry-after", answer.retryAfter);
+      return new Response(answer.body, { status: answer.status, statusText: answer.statusText ?? "", headers });
+    });
+    const sleep = vi.fn(async () => undefined);
+    return { desktop: false, location: fromKioskPort, fetch, sleep };
+  }
+
+  it("is sent again after the wait the server asks for, and the order placed once it is taken", async () => {
+    const env = inTurn([
+      { ...busy, retryAfter: "2" },
+      { ...busy, retryAfter: "1" },
+      { status: 200, body: '{"order":{"id":7}}' },
+    ]);
+    const init = { method: "POST", headers: { "Content-Type": "application/json" }, body: "{}" };
+    await expect(fetchLanWith(env, "/api/kiosk/orders", init)).resolves.toEqual({ order: { id: 7 } });
+    expect(env.fetch).toHaveBeenCalledTimes(3);
+    expect(env.fetch.mock.calls.every((call) => (call as unknown[])[1] === init)).toBe(true);
+    const waits = env.sleep.mock.calls.map((call) => (call as unknown as [number])[0]);
+    expect(waits[0]).toBeGreaterThanOrEqual(2000);
+    expect(waits[1]).toBeGreaterThanOrEqual(1000);
+    expect(waits[1]).toBeLessThan(1500);
+  });
+
+  it("takes the wait from the body when the header is not exposed", async () => {
+    const env = inTurn([busy, { status: 200, body: '{"status":"ok"}' }]);
+    await expect(fetchLanWith(env, "/api/ping")).resolves.toEqual({ status: "ok" });
+    expect(env.sleep).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ["a 503 that asks for no wait (a failed database)", { status: 503, body: '{"error":"The counter cannot take the order right now."}' }],
+    ["another refusal", { status: 422, body: '{"error":"Adobo is sold out."}', retryAfter: "1" }],
+  ])("is not sent again for %s", async (_, answer) => {
+    const env = inTurn([answer as FakeAnswer]);
+    await expect(fetchLanWith(env, "/api/kiosk/orders")).rejects.toThrow();
+    expect(env.fetch).toHaveBeenCalledTimes(1);
+    expect(env.sleep).not.toHaveBeenCalled();
+  });
+
+  it("gives up with the server's text after a bounded number of tries", async () => {
+    const env = inTurn([{ ...busy, retryAfter: "1" }]);
+    await expect(fetchLanWith(env, "/api/kiosk/orders")).rejects.toThrow("The counter is busy right now.");
+    expect(env.fetch).toHaveBeenCalledTimes(BUSY_RETRIES + 1);
   });
 });

@@ -18,7 +18,14 @@ export interface LanEnvironment {
   desktop: boolean;
   location: PageLocation;
   fetch: (url: string, init?: RequestInit) => Promise<Response>;
+  /** Waits before a request the server refused for now is sent again (setTimeout when absent). */
+  sleep?: (ms: number) => Promise<void>;
 }
+
+/** How often a request that the server refused for now (503 with Retry-After) is sent again. */
+export const BUSY_RETRIES = 12;
+/** The longest wait between two tries, whatever the server asks. */
+const BUSY_WAIT_CAP_MS = 10_000;
 
 function browserEnvironment(): LanEnvironment {
   return {
@@ -26,6 +33,16 @@ function browserEnvironment(): LanEnvironment {
     location: window.location,
     fetch: (url, init) => window.fetch(url, init),
   };
+}
+
+const timeout = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
+
+/** Seconds from a Retry-After value ("3") or a `retry_after_seconds` field; null when neither says. */
+function retryAfterSeconds(header: string | null, fields: Record<string, unknown>): number | null {
+  const fromHeader = header !== null && /^\s*\d+\s*$/.test(header) ? Number(header) : NaN;
+  if (Number.isFinite(fromHeader)) return fromHeader;
+  const fromBody = fields.retry_after_seconds;
+  return typeof fromBody === "number" && Number.isFinite(fromBody) && fromBody >= 0 ? fromBody : null;
 }
 
 export function isAbsoluteHttpUrl(path: string): boolean {
@@ -63,12 +80,16 @@ function nonBlankText(value: unknown): string | undefined {
   return trimmed === "" ? undefined : trimmed;
 }
 
-/** A LAN API answer outside 2xx: the status and the text the server gave (its `error`, or the body). */
+/**
+ * A LAN API answer outside 2xx: the status and the text the server gave (its `error`, or the body); and, for a
+ * request the server had no room for (503 with Retry-After), the wait it asks for before the next try.
+ */
 export class LanRequestError extends Error {
   constructor(
     message: string,
     readonly status: number,
     readonly detail: string,
+    readonly retryAfterSeconds: number | null = null,
   ) {
     super(message);
   }
@@ -103,7 +124,13 @@ export async function fetchLanOnce(
       nonBlankText(fields.error) ??
       nonBlankText(fields.message) ??
       (short !== "" ? short : `Unexpected ${contentType} response`);
-    throw new LanRequestError(`Request failed (${response.status} ${response.statusText}) for ${request}: ${detail}`, response.status, detail);
+    const retryAfter = response.status === 503 ? retryAfterSeconds(response.headers.get("retry-after"), fields) : null;
+    throw new LanRequestError(
+      `Request failed (${response.status} ${response.statusText}) for ${request}: ${detail}`,
+      response.status,
+      detail,
+      retryAfter,
+    );
   }
   if (!isJson) {
     throw new Error(`Expected JSON from ${request} but received ${contentType}${short !== "" ? `: ${short}` : ""}`);
@@ -116,9 +143,10 @@ export async function fetchLanWith<T>(env: LanEnvironment, path: string, init?: 
   if (env.desktop) throw new Error(LAN_INSIDE_DESKTOP);
   const normalized = normalizeLanPath(path);
   const failures: string[] = [];
+  const sleep = env.sleep ?? timeout;
   for (const url of lanCandidateUrls(normalized, env.location)) {
     try {
-      return (await fetchLanOnce(env, normalized, url, init)) as T;
+      return (await fetchBusyAware(env, sleep, normalized, url, init)) as T;
     } catch (error) {
       // A request the API understood and refused is refused at every address.
       if (error instanceof LanRequestError && error.status === 422) throw error;
@@ -127,6 +155,30 @@ export async function fetchLanWith<T>(env: LanEnvironment, path: string, init?: 
     }
   }
   throw new Error(failures.length > 0 ? failures.join(" | ") : `Failed to fetch ${normalized}`);
+}
+
+/**
+ * One URL, sent again while the server answers that it has no room for the request now (503 with Retry-After:
+ * nothing of the request ran, so an order is not placed twice), waiting as asked plus a little, so that many
+ * kiosks refused together do not come back together.
+ */
+async function fetchBusyAware(
+  env: LanEnvironment,
+  sleep: (ms: number) => Promise<void>,
+  path: string,
+  url: string,
+  init?: RequestInit,
+): Promise<unknown> {
+  for (let retry = 0; ; retry += 1) {
+    try {
+      return await fetchLanOnce(env, path, url, init);
+    } catch (error) {
+      const busy = error instanceof LanRequestError && error.retryAfterSeconds !== null;
+      if (!busy || retry >= BUSY_RETRIES) throw error;
+      const wait = Math.min(BUSY_WAIT_CAP_MS, error.retryAfterSeconds! * 1000) + Math.random() * 500;
+      await sleep(wait);
+    }
+  }
 }
 
 export function fetchLan<T>(path: string, init?: RequestInit): Promise<T> {

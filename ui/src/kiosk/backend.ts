@@ -129,8 +129,9 @@ export const lanBackend: KioskBackend = {
         body: JSON.stringify(request),
       });
     } catch (error) {
-      // An order refused for one of its lines: the counter's text names the item.
-      if (error instanceof LanRequestError && error.status === 422) throw `Error: ${error.detail}`;
+      // An order refused for one of its lines (the counter's text names the item), or one the counter could not
+      // take now (its text says so; a refusal for want of room has been sent again already): the counter's words.
+      if (error instanceof LanRequestError && (error.status === 422 || error.status === 503)) throw `Error: ${error.detail}`;
       throw errorText(error);
     }
     if (answer.error) throw `Error: ${answer.error}`;
