@@ -9,9 +9,13 @@ import json
 import os
 import socket
 import subprocess
+import sys
 import sqlite3
 import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from ports import free_port  # noqa: E402,F401
 
 ORDER_CONTENT = {"Content-Type": "application/json"}
 
@@ -427,12 +431,6 @@ def start_bridge_item(call):
         "image_urls_json": json.dumps([picture]), "show_on_kiosk": True, "hide_when_out_of_stock": False,
         "is_active": True}})
     return item["id"], json.loads(item["image_urls_json"])[0]
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 class Bridge:
