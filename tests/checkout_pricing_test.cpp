@@ -414,6 +414,21 @@ TEST(CartArithmeticTest, WorkedExamples) {
   }
 }
 
+// Tea 33.33 and Bun 19.99 under a fixed cart discount of 100 and a fixed overall fee of 15: however the lines
+// fall, the binary leftovers of the discount spread are nothing left, so the fee adds nothing and every cart
+// charges exactly 0.
+TEST(CartArithmeticTest, FullyDiscountedCartsChargeNothing) {
+  const std::vector<std::vector<double>> carts = {{19.99}, {33.33, 19.99}, {33.33, 19.99, 33.33}, {19.99, 33.33}};
+  for (const auto& prices : carts) {
+    std::vector<PricedCartLine> lines;
+    for (std::size_t i = 0; i < prices.size(); ++i) lines.push_back(line(static_cast<std::int64_t>(i + 1), 1, prices[i]));
+    const CartTotals t = price_cart(lines, {discount(1, "cart", "fixed", 100)}, {charge(1, "overall", "fee", 0, 15)});
+    EXPECT_EQ(t.total, 0.0) << prices.size() << " lines";
+    EXPECT_EQ(t.fee_total, 0.0) << prices.size() << " lines";
+    for (const auto& l : lines) EXPECT_EQ(l.line_total, 0.0) << prices.size() << " lines";
+  }
+}
+
 TEST(CheckoutRecordsTest, ReaderRules) {
   auto req = checkout_request_from_value(json::parse(R"({"payment_method_code":"cash","amount_paid":100,"lines":[]})"));
   EXPECT_FALSE(req.payment_reference);

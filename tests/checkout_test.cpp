@@ -210,7 +210,7 @@ TEST_F(CheckoutTest, RefusalsInOrderWriteNothing) {
       {request(json::array({ln(1, 1, "{")})), "Modifier selection payload is invalid."},
       {request(json::array({ln(1, 1, R"({"groups":[{"modifier_id":9}]})")})),
        "One or more add-on groups are no longer available."},
-      {request(json::array({ln(1, 1)}), "cash", 99.99), "Amount paid (99.99 ) is less than total due (100)."},
+      {request(json::array({ln(1, 1)}), "cash", 99.99), "Amount paid (99.99 ) is less than total due (100.00)."},
       {with(request(json::array({ln(1, 1)})), "kiosk_order_id", 8), "Kiosk order is no longer active."},
       {with(request(json::array({ln(1, 1)})), "kiosk_order_id", 77), "Kiosk order is no longer active."},
   };
@@ -502,4 +502,26 @@ TEST_F(SalesHistoryTest, InsertSaleFillsMissingTotalsFromLines) {
   sale.amount_paid = 10;
   auto short_paid = db([&](db::Connection& c) { return insert_sale(c, sale); });
   EXPECT_EQ(short_paid.transaction.change_amount, 0);
+}
+
+// The total the screen showed travels as expectedTotal: a sale whose total due differs from it by a centavo
+// (the owner changed a price after the cart was priced) is refused with both totals as money text and writes
+// nothing; within the centavo it is sold. Without it the checkout is as before.
+TEST_F(CheckoutTest, ExpectedTotalRefusesASaleWhosePricesChanged) {
+  exec("INSERT INTO catalog_charges (name, charge_type, scope, rate_percent) VALUES ('VAT', 'tax', 'overall', 12);"
+       "UPDATE inventory_items SET price = 97.5 WHERE id = 1;");
+  // 2 x 97.50 + 50 = 245, VAT 29.40: 274.40 due; the screen still showed 2 x 100 + 50 with VAT, 280.00.
+  const json req = request(json::array({ln(1, 2), ln(2, 1)}), "cash", 400);
+  const json before = state();
+  EXPECT_EQ(err("process_checkout", {{"request", req}, {"expectedTotal", 280}}),
+            "Prices changed since the cart was priced: the total due is now 274.40, not 280.00. Check the cart and "
+            "take the payment again.");
+  EXPECT_EQ(state(), before);
+  EXPECT_NEAR(ok("process_checkout", {{"request", req}, {"expectedTotal", 274.404}})["transaction"]["total"].get<double>(),
+              274.4, 1e-9);
+  EXPECT_EQ(ok("process_checkout", {{"request", req}, {"expectedTotal", nullptr}})["transaction"]["change_amount"], 125.6);
+  EXPECT_NEAR(ok("process_checkout", {{"request", req}})["transaction"]["total"].get<double>(), 274.4, 1e-9);
+  // The amount-paid refusal writes its amounts as money text too.
+  EXPECT_EQ(err("process_checkout", {{"request", request(json::array({ln(1, 2), ln(2, 1)}), "cash", 274.39)}}),
+            "Amount paid (274.39 ) is less than total due (274.40).");
 }

@@ -317,7 +317,7 @@ TEST_F(LanApiTest, ModifiersChargesAndReceiptSettings) {
   ASSERT_TRUE(bad);
   EXPECT_EQ(bad->status, 400);
   EXPECT_EQ(bad->body.rfind("Invalid URL: ", 0), 0u);
-  EXPECT_EQ(get_json("/api/kiosk/charges").dump(), R"({"charges":[]})");
+  EXPECT_EQ(get_json("/api/kiosk/charges").dump(), R"({"charges":[],"discounts":[]})");
   auto settings = get_json("/api/receipt-settings")["settings"];
   EXPECT_EQ(settings["business_name"], "Korvane POS");
   EXPECT_EQ(settings.size(), 22u);

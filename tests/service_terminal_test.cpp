@@ -511,11 +511,13 @@ TEST_F(ServiceTerminal, CashPeriodTotalsSumEveryRowOfTheManilaDays) {
     c.execute(
         // 1,000 cash sales of 1.25 from 2026-03-10 00:00:00 to 23:58:33 Manila time (16:00 UTC the day before on).
         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999) "
-        "INSERT INTO sales_transactions (reference, subtotal, total, payment_method_code, amount_paid, created_at) "
-        "SELECT 'S-' || i, 1.25, 1.25, 'cash', 2, datetime('2026-03-09 16:00:00', '+' || (i * 86) || ' seconds') FROM n;"
+        "INSERT INTO sales_transactions (reference, subtotal, total, payment_method_code, amount_paid, change_amount, "
+        "created_at) "
+        "SELECT 'S-' || i, 1.25, 1.25, 'cash', 2, 0.75, datetime('2026-03-09 16:00:00', '+' || (i * 86) || ' seconds') "
+        "FROM n;"
         "INSERT INTO sales_transactions (reference, subtotal, total, payment_method_code, amount_paid, created_at) VALUES "
         "('EDGE-END', 7, 7.005, ' CASH', 7, '2026-03-10 15:59:59'),"       // Manila 23:59:59 of the 10th; not plain cash
-        "('UPPER', 3, 3.10, 'CASH', 3, '2026-03-10 15:59:59'),"            // Manila 23:59:59 of the 10th
+        "('UPPER', 3, 3.10, 'CASH', 3.10, '2026-03-10 15:59:59'),"            // Manila 23:59:59 of the 10th
         "('BEFORE', 50, 50, 'cash', 50, '2026-03-09 15:59:59'),"           // Manila 23:59:59 of the 9th
         "('AFTER', 60, 60, 'cash', 60, '2026-03-10 16:00:00'),"            // Manila 00:00 of the 11th
         "('ZONED', 9, 9, 'cash', 9, '2026-03-11T07:30:00+08:00'),"         // its own zone: the 11th
@@ -533,17 +535,23 @@ TEST_F(ServiceTerminal, CashPeriodTotalsSumEveryRowOfTheManilaDays) {
   };
   const std::vector<Case> cases = {
       {"2026-03-10", "2026-03-10",
-       R"({"cash_sales_total":1253.1,"cash_sales_count":1001,"pay_in_total":20.0,"pay_out_total":10.0})"},
+       R"({"cash_sales_total":1253.1,"cash_sales_count":1001,"pay_in_total":20.0,"pay_out_total":10.0,)"
+       R"("cash_refunds_total":0.0,"exchange_cash_total":0.0,"expected_cash":1263.1})"},
       {"2026-03-11", "2026-03-11",
-       R"({"cash_sales_total":69.0,"cash_sales_count":2,"pay_in_total":500.0,"pay_out_total":0.0})"},
+       R"({"cash_sales_total":69.0,"cash_sales_count":2,"pay_in_total":500.0,"pay_out_total":0.0,)"
+       R"("cash_refunds_total":0.0,"exchange_cash_total":0.0,"expected_cash":569.0})"},
       {"2026-03-09", "2026-03-09",
-       R"({"cash_sales_total":50.0,"cash_sales_count":1,"pay_in_total":0.0,"pay_out_total":0.0})"},
+       R"({"cash_sales_total":50.0,"cash_sales_count":1,"pay_in_total":0.0,"pay_out_total":0.0,)"
+       R"("cash_refunds_total":0.0,"exchange_cash_total":0.0,"expected_cash":50.0})"},
       {nullptr, "2026-03-10",
-       R"({"cash_sales_total":1303.1,"cash_sales_count":1002,"pay_in_total":20.0,"pay_out_total":10.0})"},
+       R"({"cash_sales_total":1303.1,"cash_sales_count":1002,"pay_in_total":20.0,"pay_out_total":10.0,)"
+       R"("cash_refunds_total":0.0,"exchange_cash_total":0.0,"expected_cash":1313.1})"},
       {"", nullptr,
-       R"({"cash_sales_total":1372.1,"cash_sales_count":1004,"pay_in_total":520.0,"pay_out_total":10.0})"},
+       R"({"cash_sales_total":1372.1,"cash_sales_count":1004,"pay_in_total":520.0,"pay_out_total":10.0,)"
+       R"("cash_refunds_total":0.0,"exchange_cash_total":0.0,"expected_cash":1882.1})"},
       {"2026-03-12", "2026-03-31",
-       R"({"cash_sales_total":0.0,"cash_sales_count":0,"pay_in_total":0.0,"pay_out_total":0.0})"},
+       R"({"cash_sales_total":0.0,"cash_sales_count":0,"pay_in_total":0.0,"pay_out_total":0.0,)"
+       R"("cash_refunds_total":0.0,"exchange_cash_total":0.0,"expected_cash":0.0})"},
   };
   for (const auto& c : cases) {
     json args = json::object();
@@ -554,6 +562,36 @@ TEST_F(ServiceTerminal, CashPeriodTotalsSumEveryRowOfTheManilaDays) {
   for (const char* bad : {"2026-3-10", "10/03/2026", "2026-03-10 00:00", "x"}) {
     EXPECT_EQ(err("get_cash_period_totals", {{"start", bad}}), "Dates must be written YYYY-MM-DD.") << bad;
   }
+}
+
+// Expected cash is what the drawer should hold: the cash the range's cash sales took (paid less change), less
+// refunds and exchanges of cash sales, plus pay-ins, less pay-outs. A 2,000 float, a 350.50 pay-out and a
+// 1,499.99 refund of a cash sale are all in it; refunds and exchanges of a GCash sale, or of no known sale, are not.
+TEST_F(ServiceTerminal, ExpectedCashCountsEveryCashRecordOfTheRange) {
+  db([](db::Connection& c) {
+    c.execute(
+        "INSERT INTO sales_transactions (id, reference, subtotal, total, payment_method_code, amount_paid, change_amount, "
+        "created_at) VALUES "
+        "(1, 'CASH-1', 1499.99, 1499.99, 'cash', 1500, 0.01, '2026-03-10 01:00:00'),"
+        "(2, 'CASH-2', 316.6496, 316.6496, 'Cash', 400, 83.35, '2026-03-10 02:00:00'),"
+        "(3, 'GCASH-3', 250, 250, 'gcash', 250, 0, '2026-03-10 03:00:00'),"
+        "(4, 'OLD-4', 80, 80, 'cash', 100, 20, '2026-03-08 03:00:00');"
+        "INSERT INTO cash_movements (movement_type, amount, reason, created_at) VALUES "
+        "('pay_in', 2000, 'float', '2026-03-10 00:30:00'), ('pay_out', 350.50, 'supplies', '2026-03-10 05:00:00');"
+        "INSERT INTO refund_requests (transaction_id, reference, refund_amount, reason, status, created_at) VALUES "
+        "(1, 'CASH-1', 1499.99, 'Damaged item', 'refunded', '2026-03-10 06:00:00'),"
+        "(3, 'GCASH-3', 250, 'Damaged item', 'refunded', '2026-03-10 06:00:00'),"
+        "(0, '', 40, 'Other', 'refunded', '2026-03-10 06:00:00'),"
+        "(4, 'OLD-4', 80, 'Other', 'refunded', '2026-03-10 07:00:00');"
+        "INSERT INTO exchange_requests (transaction_id, reference, exchange_value, reason, status, created_at) VALUES "
+        "(2, 'CASH-2', 16.80, 'Size', 'exchanged', '2026-03-10 08:00:00'),"
+        "(3, 'GCASH-3', 10, 'Size', 'exchanged', '2026-03-10 08:00:00'),"
+        "(NULL, '', 5, 'Size', 'exchanged', '2026-03-10 08:00:00');");
+  });
+  // Sales 1499.99 + 316.65; the refund of the older cash sale leaves the drawer on the day it was made.
+  EXPECT_EQ(ok("get_cash_period_totals", {{"start", "2026-03-10"}, {"end", "2026-03-10"}}).dump(),
+            R"({"cash_sales_total":1816.64,"cash_sales_count":2,"pay_in_total":2000.0,"pay_out_total":350.5,)"
+            R"("cash_refunds_total":1579.99,"exchange_cash_total":16.8,"expected_cash":1869.35})");
 }
 
 // Money and quantities of a size no shop records are refused before anything is written.

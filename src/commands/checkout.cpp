@@ -7,10 +7,12 @@ namespace korvane {
 namespace {
 
 const CommandSpec kRows[] = {
-  {"process_checkout", {required_arg("request")}, [](CommandContext& ctx, const Args& a) {
+  // `expectedTotal`: the total the screen showed; the sale is refused when the total due differs from it.
+  {"process_checkout", {required_arg("request"), optional_arg("expectedTotal")}, [](CommandContext& ctx, const Args& a) {
     auto request = a.required<CheckoutRequest>("request");
+    auto expected_total = a.optional<double>("expectedTotal");
     return with_db(ctx, [&](db::Connection& c) -> CommandAnswer {
-      const SaleDetail sale = run_checkout(c, request);
+      const SaleDetail sale = run_checkout(c, request, expected_total);
       auto text = std::make_shared<std::string>();
       text->reserve(16384);
       try {

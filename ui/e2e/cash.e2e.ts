@@ -69,6 +69,46 @@ describe("cash drawer", () => {
     ]);
   });
 
+  it("expects the float, pay-outs and cash refunds in the drawer, each shown on its own line", async () => {
+    s = await openSession();
+    const { page, harness } = s;
+    const radio = await createItem(harness, itemInput("Radio", 1499.99, { stock_qty: 10 }));
+    const snack = await createItem(harness, itemInput("Banana Cue", 12.25, { stock_qty: 10 }));
+    await harness.call("create_cash_movement", { input: { movement_type: "pay_in", amount: 2000, reason: "float", notes: null } });
+    await harness.call("create_cash_movement", { input: { movement_type: "pay_out", amount: 350.5, reason: "ice", notes: null } });
+    const sold = await harness.call<{ transaction: { id: number; reference: string } }>("process_checkout", {
+      request: { payment_method_code: "cash", amount_paid: 1500, lines: [{ item_id: radio.id, quantity: 1 }] },
+    });
+    await harness.call("process_checkout", {
+      request: { payment_method_code: "cash", amount_paid: 20, lines: [{ item_id: snack.id, quantity: 1 }] },
+    });
+    const card = await harness.call<{ transaction: { id: number; reference: string } }>("process_checkout", {
+      request: { payment_method_code: "gcash", payment_reference: "G-1", amount_paid: 12.25, lines: [{ item_id: snack.id, quantity: 1 }] },
+    });
+    for (const sale of [sold, card]) {
+      await harness.call("create_refund_request", {
+        input: { transaction_id: sale.transaction.id, reference: sale.transaction.reference, refund_amount: sale === sold ? 1499.99 : 12.25, reason: "Damaged item", notes: null },
+      });
+    }
+
+    await open(page, `${harness.url}/service-terminal/07-cash/02-count`, "Cash Count");
+    // 1499.99 + 12.25 taken, 1499.99 refunded (the GCash refund is not drawer cash), + 2000 - 350.50.
+    await expect.poll(() => figure(page, "Expected Cash").textContent()).toContain("PHP 1661.75");
+    const line = async (label: string) => (await figure(page, label).textContent())?.replace(label, "");
+    expect(await line("Cash sales (paid less change)")).toBe("+ PHP 1512.24");
+    expect(await line("Cash refunds")).toBe("- PHP 1499.99");
+    expect(await line("Exchange cash paid out")).toBe("- PHP 0.00");
+    expect(await line("Pay-ins")).toBe("+ PHP 2000.00");
+    expect(await line("Pay-outs")).toBe("- PHP 350.50");
+
+    await page.getByLabel("Cash counted total").fill("1661.75");
+    await expect.poll(() => figure(page, "Variance").textContent()).toContain("PHP 0.00");
+    await page.getByRole("button", { name: "Save Cash Count" }).click();
+    await page.getByText("Cash count saved.").waitFor();
+    const [count] = await harness.call<CashCount[]>("list_cash_counts", { limit: 1 });
+    expect([count.expected_amount, count.actual_amount, count.variance_amount]).toEqual([1661.75, 1661.75, 0]);
+  });
+
   it("totals the pay-ins and pay-outs of the period, beyond the 150 movements the list loads", async () => {
     s = await openSession();
     const { page, harness } = s;

@@ -55,6 +55,13 @@ beforeAll(async () => {
   items.rice = await createItem(bridge, itemInput("Rice", 37.35, { allows_decimal: true, unit: "kg" }));
   items.bun = await createItem(bridge, itemInput("Bun", 12.99));
   items.cake = await createItem(bridge, itemInput("Cake", 100));
+  items.coffee = await createItem(bridge, itemInput("Coffee", 90));
+  items.cookie = await createItem(bridge, itemInput("Cookie", 33.33));
+  items.plainTea = await createItem(bridge, itemInput("Tea", 33.33));
+  items.sweetBun = await createItem(bridge, itemInput("Sweet Bun", 19.99));
+  items.burger = await createItem(bridge, itemInput("Burger", 150));
+  items.candy = await createItem(bridge, itemInput("Candy", 12.125));
+  items.sandwich = await createItem(bridge, itemInput("Sandwich", 85));
   const option = (name: string, price_delta: number, sort_order: number) => ({
     id: null,
     name,
@@ -86,13 +93,14 @@ beforeAll(async () => {
       selection_type: "single",
       is_required: true,
       options: [option("Regular", 0, 0), option("Large", 20.5, 1)],
-      item_ids: [items.tea.id],
+      item_ids: [items.tea.id, items.coffee.id],
     }),
   });
   await bridge.call("save_catalog_modifier", {
     input: group("Extras", {
       max_select: 4,
       options: [option("Pearls", 10, 0), option("Less sugar", 0, 1), option("Cheese foam", 15.55, 2)],
+      item_ids: [items.tea.id, items.cake.id, items.burger.id],
     }),
   });
   for (const item of Object.values(items)) {
@@ -163,7 +171,11 @@ async function sellAndCompare(cart: Line[]) {
   await expect(bridge.call("process_checkout", { request: request(priced.total - 0.01) })).rejects.toThrow(
     /^Amount paid \(.* \) is less than total due \(.*\)\.$/,
   );
-  const sale = await bridge.call<SaleDetail>("process_checkout", { request: request(Number(amountCovering(priced.total))) });
+  // The total the screen shows travels as the expected total, which the back end agrees with.
+  const sale = await bridge.call<SaleDetail>("process_checkout", {
+    request: request(Number(amountCovering(priced.total))),
+    expectedTotal: priced.total,
+  });
   const t = sale.transaction;
   const stored = [t.subtotal, t.discount_total, t.tax_total, t.fee_total, t.total];
   const module = [priced.subtotal, priced.discount_total, priced.tax_total, priced.fee_total, priced.total];
@@ -196,6 +208,33 @@ const CARTS: Line[][] = [
   [
     ["bun", 1],
     ["bun", 2],
+  ],
+  // A held order: Coffee (Large) x 2 and a Cookie.
+  [
+    ["coffee", 2, { Large: 1 }],
+    ["cookie", 1],
+  ],
+  // A kiosk order: Milk Tea Large with 2 Pearls x 3, Burger with two add-ons x 2, Candy x 3, Sandwich.
+  [
+    ["tea", 3, { Large: 1, Pearls: 2 }],
+    ["burger", 2, { Pearls: 1, "Cheese foam": 1 }],
+    ["candy", 3],
+    ["sandwich", 1],
+  ],
+  // Under a cart discount of 100 these are fully discounted, in any order of the lines.
+  [["sweetBun", 1]],
+  [
+    ["plainTea", 1],
+    ["sweetBun", 1],
+  ],
+  [
+    ["plainTea", 1],
+    ["sweetBun", 1],
+    ["plainTea", 1],
+  ],
+  [
+    ["sweetBun", 1],
+    ["plainTea", 1],
   ],
 ];
 
@@ -237,6 +276,27 @@ const SCENARIOS: Array<[string, () => [CatalogDiscountInput[], CatalogChargeInpu
   ],
 ];
 
+SCENARIOS.push(
+  [
+    "the kiosk order's rules: an item discount, a cart discount from 500, VAT, a fee and an item tax",
+    () => [
+      [
+        discount("Burger promo", { scope: "item", target_item_id: items.burger.id, value: 7.5 }),
+        discount("Big order", { value: 5, min_purchase: 500 }),
+      ],
+      [
+        charge("VAT", { rate_percent: 12 }),
+        charge("Service", { charge_type: "fee", fixed_amount: 15, sort_order: 1 }),
+        charge("Candy tax", { scope: "item", target_item_id: items.candy.id, rate_percent: 0.5, sort_order: 2 }),
+      ],
+    ],
+  ],
+  [
+    "a fixed cart discount of 100 and a fixed overall fee of 15",
+    () => [[discount("Hundred off", { discount_type: "fixed", value: 100 })], [charge("Service", { charge_type: "fee", fixed_amount: 15 })]],
+  ],
+);
+
 describe("the pricing module prices a cart exactly as the sale stores it", () => {
   for (const [name, rules] of SCENARIOS) {
     it(name, async () => {
@@ -247,11 +307,41 @@ describe("the pricing module prices a cart exactly as the sale stores it", () =>
   }
 });
 
-describe("the kiosk card price is what one unit of the item sells for with its own charges", () => {
-  it("for each item, with item taxes and fees, one switched off and one for an item not sold here", async () => {
+describe("a fully discounted cart charges nothing, in the module and in the sale", () => {
+  it("Tea + Bun, Bun alone and Tea + Bun + Tea under a cart discount of 100 and a fee of 15", async () => {
     await useRules(
-      [],
+      [discount("Hundred off", { discount_type: "fixed", value: 100 })],
+      [charge("Service", { charge_type: "fee", fixed_amount: 15 })],
+    );
+    const discounts = await bridge.call<CatalogDiscount[]>("list_catalog_discounts", { includeInactive: false });
+    const charges = await bridge.call<CatalogCharge[]>("list_catalog_charges", { includeInactive: false });
+    for (const cart of [["plainTea", "sweetBun"], ["sweetBun"], ["plainTea", "sweetBun", "plainTea"]]) {
+      const lines = cart.map((key) => ({ item_id: items[key].id, quantity: 1, unit_price: items[key].price }));
+      expect(priceCart(lines, discounts, charges).total).toBe(0);
+      const sale = await bridge.call<SaleDetail>("process_checkout", {
+        request: {
+          payment_method_code: "cash",
+          amount_paid: 0,
+          lines: cart.map((key) => ({ item_id: items[key].id, quantity: 1, modifiers_json: null })),
+        },
+        expectedTotal: 0,
+      });
+      expect([sale.transaction.total, sale.transaction.fee_total]).toEqual([0, 0]);
+    }
+  });
+});
+
+describe("the kiosk card price is what one unit of the item sells for with its own rules", () => {
+  it("for each item, with item discounts, taxes and fees, one switched off and one for an item not sold here", async () => {
+    await useRules(
       [
+        discount("Sandwich promo", { scope: "item", target_item_id: items.sandwich.id, discount_type: "fixed", value: 10 }),
+        discount("Candy promo", { scope: "item", target_item_id: items.candy.id, value: 10 }),
+        discount("Old promo", { scope: "item", target_item_id: items.bun.id, value: 50, is_active: false }),
+      ],
+      [
+        charge("Candy tax", { scope: "item", target_item_id: items.candy.id, rate_percent: 0.5 }),
+        charge("VAT", { rate_percent: 12, is_active: false }),
         charge("Rice levy", { scope: "item", target_item_id: items.rice.id, charge_type: "fee", rate_percent: 3, fixed_amount: 0.5 }),
         charge("Bun VAT", { scope: "item", target_item_id: items.bun.id, rate_percent: 12 }),
         charge("Cake tax", { scope: "item", target_item_id: items.cake.id, rate_percent: 7.5 }),
@@ -260,13 +350,14 @@ describe("the kiosk card price is what one unit of the item sells for with its o
         charge("Tea cup", { scope: "item", target_item_id: items.tea.id, charge_type: "fee", fixed_amount: 5 }),
       ],
     );
-    // What the kiosk reads: the active charges.
+    // What the kiosk reads: the active charges and discounts.
     const charges = await bridge.call<CatalogCharge[]>("list_catalog_charges", { includeInactive: false });
+    const discounts = await bridge.call<CatalogDiscount[]>("list_catalog_discounts", { includeInactive: false });
     const shown: string[] = [];
     const sold: string[] = [];
     // The tea cannot be sold alone (its size is required); its charge is one for another item.
-    for (const item of [items.rice, items.bun, items.cake]) {
-      const card = kioskPrice(item.id, item.price, charges);
+    for (const item of [items.rice, items.bun, items.cake, items.sandwich, items.candy]) {
+      const card = kioskPrice(item.id, item.price, charges, discounts);
       const sale = await bridge.call<SaleDetail>("process_checkout", {
         request: {
           payment_method_code: "cash",
@@ -283,6 +374,7 @@ describe("the kiosk card price is what one unit of the item sells for with its o
       expect(sale.transaction.change_amount).toBe(0);
     }
     expect(shown).toEqual(sold);
-    expect(shown).toEqual(["Rice 3897", "Bun 1455", "Cake 10975"]);
+    // Candy: 12.125 - 10 % = 10.9125, + 0.5 % = 10.9670625.
+    expect(shown).toEqual(["Rice 3897", "Bun 1455", "Cake 10975", "Sandwich 7500", "Candy 1097"]);
   });
 });

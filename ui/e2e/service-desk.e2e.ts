@@ -327,9 +327,14 @@ describe("refunds and exchanges", () => {
     ]);
     expect(harness.calls.filter((c) => c.cmd === "create_refund_request")).toHaveLength(1);
 
-    // The refunded sale moves to the refunded table; the remaining sale is chosen.
+    // The refunded sale moves to the refunded table; nothing is chosen, so no second press can refund the next
+    // sale, until the cashier picks one.
     await page.getByRole("cell", { name: /lid broken/ }).waitFor();
     expect(await page.getByRole("cell", { name: sale.transaction.reference, exact: true }).count()).toBe(1);
+    await page.getByText("Select a sale on the left to finish a refund.").waitFor();
+    expect(await page.getByRole("button", { name: "Complete Refund" }).count()).toBe(0);
+    expect(await page.getByTestId("receipt-view").count()).toBe(0);
+    await page.getByRole("cell", { name: other.transaction.reference }).click();
     await page.getByTestId("receipt-view").getByText("Soda").waitFor();
 
     // A refund above the total is refused.

@@ -182,15 +182,18 @@ void register_lan_routes(Routes& svr, std::shared_ptr<SharedState> state, PinThr
     });
   });
 
-  // The active taxes and fees.
+  // The active taxes and fees, and beside them the active discounts, so that the kiosk's estimate is the
+  // sale's own pricing.
   svr.Get("/api/kiosk/charges", [state](const Request& req, Response& res) {
     reading_database(req, res, [&] {
-      json charges = state->with_db([](db::Connection& c) {
-        json out = json::array();
-        for (const auto& ch : list_charges(c, false)) out.push_back(charge_to_value(ch));
-        return out;
+      json answer = state->with_db([](db::Connection& c) {
+        json charges = json::array();
+        for (const auto& ch : list_charges(c, false)) charges.push_back(charge_to_value(ch));
+        json discounts = json::array();
+        for (const auto& d : list_discounts(c, false)) discounts.push_back(discount_to_value(d));
+        return json{{"charges", std::move(charges)}, {"discounts", std::move(discounts)}};
       });
-      send(res, json_answer(json{{"charges", charges}}));
+      send(res, json_answer(answer));
     });
   });
 

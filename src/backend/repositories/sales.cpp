@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "lib/json_fields.hpp"
+#include "lib/numbers.hpp"
 
 namespace korvane {
 
@@ -253,13 +254,6 @@ SalesTransactionLine read_sale_line_row(const db::Statement& s) {
   l.modifiers_json = s.get_opt_text(11);
   l.line_total = s.get_double(12);
   return l;
-}
-
-std::int64_t centavos_of(double amount) {
-  if (!std::isfinite(amount)) return 0;
-  const double millionths = std::round(std::fabs(amount) * 1e6);
-  const auto centavos = static_cast<std::int64_t>(std::floor((millionths + 5000.0) / 10000.0));
-  return amount < 0 ? -centavos : centavos;
 }
 
 SaleDetail insert_sale(db::Connection& conn, const NewSale& sale) {

@@ -87,10 +87,6 @@ const RecordSpec<SalesTransactionLine>& record_spec<SalesTransactionLine>();
 template <>
 const RecordSpec<SaleDetail>& record_spec<SaleDetail>();
 
-// An amount in whole centavos: half a centavo or more goes away from zero as the amount reads in decimals
-// (395.665 gives 39567 although it is held just below), after dropping binary noise below a millionth of a
-// peso. The screens round every shown total, filled amount and change by the same rule.
-std::int64_t centavos_of(double amount);
 
 // Writes the sale and its lines inside the caller's transaction and answers the stored sale. The change is
 // what the amount paid exceeds the total by, both to the centavo: paying the total as shown leaves none.

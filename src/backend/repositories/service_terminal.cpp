@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "backend/repositories/pictures.hpp"
+#include "lib/numbers.hpp"
 #include "lib/records.hpp"
 #include "lib/text.hpp"
 
@@ -87,7 +88,10 @@ KORVANE_RECORD(CashCount, field("id", &CashCount::id), field("expected_amount", 
 KORVANE_RECORD(CashPeriodTotals, field("cash_sales_total", &CashPeriodTotals::cash_sales_total),
                field("cash_sales_count", &CashPeriodTotals::cash_sales_count),
                field("pay_in_total", &CashPeriodTotals::pay_in_total),
-               field("pay_out_total", &CashPeriodTotals::pay_out_total))
+               field("pay_out_total", &CashPeriodTotals::pay_out_total),
+               field("cash_refunds_total", &CashPeriodTotals::cash_refunds_total),
+               field("exchange_cash_total", &CashPeriodTotals::exchange_cash_total),
+               field("expected_cash", &CashPeriodTotals::expected_cash))
 
 namespace {
 
@@ -480,11 +484,6 @@ std::optional<std::string> day_bound(const std::optional<std::string>& key) {
   return k;
 }
 
-// Whole centavos of an amount, a half centavo away from zero.
-std::int64_t centavos_of(double amount) {
-  return std::isfinite(amount) ? static_cast<std::int64_t>(std::llround(amount * 100.0)) : 0;
-}
-
 double pesos_of(std::int64_t centavos) { return static_cast<double>(centavos) / 100.0; }
 
 // The stamp's Manila day (the stored stamps are UTC; a stamp with its own zone is read in it).
@@ -498,21 +497,40 @@ CashPeriodTotals cash_period_totals(db::Connection& conn, const std::optional<st
   const auto from = day_bound(start);
   const auto to = day_bound(end);
   CashPeriodTotals out;
-  std::int64_t cash = 0;
-  auto sales = conn.prepare("SELECT total FROM sales_transactions WHERE lower(payment_method_code) = 'cash' AND " KORVANE_MANILA_DAY_IN_RANGE);
-  sales.bind(1, from).bind(2, to);
-  while (sales.step()) {
-    cash += centavos_of(sales.get_double(0));
-    ++out.cash_sales_count;
-  }
-  std::int64_t pay_in = 0;
-  std::int64_t pay_out = 0;
-  auto movements = conn.prepare("SELECT movement_type = 'pay_in', amount FROM cash_movements WHERE " KORVANE_MANILA_DAY_IN_RANGE);
-  movements.bind(1, from).bind(2, to);
-  while (movements.step()) (movements.get_int(0) != 0 ? pay_in : pay_out) += centavos_of(movements.get_double(1));
-  out.cash_sales_total = pesos_of(cash);
+  // Each amount in whole centavos; summed per part, so every part and the expected cash are exact.
+  const auto sum = [&](const char* sql, std::int64_t* count = nullptr) {
+    auto rows = conn.prepare(sql);
+    rows.bind(1, from).bind(2, to);
+    std::int64_t centavos = 0;
+    while (rows.step()) {
+      centavos += centavos_of(rows.get_double(0)) - centavos_of(rows.get_double(1));
+      if (count) ++*count;
+    }
+    return centavos;
+  };
+  // The cash a sale put in the drawer: what was handed over less the change given back.
+  const std::int64_t sales = sum(
+      "SELECT amount_paid, change_amount FROM sales_transactions WHERE lower(payment_method_code) = 'cash' AND "
+      KORVANE_MANILA_DAY_IN_RANGE,
+      &out.cash_sales_count);
+  // A refund or an exchange goes back the way its sale was paid: those of cash sales leave the drawer, on the
+  // day they were made.
+  const std::int64_t refunds = sum(
+      "SELECT refund_amount, 0 FROM refund_requests WHERE status = 'refunded' AND transaction_id IN "
+      "(SELECT id FROM sales_transactions WHERE lower(payment_method_code) = 'cash') AND " KORVANE_MANILA_DAY_IN_RANGE);
+  const std::int64_t exchanges = sum(
+      "SELECT exchange_value, 0 FROM exchange_requests WHERE status = 'exchanged' AND transaction_id IN "
+      "(SELECT id FROM sales_transactions WHERE lower(payment_method_code) = 'cash') AND " KORVANE_MANILA_DAY_IN_RANGE);
+  const std::int64_t pay_in =
+      sum("SELECT amount, 0 FROM cash_movements WHERE movement_type = 'pay_in' AND " KORVANE_MANILA_DAY_IN_RANGE);
+  const std::int64_t pay_out =
+      sum("SELECT amount, 0 FROM cash_movements WHERE movement_type <> 'pay_in' AND " KORVANE_MANILA_DAY_IN_RANGE);
+  out.cash_sales_total = pesos_of(sales);
+  out.cash_refunds_total = pesos_of(refunds);
+  out.exchange_cash_total = pesos_of(exchanges);
   out.pay_in_total = pesos_of(pay_in);
   out.pay_out_total = pesos_of(pay_out);
+  out.expected_cash = pesos_of(sales - refunds - exchanges + pay_in - pay_out);
   return out;
 }
 

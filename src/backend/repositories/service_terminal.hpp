@@ -214,10 +214,14 @@ std::vector<CashCount> list_cash_count_rows(db::Connection& conn, std::int64_t l
 
 // The drawer figures of a range of Manila calendar days (UTC+8), summed over every row of the range.
 struct CashPeriodTotals {
-  double cash_sales_total = 0;  // the totals of the sales paid in cash ("cash" in any letter case)
+  double cash_sales_total = 0;  // cash taken for the sales paid in cash ("cash" in any letter case): paid less change
   std::int64_t cash_sales_count = 0;
   double pay_in_total = 0;   // movements of type pay_in
   double pay_out_total = 0;  // every other movement
+  double cash_refunds_total = 0;   // refunds of sales paid in cash, by the day of the refund
+  double exchange_cash_total = 0;  // exchange values of sales paid in cash, by the day of the exchange
+  // What the drawer should hold: cash sales - cash refunds - exchange cash + pay-ins - pay-outs.
+  double expected_cash = 0;
 };
 
 // `start` and `end` are "YYYY-MM-DD" day keys, both ends included; none (or empty text) leaves that

@@ -101,7 +101,7 @@ std::optional<std::string> sale_breakdown_text(const std::vector<CatalogCharge>&
   }
 }
 
-SaleDetail run_checkout(db::Connection& conn, const CheckoutRequest& request) {
+SaleDetail run_checkout(db::Connection& conn, const CheckoutRequest& request, std::optional<double> expected_total) {
   if (request.lines.empty()) throw CommandError("Cart is empty.");
   const std::string code = normalize_method_code(request.payment_method_code);
   if (code.empty()) throw CommandError("Payment method is required.");
@@ -155,10 +155,16 @@ SaleDetail run_checkout(db::Connection& conn, const CheckoutRequest& request) {
   if (!within_amount_limit(request.amount_paid)) {
     throw CommandError(std::string("Amount paid must be less than ") + kAmountLimitText + ".");
   }
+  // A screen that priced the cart earlier (a held order, a catalog read before the owner's change) may show
+  // another total than the one due now: the sale waits until the cashier has seen the new one.
+  if (expected_total && centavos_of(*expected_total) != centavos_of(totals.total)) {
+    throw CommandError("Prices changed since the cart was priced: the total due is now " + money_text(totals.total) +
+                       ", not " + money_text(*expected_total) + ". Check the cart and take the payment again.");
+  }
   // Compared as the counter shows them, to the centavo: the shown total pays a total with a fraction of a centavo.
   if (centavos_of(totals.total) > centavos_of(request.amount_paid)) {
-    throw CommandError("Amount paid (" + format_number(request.amount_paid) + " ) is less than total due (" +
-                       format_number(totals.total) + ").");
+    throw CommandError("Amount paid (" + money_text(request.amount_paid) + " ) is less than total due (" +
+                       money_text(totals.total) + ").");
   }
 
   const std::string note = "sale via " + method->display_name;

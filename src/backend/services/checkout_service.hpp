@@ -44,8 +44,10 @@ std::optional<std::string> sale_breakdown_text(const std::vector<CatalogCharge>&
 
 // ---- the checkout and the sales history ----
 
-// Rings up a sale in one immediate transaction and answers it as stored.
-SaleDetail run_checkout(db::Connection& conn, const CheckoutRequest& request);
+// Rings up a sale in one immediate transaction and answers it as stored. With an expected total (the total
+// the screen showed), a sale whose total due differs from it by a centavo or more is refused and not stored.
+SaleDetail run_checkout(db::Connection& conn, const CheckoutRequest& request,
+                        std::optional<double> expected_total = std::nullopt);
 
 // Kiosk hand-off, inside the checkout's transaction: files the sale's receipt for the session (the
 // serving of the kiosk order is mark_kiosk_order_served of the kiosk orders).

@@ -182,7 +182,14 @@ std::vector<Row> with_scope(const std::vector<Row>& rows, const char* scope) {
   return out;
 }
 
-double net_amount(const PricedCartLine& l) { return not_below_zero(l.line_subtotal - l.discount_total); }
+// What is left of a line after its discounts. A leftover below a millionth of a peso is the binary noise of
+// the discount arithmetic (19.99 - 19.989999999999995), not money: it counts as nothing left, so a fully
+// discounted line prices the same whatever order its discounts were worked out in.
+constexpr double kNothingLeft = 1e-6;
+double net_amount(const PricedCartLine& l) {
+  const double net = l.line_subtotal - l.discount_total;
+  return net < kNothingLeft ? 0.0 : net;
+}
 
 // Shares `amount` out over the lines by their net amounts (`base` is their sum); the last line takes
 // what is left. `cap` limits a share to the line's net amount.
@@ -273,7 +280,7 @@ CartTotals price_cart(std::vector<PricedCartLine>& lines, const std::vector<Cata
   }
 
   for (auto& line : lines) {
-    line.line_total = not_below_zero(line.line_subtotal - line.discount_total + line.tax_total + line.fee_total);
+    line.line_total = not_below_zero(net_amount(line) + line.tax_total + line.fee_total);
     totals.discount_total += line.discount_total;
     totals.tax_total += line.tax_total;
     totals.fee_total += line.fee_total;

@@ -53,6 +53,8 @@ describe("command wrappers", () => {
     ],
     ["listCheckoutCatalog", [undefined, { ids: [3, 4] }], "list_checkout_catalog", { ids: [3, 4] }],
     ["getLocalIp", [], "get_local_ip", {}],
+    ["processCheckout", [{ lines: [] }], "process_checkout", { request: { lines: [] } }],
+    ["processCheckout", [{ lines: [] }, 316.65], "process_checkout", { request: { lines: [] }, expectedTotal: 316.65 }],
     ["getCashPeriodTotals", ["2026-01-07", ""], "get_cash_period_totals", { start: "2026-01-07", end: null }],
     ["listSystemBackups", [], "list_system_backups", {}],
     ["verifyPin", [" 1234"], "verify_pin", { pin: " 1234" }],

@@ -108,8 +108,12 @@ export const saveReceiptSettings = (input: T.ReceiptSettingsInput) =>
   callCommand<T.ReceiptSettings>("save_receipt_settings", { input });
 
 // ---- checkout and sales ----
-export const processCheckout = (request: T.CheckoutRequest) =>
-  callCommand<T.SaleDetail>("process_checkout", { request });
+/**
+ * Rings up the sale. `expectedTotal` is the total the screen showed: the back end refuses the sale, storing
+ * nothing, when the total due differs from it (a price changed since the cart was priced).
+ */
+export const processCheckout = (request: T.CheckoutRequest, expectedTotal?: number) =>
+  callCommand<T.SaleDetail>("process_checkout", { request, expectedTotal });
 /**
  * The newest sales; with a search (the beginning of a reference) or created_at bounds (UTC texts, from
  * inclusive, before exclusive) the back end looks through every sale, whatever its age.

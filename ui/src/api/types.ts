@@ -535,10 +535,17 @@ export type CashCountInput = Record<string, unknown>;
 
 /** The drawer figures of a range of Manila days, summed by the back end over every sale and movement of it. */
 export interface CashPeriodTotals {
+  /** Cash taken for the sales paid in cash: paid less change. */
   cash_sales_total: number;
   cash_sales_count: number;
   pay_in_total: number;
   pay_out_total: number;
+  /** Refunds of sales paid in cash. */
+  cash_refunds_total: number;
+  /** Exchange values of sales paid in cash. */
+  exchange_cash_total: number;
+  /** Sales - refunds - exchanges + pay-ins - pay-outs. */
+  expected_cash: number;
 }
 
 // ---- kiosk ----

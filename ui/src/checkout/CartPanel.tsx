@@ -9,9 +9,12 @@ import { settleLineQuantity } from "./checkoutLogic";
 
 export function CartPanel({
   lines,
+  lineAmounts,
   onChange,
 }: {
   lines: CartLine[];
+  /** Each line's amount as the sale charges it (its item discounts and charges in), by position. */
+  lineAmounts?: readonly number[];
   onChange: (change: (lines: CartLine[]) => CartLine[]) => void;
 }) {
   const setQuantity = (id: string, quantity: number) =>
@@ -27,10 +30,11 @@ export function CartPanel({
         <p className="py-4 text-center text-sm text-muted-foreground">The cart is empty.</p>
       ) : (
         <ul aria-label="Cart lines" className="divide-y">
-          {lines.map((line) => (
+          {lines.map((line, index) => (
             <CartLineRow
               key={line.id}
               line={line}
+              amount={lineAmounts?.[index] ?? line.quantity * line.unitPrice}
               onQuantity={(q) => setQuantity(line.id, q)}
               onRemove={() => onChange((all) => all.filter((l) => l.id !== line.id))}
             />
@@ -43,10 +47,12 @@ export function CartPanel({
 
 function CartLineRow({
   line,
+  amount,
   onQuantity,
   onRemove,
 }: {
   line: CartLine;
+  amount: number;
   onQuantity: (quantity: number) => void;
   onRemove: () => void;
 }) {
@@ -63,7 +69,9 @@ function CartLineRow({
       <div className="min-w-0 flex-1 space-y-1">
         <div className="flex items-start justify-between gap-2">
           <span className="min-w-0 font-medium break-words">{name}</span>
-          <span className="shrink-0 font-semibold tabular-nums">{formatMoney(line.quantity * line.unitPrice)}</span>
+          <span className="shrink-0 font-semibold tabular-nums" data-testid="cart-line-amount">
+            {formatMoney(amount)}
+          </span>
         </div>
         {options.length > 0 ? <p className="text-xs break-words text-muted-foreground">{options.join(", ")}</p> : null}
         {line.notes ? <p className="text-xs break-words text-muted-foreground italic">Note: {line.notes}</p> : null}

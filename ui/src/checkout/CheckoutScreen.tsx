@@ -7,6 +7,7 @@ import { toast } from "sonner";
 import {
   createHeldOrderDraft,
   deleteHeldOrderDraft,
+  errorText,
   getHeldOrderDraft,
   getKioskOrder,
   getReceiptSettings,
@@ -15,7 +16,7 @@ import {
   listEnabledPaymentMethods,
   processCheckout,
 } from "../api";
-import type { CatalogModifier, HeldOrderDraftInput, InventoryItem, KioskOrder, SaleDetail } from "../api/types";
+import type { CatalogModifier, HeldOrderDraft, HeldOrderDraftInput, InventoryItem, KioskOrder, SaleDetail } from "../api/types";
 import { receiptSettingsFrom, DEFAULT_RECEIPT_SETTINGS, type ReceiptSettingsValues } from "../receipts";
 import {
   amountCovering,
@@ -32,8 +33,8 @@ import {
 import { useZodForm } from "../shared/form";
 import { useGuardedMutation } from "../shared/mutation";
 import { commandKey, useFailureToast } from "../shared/query";
-import { twoDecimals } from "../shared/format";
-import { priceCart } from "../shared/pricing";
+import { formatMoney, twoDecimals } from "../shared/format";
+import { itemLevelLineTotals, priceCart } from "../shared/pricing";
 import { useRowPress } from "../shared/rowPress";
 import type { ScreenProps } from "../shared/screens";
 import { PageHeader } from "../shared/ui/table";
@@ -56,6 +57,9 @@ import { CheckoutFooter, PaymentFields, type PaymentProps } from "./PaymentPanel
 import { Card } from "../shared/ui/primitives";
 import { SaleReceiptDialog } from "./SaleReceiptDialog";
 import { useHandover } from "./useHandover";
+import { PriceChangeNotice } from "./PriceChangeNotice";
+import { addonLookupFailedText, priceChangeOf, withPricesOf, type PriceChange } from "./checkoutLogic";
+import { useCurrentPrices, type CurrentCart } from "./useCurrentPrices";
 
 // What the sale needs beside the catalog (which CatalogPanel pages on its own): the payment methods, receipt
 // settings, discounts and charges, read together at start-up.
@@ -99,12 +103,17 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
   const [receiptOpen, setReceiptOpen] = useState(false);
   const [holdOpen, setHoldOpen] = useState(false);
   const [dialog, setDialog] = useState<ItemDialogState | null>(null);
+  const [priceChange, setPriceChange] = useState<PriceChange | null>(null);
 
   const pricing = useMemo(
     () => priceCart(pricingLines(lines), data?.discounts ?? [], data?.charges ?? []),
     [lines, data],
   );
   const total = pricing.total;
+  const lineAmounts = useMemo(
+    () => itemLevelLineTotals(pricingLines(lines), data?.discounts ?? [], data?.charges ?? []),
+    [lines, data],
+  );
 
   // ---- the payment form, checked against the sale as shown ----
   const schema = useMemo(() => paymentSchema({ total, methods }), [total, methods]);
@@ -146,24 +155,37 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
       if (next.length === 0 && current.length > 0) {
         setKioskOrder(null);
         setHeldOrderId(null);
+        setPriceChange(null);
         setPayment("session", "");
       }
     },
     [setPayment],
   );
 
-  // A new sale starts from the catalog's current prices, discounts and charges.
+  // The cart priced from the items, options, discounts and charges as they are now.
+  const currentPrices = useCurrentPrices({ queryKey: START_UP_KEY, queryFn: loadStartUp });
+  /** Prices the cart's lines afresh (their quantities as they are by then); answers the new total. */
+  const reprice = useCallback(async (): Promise<number> => {
+    const fresh = await currentPrices(linesRef.current);
+    const next = withPricesOf(linesRef.current, fresh.lines);
+    linesRef.current = next;
+    setLines(next);
+    return fresh.pricing.total;
+  }, [currentPrices]);
+
+  // A new sale starts from the catalog's current prices, discounts and charges: the cards may have been read
+  // before the owner changed a price, so the first line is priced again from the item as it is now.
   const queryClient = useQueryClient();
-  const refetchStartUp = startUp.refetch;
   const appendLine = useCallback(
     (line: CartLine) => {
-      if (linesRef.current.length === 0) {
-        void refetchStartUp();
-        void queryClient.invalidateQueries({ queryKey: CATALOG_KEY });
-      }
+      const first = linesRef.current.length === 0;
       changeLines((current) => [...current, line]);
+      if (first) {
+        void queryClient.invalidateQueries({ queryKey: CATALOG_KEY });
+        reprice().catch((error: unknown) => toast.error(errorText(error)));
+      }
     },
-    [changeLines, refetchStartUp, queryClient],
+    [changeLines, reprice, queryClient],
   );
 
   // ---- the item dialog and the quick add ----
@@ -171,11 +193,13 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
   // One press adds one line, also when the add-on lookup is slow; an item with add-ons opens its dialog.
   const quickAdd = (item: InventoryItem) =>
     pressAdd(item.id, async () => {
-      let groups: CatalogModifier[] = [];
+      let groups: CatalogModifier[];
       try {
         groups = await queryClient.fetchQuery(itemModifiersQuery(item.id));
       } catch {
-        groups = [];
+        // Its required add-ons are unknown: a line without them would be refused at the sale.
+        toast.error(addonLookupFailedText(item.name));
+        return;
       }
       if (groups.length > 0) setDialog({ item, groups });
       else appendLine(makeCartLine(item));
@@ -210,12 +234,28 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
     setLines([]);
     setKioskOrder(null);
     setHeldOrderId(null);
+    setPriceChange(null);
     form.reset({ methodCode: form.getValues("methodCode"), amount: "0", reference: "", session: "" });
   };
 
   const checkout = useGuardedMutation({
-    mutationFn: (vars: { request: Parameters<typeof processCheckout>[0]; heldOrderId: number | null; queue: string | null }) =>
-      processCheckout(vars.request),
+    mutationFn: (vars: {
+      request: Parameters<typeof processCheckout>[0];
+      expectedTotal: number;
+      heldOrderId: number | null;
+      queue: string | null;
+    }) => processCheckout(vars.request, vars.expectedTotal),
+    // The cart stays; it is priced again, so that a total changed since it was shown is what the screen shows.
+    onError: (error, vars) => {
+      toast.error(errorText(error));
+      reprice().then(
+        (now) => {
+          const change = priceChangeOf(vars.expectedTotal, now, "cart");
+          if (change) setPriceChange(change);
+        },
+        (failure: unknown) => toast.error(errorText(failure)),
+      );
+    },
     onSuccess: async (sale, vars) => {
       if (vars.heldOrderId !== null) {
         try {
@@ -244,6 +284,8 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
     void form.handleSubmit((payment) =>
       checkout.run({
         request: checkoutRequestOf(payment, sold, kiosk?.id ?? null),
+        // The total the cashier saw: the sale is refused when the back end's differs from it.
+        expectedTotal: total,
         heldOrderId: held,
         queue: kiosk?.queueNumber ?? null,
       }),
@@ -294,22 +336,25 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
   const kioskHandover = handover.kiosk;
   useHandover(
     ready && kioskHandover ? kioskHandover.token : null,
-    // The order with the sellable items its lines name, as the catalog has them now.
+    // The order with its lines priced from the items and options as the catalog has them now.
     async () => {
       const order = await getKioskOrder(kioskHandover!.orderId);
-      return { order, items: order ? await checkoutItemsOfOrder(order.order_json) : [] };
+      if (!order) return { order, cart: null };
+      const cart = cartLinesFromKioskOrder(order.order_json, await checkoutItemsOfOrder(order.order_json));
+      return { order, cart: cart.length > 0 ? await currentPrices(cart) : null };
     },
-    ({ order, items }: { order: KioskOrder | null; items: InventoryItem[] }) => {
+    ({ order, cart }: { order: KioskOrder | null; cart: CurrentCart | null }) => {
       if (!order) throw new Error("Kiosk order not found.");
       if (order.status === "served" || order.status === "cancelled") throw new Error("That kiosk order is already closed.");
-      const cart = cartLinesFromKioskOrder(order.order_json, items);
-      if (cart.length === 0) throw new Error("This kiosk order has no valid lines.");
-      setLines(cart);
+      if (!cart) throw new Error("This kiosk order has no valid lines.");
+      linesRef.current = cart.lines;
+      setLines(cart.lines);
       setKioskOrder({ id: order.id, queueNumber: order.queue_number });
       setHeldOrderId(null);
+      setPriceChange(null);
       setPayment("session", order.session_id);
       // The amount starts at the total the screen shows for these lines, discounts and charges included.
-      setPayment("amount", amountCovering(priceCart(pricingLines(cart), data?.discounts ?? [], data?.charges ?? []).total));
+      setPayment("amount", amountCovering(cart.pricing.total));
       toast.success(`Loaded queue ${order.queue_number} into checkout.`);
     },
     dropAddress,
@@ -318,15 +363,25 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
   const heldHandover = handover.heldOrderId;
   useHandover(
     ready && heldHandover !== null ? String(heldHandover) : null,
-    () => getHeldOrderDraft(heldHandover!),
-    (draft) => {
+    // The draft with its lines priced from the items and options as they are now, not as they were held.
+    async () => {
+      const draft = await getHeldOrderDraft(heldHandover!);
+      const lines = draft ? cartLinesFromHeldOrder(draft) : [];
+      return { draft, cart: lines.length > 0 ? await currentPrices(lines) : null };
+    },
+    ({ draft, cart }: { draft: HeldOrderDraft | null; cart: CurrentCart | null }) => {
       if (!draft) throw new Error("Held order not found.");
-      if (draft.lines.length === 0) throw new Error("This held order does not have any lines.");
-      setLines(cartLinesFromHeldOrder(draft));
+      if (!cart) throw new Error("This held order does not have any lines.");
+      linesRef.current = cart.lines;
+      setLines(cart.lines);
       setKioskOrder(null);
       setHeldOrderId(draft.id);
+      // A held order whose prices changed says so, with the total it was held at and the one due now.
+      const change = priceChangeOf(draft.total, cart.pricing.total, "held");
+      setPriceChange(change);
+      if (change) toast.warning(`Prices changed since ${draft.name} was held: the total is now ${formatMoney(change.now)}.`);
       setPayment("methodCode", draft.payment_method_code || "cash");
-      setPayment("amount", twoDecimals(Math.max(draft.amount_paid, draft.total)));
+      setPayment("amount", twoDecimals(Math.max(draft.amount_paid, cart.pricing.total)));
       setPayment("reference", draft.payment_reference ?? "");
       setPayment("session", draft.kiosk_session_id ?? "");
       toast.success(`Loaded ${draft.name} into checkout.`);
@@ -373,7 +428,8 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
         />
         <Card className="flex flex-col overflow-hidden lg:min-h-0">
           <div className="space-y-4 p-4 lg:min-h-0 lg:flex-1 lg:overflow-y-auto">
-            <CartPanel lines={lines} onChange={changeLines} />
+            <PriceChangeNotice change={priceChange} />
+            <CartPanel lines={lines} lineAmounts={lineAmounts} onChange={changeLines} />
             <PaymentFields {...paymentProps} />
           </div>
           <CheckoutFooter {...paymentProps} />

@@ -1,6 +1,7 @@
 // The item detail dialog: pictures, price, quantity, notes and the item's variant and add-on groups.
 import { Fragment, useState } from "react";
 import { useQuery } from "@tanstack/react-query";
+import { toast } from "sonner";
 import { ChevronLeft, ChevronRight, Minus, Plus } from "lucide-react";
 import { listItemModifiers } from "../api";
 import type { CatalogModifier, CatalogModifierOption, InventoryItem } from "../api/types";
@@ -20,7 +21,7 @@ import { commandKey } from "../shared/query";
 import { cn } from "../shared/ui/cn";
 import { Modal } from "../shared/ui/Modal";
 import { Badge, Button, Input, Label } from "../shared/ui/primitives";
-import { settleDialogQuantity } from "./checkoutLogic";
+import { addonLookupFailedText, settleDialogQuantity } from "./checkoutLogic";
 
 /** The item's active variant and add-on groups, keyed by the item. */
 export function itemModifiersQuery(itemId: number) {
@@ -79,7 +80,8 @@ function ItemDetailBody({
 }) {
   const { item } = state;
   const loaded = useQuery({ ...itemModifiersQuery(item.id), enabled: state.groups === undefined });
-  // A failed load shows the item without add-ons.
+  // A failed load shows the item without add-ons, and adds nothing: its required add-ons are unknown.
+  const lookupFailed = state.groups === undefined && loaded.isError;
   const groups = state.groups ?? (loaded.isError ? [] : (loaded.data ?? null));
   // The counts start at the groups' defaults once the groups are known; the cashier's changes replace them.
   const [chosen, setChosen] = useState<OptionCounts | null>(null);
@@ -103,6 +105,10 @@ function ItemDetailBody({
   };
 
   const add = () => {
+    if (lookupFailed) {
+      toast.error(addonLookupFailedText(item.name));
+      return;
+    }
     const settled = settleDialogQuantity(quantityText, quantity);
     setBoth(settled);
     const message = onAdd({ quantity: settled, notes, counts, groups: groups ?? [] });
@@ -199,6 +205,10 @@ function ItemDetailBody({
       {groups === null ? (
         <p role="status" className="text-sm text-muted-foreground">
           Loading add-ons...
+        </p>
+      ) : lookupFailed ? (
+        <p role="alert" className="text-sm text-destructive">
+          {addonLookupFailedText(item.name)}
         </p>
       ) : groups.length === 0 ? (
         <p className="text-sm text-muted-foreground">No add-ons configured for this item.</p>

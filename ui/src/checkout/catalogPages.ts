@@ -30,7 +30,12 @@ export async function checkoutCategories(): Promise<string[]> {
 
 /** The sellable items a kiosk order's lines name (asked for in answers of at most CATALOG_ANSWER_LIMIT ids). */
 export async function checkoutItemsOfOrder(orderJson: string | null | undefined): Promise<InventoryItem[]> {
-  const ids = [...new Set(parseKioskOrderLines(orderJson).map((line) => line.item_id))].filter(Number.isInteger);
+  return checkoutItemsByIds(parseKioskOrderLines(orderJson).map((line) => line.item_id));
+}
+
+/** The sellable items of these ids as the catalog has them now (archived or unknown ids are absent). */
+export async function checkoutItemsByIds(itemIds: readonly number[]): Promise<InventoryItem[]> {
+  const ids = [...new Set(itemIds)].filter(Number.isInteger);
   const batches: number[][] = [];
   for (let i = 0; i < ids.length; i += CATALOG_ANSWER_LIMIT) batches.push(ids.slice(i, i + CATALOG_ANSWER_LIMIT));
   return (await Promise.all(batches.map((batch) => listCheckoutCatalog(undefined, { ids: batch })))).flat();

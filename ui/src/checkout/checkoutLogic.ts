@@ -3,7 +3,7 @@
 import { z } from "zod";
 import type { CheckoutRequest, HeldOrderDraftInput, PaymentMethod } from "../api/types";
 import { amountCovering, type CartLine } from "../shared/cart";
-import { pays } from "../shared/centavos";
+import { pays, toCentavos } from "../shared/centavos";
 import { readNumberText } from "../shared/number";
 import { trimmedOrNull } from "../shared/text";
 
@@ -41,6 +41,11 @@ export function settleDialogQuantity(text: string, current: number): number {
   const read = readNumberText(text);
   if (read.kind === "invalid") return current;
   return read.kind === "number" ? Math.max(1, read.value) : 1;
+}
+
+/** Why an item whose add-ons could not be looked up is not added: its required choices are unknown. */
+export function addonLookupFailedText(itemName: string): string {
+  return `The add-ons of ${itemName} could not be loaded, so nothing was added. Try again.`;
 }
 
 /** The payment as the cashier fills it in: every field holds its text. */
@@ -87,6 +92,32 @@ export type Payment = z.output<ReturnType<typeof paymentSchema>>;
 /** Why the cart cannot be sold as it is (no form field shows this); null when it can. */
 export function saleRefusal(lines: readonly CartLine[]): string | null {
   return lines.length === 0 ? "Cart is empty." : null;
+}
+
+/** A total shown before and the one due now, when they differ to the centavo. */
+export interface PriceChange {
+  was: number;
+  now: number;
+  /** What the old total came from: a held order, or the cart as the screen had priced it. */
+  source: "held" | "cart";
+}
+
+/** The change between a total shown before and the one due now; null when they agree to the centavo. */
+export function priceChangeOf(was: number, now: number, source: PriceChange["source"]): PriceChange | null {
+  return toCentavos(was) === toCentavos(now) ? null : { was, now, source };
+}
+
+/**
+ * The cart with the prices of lines priced afresh: each line still in the cart takes its repriced item, options
+ * and unit price, and keeps the quantity it has now (the cashier may have changed it meanwhile); lines added
+ * since stay as they are.
+ */
+export function withPricesOf(lines: readonly CartLine[], repriced: readonly CartLine[]): CartLine[] {
+  const byId = new Map(repriced.map((line) => [line.id, line]));
+  return lines.map((line) => {
+    const fresh = byId.get(line.id);
+    return fresh ? { ...line, item: fresh.item, selectedOptions: fresh.selectedOptions, unitPrice: fresh.unitPrice } : line;
+  });
 }
 
 /** The sale request for a checked payment. */

@@ -23,7 +23,7 @@ import { formatMoney, parseImageList } from "../shared/format";
 import { numberFromText, type NumberRules } from "../shared/number";
 import { commandKey } from "../shared/query";
 import { cn } from "../shared/ui/cn";
-import { makeKioskCartLine, type KioskCartLine } from "./cart";
+import { lineAmount, makeKioskCartLine, NO_RULES, type KioskCartLine, type KioskRules } from "./cart";
 import type { KioskCatalogEntry, KioskModifierGroup } from "./model";
 import { keepOpenUnderScreensaver } from "./ScreensaverOverlay";
 import { applyTextCase } from "./storefront";
@@ -53,6 +53,8 @@ interface ItemDetailProps {
   onClose: () => void;
   onAdd: (line: KioskCartLine) => void;
   accent: string;
+  /** The discounts and charges the line's amount is priced with. */
+  rules?: KioskRules;
 }
 
 export function KioskItemDialog({ item, ...detail }: Omit<ItemDetailProps, "item"> & { item: KioskCatalogEntry | null }) {
@@ -74,7 +76,7 @@ export function KioskItemDialog({ item, ...detail }: Omit<ItemDetailProps, "item
   );
 }
 
-function ItemDetail({ item, textCase, loadModifiers, onClose, onAdd, accent }: ItemDetailProps) {
+function ItemDetail({ item, textCase, loadModifiers, onClose, onAdd, accent, rules = NO_RULES }: ItemDetailProps) {
   const tc = (value: string) => applyTextCase(value, textCase);
   const modifiers = useItemModifiers(item.id, loadModifiers);
   const groups = modifiers.data ?? [];
@@ -196,7 +198,7 @@ function ItemDetail({ item, textCase, loadModifiers, onClose, onAdd, accent }: I
           className={cn("rounded-xl px-5 py-2.5 font-bold text-white", blocked && "opacity-60")}
           style={{ backgroundColor: accent }}
         >
-          Add to Order ({formatMoney(unitTotal * quantity)})
+          Add to Order ({formatMoney(lineAmount(item, quantity, chosen, rules))})
         </button>
       </div>
     </>

@@ -13,6 +13,7 @@ export function KioskOrderSheet({
   open,
   onOpenChange,
   cart,
+  lineAmounts,
   total,
   refusal,
   onRemove,
@@ -26,6 +27,8 @@ export function KioskOrderSheet({
   open: boolean;
   onOpenChange: (open: boolean) => void;
   cart: readonly KioskCartLine[];
+  /** Each line's amount as the sale charges it (its item discounts and charges in), by position. */
+  lineAmounts: readonly number[];
   total: number;
   /** Why the last order was not taken; a line whose item it names in quotes is marked. */
   refusal: string | null;
@@ -48,8 +51,8 @@ export function KioskOrderSheet({
             {sessionLabel ? `Session ${sessionLabel}` : "Review items before sending them to the counter queue."}
           </Dialog.Description>
           <div className="mt-3 min-h-0 flex-1 space-y-2 overflow-y-auto">
-            {cart.map((line) => (
-              <OrderLine key={line.id} line={line} refused={refusal !== null && refusal.includes(`'${line.item.name}'`)} onRemove={() => onRemove(line.id)} tc={tc} />
+            {cart.map((line, index) => (
+              <OrderLine key={line.id} line={line} amount={lineAmounts[index] ?? line.quantity * line.unit_price} refused={refusal !== null && refusal.includes(`'${line.item.name}'`)} onRemove={() => onRemove(line.id)} tc={tc} />
             ))}
           </div>
           {refusal !== null ? (
@@ -84,7 +87,19 @@ export function KioskOrderSheet({
   );
 }
 
-function OrderLine({ line, refused, onRemove, tc }: { line: KioskCartLine; refused: boolean; onRemove: () => void; tc: (value: string) => string }) {
+function OrderLine({
+  line,
+  amount,
+  refused,
+  onRemove,
+  tc,
+}: {
+  line: KioskCartLine;
+  amount: number;
+  refused: boolean;
+  onRemove: () => void;
+  tc: (value: string) => string;
+}) {
   return (
     <div className={cn("rounded-xl border p-3", refused ? "border-red-500 bg-red-50" : "border-zinc-200")} data-refused={refused || undefined}>
       <div className="flex items-start justify-between gap-3">
@@ -95,7 +110,7 @@ function OrderLine({ line, refused, onRemove, tc }: { line: KioskCartLine; refus
           </p>
         </div>
         <div className="flex items-center gap-2">
-          <p className="font-bold whitespace-nowrap">{formatMoney(line.quantity * line.unit_price)}</p>
+          <p className="font-bold whitespace-nowrap" data-testid="kiosk-line-amount">{formatMoney(amount)}</p>
           <button
             type="button"
             aria-label={`Remove ${line.item.name}`}

@@ -4,8 +4,8 @@ import { useEffect, useMemo, useState } from "react";
 import { useNavigate } from "react-router";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { toast } from "sonner";
-import { listKioskOrders, updateKioskOrderStatus } from "../api/commands";
-import type { KioskOrder } from "../api/types";
+import { listCatalogCharges, listCatalogDiscounts, listKioskOrders, updateKioskOrderStatus } from "../api/commands";
+import type { CatalogCharge, CatalogDiscount, KioskOrder } from "../api/types";
 import { readStoredSelection } from "../receipts";
 import { parseKioskOrderLines } from "../shared/cart";
 import { useFollowedChoice } from "../shared/choice";
@@ -18,7 +18,7 @@ import { ListTable, type ListColumn } from "../shared/ui/ListTable";
 import { Badge, Button, Card, CardContent, CardDescription, CardHeader, CardTitle } from "../shared/ui/primitives";
 import { ListSection } from "../shared/ui/sections";
 import { PageHeader } from "../shared/ui/table";
-import { checkoutLoadTarget, QUEUE_LIST, queueActions, sameOrders, type QueueMode } from "./queue";
+import { checkoutLoadTarget, orderEstimate, QUEUE_LIST, queueActions, sameOrders, type QueueMode } from "./queue";
 
 const DESCRIPTIONS: Record<QueueMode, string> = {
   queue: "Accept, prepare, and hand off kiosk orders before cashier checkout.",
@@ -27,13 +27,39 @@ const DESCRIPTIONS: Record<QueueMode, string> = {
 const REFRESH_MS: Record<QueueMode, number> = { queue: 5000, history: 10000 };
 const LIMIT = 200;
 
-const COLUMNS: ListColumn<KioskOrder>[] = [
-  { key: "queue_number", label: "Queue", sortable: true, className: "font-medium", cell: (o) => o.queue_number },
-  { key: "session_id", label: "Session", sortable: true, cell: (o) => o.session_id },
-  { key: "status", label: "Status", sortable: true, cell: (o) => o.status.toUpperCase() },
-  { key: "created_at", label: "Created", sortable: true, cell: (o) => formatDateTime(o.created_at) },
-  { key: "subtotal", label: "Subtotal", sortable: true, align: "right", cell: (o) => formatMoney(o.subtotal) },
-];
+/** The active discounts and charges, which an order's estimate is priced with. */
+interface OrderRules {
+  discounts: CatalogDiscount[];
+  charges: CatalogCharge[];
+}
+const RULES_KEY = commandKey("list_catalog_charges", { includeInactive: false, withDiscounts: true });
+async function loadRules(): Promise<OrderRules> {
+  const [discounts, charges] = await Promise.all([listCatalogDiscounts(false), listCatalogCharges(false)]);
+  return { discounts, charges };
+}
+
+/** An order's estimated total, once the rules it is priced with are known. */
+function estimateText(order: KioskOrder, rules: OrderRules | undefined): string {
+  return rules ? formatMoney(orderEstimate(order, rules).total) : "Loading...";
+}
+
+/**
+ * The table's columns. The live queue shows what each order will cost at the counter; the history shows what was
+ * ordered (a served order's charges are its sale's, priced by the rules of that day).
+ */
+function columnsOf(mode: QueueMode, rules: OrderRules | undefined): ListColumn<KioskOrder>[] {
+  const amount: ListColumn<KioskOrder> =
+    mode === "queue"
+      ? { key: "subtotal", label: "Est. Total", sortable: true, align: "right", cell: (o) => estimateText(o, rules) }
+      : { key: "subtotal", label: "Subtotal", sortable: true, align: "right", cell: (o) => formatMoney(o.subtotal) };
+  return [
+    { key: "queue_number", label: "Queue", sortable: true, className: "font-medium", cell: (o) => o.queue_number },
+    { key: "session_id", label: "Session", sortable: true, cell: (o) => o.session_id },
+    { key: "status", label: "Status", sortable: true, cell: (o) => o.status.toUpperCase() },
+    { key: "created_at", label: "Created", sortable: true, cell: (o) => formatDateTime(o.created_at) },
+    amount,
+  ];
+}
 
 export function KioskQueueScreen({ mode, title, statuses }: { mode: QueueMode; title: string; statuses: string[] }) {
   const navigate = useNavigate();
@@ -65,6 +91,8 @@ export function KioskQueueScreen({ mode, title, statuses }: { mode: QueueMode; t
       .finally(() => setRefreshing(false));
   };
 
+  const rules = useQuery({ queryKey: RULES_KEY, queryFn: loadRules, refetchInterval: REFRESH_MS[mode], enabled: mode === "queue" });
+  const columns = useMemo(() => columnsOf(mode, rules.data), [mode, rules.data]);
   const list = useListScreen(orders.data, QUEUE_LIST);
   const [selected, setSelected] = useFollowedChoice(orders.data);
   const detail = list.rows.find((o) => o.id === selected) ?? list.rows[0] ?? null;
@@ -101,7 +129,7 @@ export function KioskQueueScreen({ mode, title, statuses }: { mode: QueueMode; t
         >
           <ListTable
             list={list}
-            columns={COLUMNS}
+            columns={columns}
             rowKey={(o) => o.id}
             loading={orders.isPending || refreshing}
             loadingText="Loading kiosk orders..."
@@ -121,7 +149,7 @@ export function KioskQueueScreen({ mode, title, statuses }: { mode: QueueMode; t
           className="gap-2"
         >
           {detail ? (
-            <OrderDetail order={detail} mode={mode} busy={status.busy} onAct={act} />
+            <OrderDetail order={detail} rules={rules.data} mode={mode} busy={status.busy} onAct={act} />
           ) : (
             <Card>
               <CardContent className="py-10 text-center text-sm text-muted-foreground">
@@ -150,16 +178,20 @@ export function KioskQueueScreen({ mode, title, statuses }: { mode: QueueMode; t
 
 function OrderDetail({
   order,
+  rules,
   mode,
   busy,
   onAct,
 }: {
   order: KioskOrder;
+  /** The rules of the live queue's estimate; none in the history. */
+  rules: OrderRules | undefined;
   mode: QueueMode;
   busy: boolean;
   onAct: (order: KioskOrder, status: string | null) => void;
 }) {
   const lines = useMemo(() => parseKioskOrderLines(order.order_json), [order.order_json]);
+  const estimate = useMemo(() => (mode === "queue" && rules ? orderEstimate(order, rules) : null), [mode, order, rules]);
   return (
     <div className="space-y-3" data-testid="kiosk-order-detail">
       <Card>
@@ -206,7 +238,7 @@ function OrderDetail({
                         Qty {line.quantity} x {formatMoney(line.unit_price)}
                       </p>
                     </div>
-                    <p className="font-semibold">{formatMoney(line.line_total)}</p>
+                    <p className="font-semibold">{formatMoney(estimate?.lineAmounts[index] ?? line.line_total)}</p>
                   </div>
                   {options !== "" ? <p className="text-xs text-muted-foreground">{options}</p> : null}
                   {stored.notes ? <p className="text-xs text-muted-foreground">Note: {stored.notes}</p> : null}
@@ -222,6 +254,14 @@ function OrderDetail({
             <span>Subtotal</span>
             <span className="font-semibold">{formatMoney(order.subtotal)}</span>
           </div>
+          {mode === "queue" ? (
+            <div className="flex justify-between">
+              <span>Estimated total</span>
+              <span className="font-semibold" data-testid="kiosk-order-estimate">
+                {estimateText(order, rules)}
+              </span>
+            </div>
+          ) : null}
           <div className="flex justify-between">
             <span>Lines</span>
             <span>{lines.length}</span>

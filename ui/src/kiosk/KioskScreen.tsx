@@ -26,7 +26,7 @@ import { useGuardedMutation } from "../shared/mutation";
 import { commandKey, useFailureToast } from "../shared/query";
 import { kioskBackend, type KioskBackend, type PinCheck } from "./backend";
 import { pinThrottledText } from "./pinWait";
-import { activeCharges } from "./cart";
+import { activeCharges, activeDiscounts } from "./cart";
 import { KioskShell, type KioskOrderDraft } from "./KioskShell";
 import { keepOpenUnderScreensaver } from "./ScreensaverOverlay";
 import { DEFAULT_DISPLAY_CONFIG, DEFAULT_SCREENSAVER_CONFIG } from "./model";
@@ -303,6 +303,8 @@ export function KioskScreen({ backend: given }: { backend?: KioskBackend } = {})
   const loadModifiers = backend.modifiers;
   const charges = kioskData.data?.charges;
   const orderCharges = useMemo(() => activeCharges(charges ?? []), [charges]);
+  const discounts = kioskData.data?.discounts;
+  const orderDiscounts = useMemo(() => activeDiscounts(discounts ?? []), [discounts]);
 
   if (secure && locked) {
     return (
@@ -356,6 +358,7 @@ export function KioskScreen({ backend: given }: { backend?: KioskBackend } = {})
         screensaver={kioskData.data?.screensaver ?? DEFAULT_SCREENSAVER_CONFIG}
         screensaverOverWindow
         charges={orderCharges}
+        discounts={orderDiscounts}
         loadModifiers={loadModifiers}
         sessionLabel={sessionId}
         submitting={sendOrder.busy}

@@ -9,7 +9,7 @@ import { formatMoney, parseImageList } from "../shared/format";
 import type { MutationOutcome } from "../shared/mutation";
 import { cn } from "../shared/ui/cn";
 import { ShowMoreButton, useRevealed } from "../shared/ui/ShowMore";
-import type { PricingCharge } from "../shared/pricing";
+import type { PricingCharge, PricingDiscount } from "../shared/pricing";
 import { DEFAULT_DISPLAY_CONFIG, displayConfigFrom, shownCatalog, type KioskCatalogEntry } from "./model";
 import {
   accentTints,
@@ -22,7 +22,7 @@ import {
   itemsShown,
   themePalette,
 } from "./storefront";
-import { cartCount, cartEstimate, orderLines, type KioskCartLine, type KioskOrderLineInput } from "./cart";
+import { cartCount, cartEstimate, cartLineAmounts, orderLines, type KioskCartLine, type KioskOrderLineInput, type KioskRules } from "./cart";
 import { KioskItemDialog, type ModifierLoader } from "./KioskItemDialog";
 import { KioskOrderSheet } from "./KioskOrderSheet";
 import { ScreensaverOverlay } from "./ScreensaverOverlay";
@@ -51,6 +51,8 @@ export interface KioskShellProps {
   screensaverOverWindow?: boolean;
   /** Charges that the estimate applies (taxes and fees); none in previews. */
   charges?: readonly PricingCharge[];
+  /** Discounts that the estimate applies (item and cart); none in previews. */
+  discounts?: readonly PricingDiscount[];
   loadModifiers?: ModifierLoader;
   sessionLabel?: string;
   submitting?: boolean;
@@ -83,8 +85,12 @@ export function KioskShell(props: KioskShellProps) {
   // Why the last order was not taken, shown in the order sheet until the cart changes.
   const [refusal, setRefusal] = useState<string | null>(null);
 
-  const charges = props.charges ?? [];
-  const total = useMemo(() => cartEstimate(cart, charges), [cart, charges]);
+  const rules = useMemo<KioskRules>(
+    () => ({ charges: props.charges ?? [], discounts: props.discounts ?? [] }),
+    [props.charges, props.discounts],
+  );
+  const total = useMemo(() => cartEstimate(cart, rules), [cart, rules]);
+  const lineAmounts = useMemo(() => cartLineAmounts(cart, rules), [cart, rules]);
   const count = cartCount(cart);
   const banner = props.promoBannerOverride ?? display.promo_banner_text;
 
@@ -228,7 +234,7 @@ export function KioskShell(props: KioskShellProps) {
             ) : null}
           </div>
           <div>
-            <p className="text-xs text-white/70">Total Amount</p>
+            <p className="text-xs text-white/70">Total Amount (estimate)</p>
             <p className="text-xl font-black" data-testid="kiosk-total">{formatMoney(total)}</p>
           </div>
         </div>
@@ -247,6 +253,7 @@ export function KioskShell(props: KioskShellProps) {
         item={detailItem}
         textCase={display.text_case}
         loadModifiers={demo ? undefined : props.loadModifiers}
+        rules={rules}
         onClose={() => setDetailItem(null)}
         onAdd={(line) => {
           setCart((c) => [...c, line]);
@@ -260,6 +267,7 @@ export function KioskShell(props: KioskShellProps) {
         open={sheetOpen}
         onOpenChange={setSheetOpen}
         cart={cart}
+        lineAmounts={lineAmounts}
         total={total}
         refusal={refusal}
         onRemove={(lineId) => {

@@ -2,7 +2,7 @@
 import * as api from "../api/commands";
 import { errorText, isDesktopRuntime } from "../api/bridge";
 import { LanRequestError, fetchLan, loadStoreName, pingLanApi } from "../api/lan";
-import type { CatalogCharge, CreateKioskOrderRequest, InventoryItem, KioskDisplayConfig, KioskOrder, KioskScreensaverConfig, KioskSessionReceipt, ReceiptSettings } from "../api/types";
+import type { CatalogCharge, CatalogDiscount, CreateKioskOrderRequest, InventoryItem, KioskDisplayConfig, KioskOrder, KioskScreensaverConfig, KioskSessionReceipt, ReceiptSettings } from "../api/types";
 import { DEFAULT_DISPLAY_CONFIG, DEFAULT_SCREENSAVER_CONFIG, FALLBACK_SESSION_ID, displayConfigFrom, screensaverConfigFrom, catalogEntryOf, kioskPrice, normalizeModifierGroups, type KioskCatalogEntry, type KioskModifierGroup } from "./model";
 
 export const NO_ORDER_ANSWER = "Error: The counter did not confirm the order.";
@@ -10,6 +10,8 @@ export const NO_ORDER_ANSWER = "Error: The counter did not confirm the order.";
 export interface KioskData {
   catalog: KioskCatalogEntry[];
   charges: CatalogCharge[];
+  /** The active discounts (from a counter too old to send them: none). */
+  discounts: CatalogDiscount[];
   display: KioskDisplayConfig;
   screensaver: KioskScreensaverConfig;
 }
@@ -37,8 +39,8 @@ export interface KioskBackend {
 
 const fallback = <T,>(promise: Promise<T>, value: T): Promise<T> => promise.catch(() => value);
 
-function entries(items: InventoryItem[], charges: CatalogCharge[]): KioskCatalogEntry[] {
-  return items.map((item) => catalogEntryOf(item, kioskPrice(item.id, item.price, charges)));
+function entries(items: InventoryItem[], charges: CatalogCharge[], discounts: CatalogDiscount[]): KioskCatalogEntry[] {
+  return items.map((item) => catalogEntryOf(item, kioskPrice(item.id, item.price, charges, discounts)));
 }
 
 export const desktopBackend: KioskBackend = {
@@ -47,15 +49,17 @@ export const desktopBackend: KioskBackend = {
   ping: async () => undefined,
   receiptSettings: () => api.getReceiptSettings(),
   async loadData() {
-    const [items, charges, display, screensaver] = await Promise.all([
+    const [items, charges, discounts, display, screensaver] = await Promise.all([
       api.listKioskCatalog(),
       fallback(api.listCatalogCharges(false), [] as CatalogCharge[]),
+      fallback(api.listCatalogDiscounts(false), [] as CatalogDiscount[]),
       fallback(api.getKioskDisplaySettings(), DEFAULT_DISPLAY_CONFIG),
       fallback(api.getKioskScreensaverSettings(), DEFAULT_SCREENSAVER_CONFIG),
     ]);
     return {
-      catalog: entries(items, charges),
+      catalog: entries(items, charges, discounts),
       charges,
+      discounts,
       display: displayConfigFrom(display),
       screensaver: screensaverConfigFrom(screensaver),
     };
@@ -87,19 +91,22 @@ export const lanBackend: KioskBackend = {
   async loadData() {
     const [catalog, charges, display, screensaver] = await Promise.all([
       fetchLan<{ items?: InventoryItem[] }>("/api/kiosk/catalog"),
-      fetchLan<{ charges?: CatalogCharge[] }>("/api/kiosk/charges"),
+      // The charges' answer also carries the active discounts.
+      fetchLan<{ charges?: CatalogCharge[]; discounts?: CatalogDiscount[] }>("/api/kiosk/charges"),
       fetchLan<{ config?: KioskDisplayConfig }>("/api/kiosk/settings/display"),
       fetchLan<{ config?: KioskScreensaverConfig }>("/api/kiosk/settings/screensaver"),
     ]);
     const chargeList = charges.charges ?? [];
+    const discountList = Array.isArray(charges.discounts) ? charges.discounts : [];
     const items = (catalog.items ?? []).map((item) => ({
       ...item,
       base_price: item.price,
-      price: kioskPrice(item.id, item.price, chargeList),
+      price: kioskPrice(item.id, item.price, chargeList, discountList),
     }));
     return {
       catalog: items,
       charges: chargeList,
+      discounts: discountList,
       display: displayConfigFrom(display.config),
       screensaver: screensaverConfigFrom(screensaver.config),
     };

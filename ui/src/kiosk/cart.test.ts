@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { priceCart } from "../shared/pricing";
-import { cartEstimate, makeKioskCartLine, orderLines, type KioskCartLine } from "./cart";
+import { cartEstimate, cartLineAmounts, lineAmount, makeKioskCartLine, NO_RULES, orderLines, type KioskCartLine } from "./cart";
+import { toCentavos } from "../shared/centavos";
 import { kioskPrice, type KioskCatalogEntry } from "./model";
 import type { ServiceSelectedOption } from "../api/types";
 
@@ -25,9 +26,9 @@ describe("the kiosk's estimate is the sale's own pricing", () => {
     ["a negative add-on counts as 0, as at the counter", [makeKioskCartLine(item(2, 80), 1, [option(6, 3, -30, 1)], { 3: { 6: 1 } }, "")], [], 80],
     ["a fixed fee", [makeKioskCartLine(item(2, 80), 2, [], {}, "")], [charge({ charge_type: "fee", fixed_amount: 15 })], 175],
   ])("%s", (_name, cart, charges, total) => {
-    expect(cartEstimate(cart, charges)).toBeCloseTo(total, 9);
+    expect(cartEstimate(cart, { discounts: [], charges })).toBeCloseTo(total, 9);
     const lines = cart.map((l) => ({ item_id: l.item.id, quantity: l.quantity, unit_price: (l.item.base_price ?? 0) + l.selected_options.reduce((s, o) => s + Math.max(0, o.price_delta) * o.quantity, 0) }));
-    expect(cartEstimate(cart, charges)).toBe(priceCart(lines, [], charges).total);
+    expect(cartEstimate(cart, { discounts: [], charges })).toBe(priceCart(lines, [], charges).total);
   });
 
   it("the card price and the line's unit price keep the item charge; the order sends ids, quantities and choices", () => {
@@ -43,6 +44,39 @@ describe("the kiosk's estimate is the sale's own pricing", () => {
     // A negative add-on counts as 0 on the line as in the estimate: the line shows what the total charges.
     const lowered = makeKioskCartLine(item(2, 80), 2, [option(6, 3, -30, 1)], { 3: { 6: 1 } }, "");
     expect(lowered.unit_price).toBe(80);
-    expect(lowered.quantity * lowered.unit_price).toBe(cartEstimate([lowered], []));
+    expect(lowered.quantity * lowered.unit_price).toBe(cartEstimate([lowered], NO_RULES));
+  });
+});
+
+describe("the kiosk shows each line and the order as the sale charges them", () => {
+  const discount = (over: Record<string, unknown>) => ({
+    scope: "cart", target_item_id: null, discount_type: "percentage", value: 0, min_purchase: 0, is_active: true, ...over,
+  });
+  // Candy 12.125 with its own 0.5 % tax; Burger 150 with a 7.5 % item discount; 5 % off the cart from 500, a
+  // 12 % VAT and a fee of 15 on the whole order.
+  const candyTax = charge({ scope: "item", target_item_id: 3, rate_percent: 0.5 });
+  const rules = {
+    discounts: [discount({ scope: "item", target_item_id: 4, value: 7.5 }), discount({ value: 5, min_purchase: 500 })],
+    charges: [candyTax, charge({ rate_percent: 12 }), charge({ charge_type: "fee", fixed_amount: 15, sort_order: 1 })],
+  };
+  const candy = item(3, 12.125, [candyTax]);
+  const burger = { ...item(4, 150), price: kioskPrice(4, 150, [], rules.discounts) };
+
+  it("a line is its item's rules on the whole line, not the rounded card price times the quantity", () => {
+    expect(candy.price).toBe(12.19);
+    const line = makeKioskCartLine(candy, 3, [], {}, "");
+    expect(toCentavos(lineAmount(candy, 3, [], rules))).toBe(3656);
+    expect(cartLineAmounts([line], rules).map(toCentavos)).toEqual([3656]);
+  });
+
+  it("the card carries the item's own discount; the order total its cart discount and overall charges", () => {
+    expect(burger.price).toBe(138.75);
+    const cart = [makeKioskCartLine(burger, 2, [], {}, ""), makeKioskCartLine(candy, 3, [], {}, "")];
+    const lines = [
+      { item_id: 4, quantity: 2, unit_price: 150 },
+      { item_id: 3, quantity: 3, unit_price: 12.125 },
+    ];
+    expect(cartEstimate(cart, rules)).toBe(priceCart(lines, rules.discounts, rules.charges).total);
+    expect(cartLineAmounts(cart, rules).map(toCentavos)).toEqual([27750, 3656]);
   });
 });

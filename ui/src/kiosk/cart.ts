@@ -1,7 +1,7 @@
 // The storefront's cart: lines as the customer built them, what is sent to the counter, and the estimate.
-import type { CatalogCharge, ServiceSelectedOption } from "../api/types";
+import type { CatalogCharge, CatalogDiscount, ServiceSelectedOption } from "../api/types";
 import { buildSelectionPayload, newLineId, unitTotalOf, type OptionCounts } from "../shared/cart";
-import { priceCart, saleUnitPrice, type PricingCharge } from "../shared/pricing";
+import { itemLevelLineTotals, priceCart, saleUnitPrice, type PricingCharge, type PricingDiscount } from "../shared/pricing";
 import type { KioskCatalogEntry } from "./model";
 
 export interface KioskCartLine {
@@ -48,20 +48,56 @@ export function cartCount(cart: readonly KioskCartLine[]): number {
   return cart.reduce((sum, l) => sum + l.quantity, 0);
 }
 
+/** The discounts and charges the storefront prices with: the active ones, as the sale reads them. */
+export interface KioskRules {
+  discounts: readonly PricingDiscount[];
+  charges: readonly PricingCharge[];
+}
+
+export const NO_RULES: KioskRules = { discounts: [], charges: [] };
+
 /** The charges that apply to an order: only active ones. */
 export function activeCharges(charges: readonly CatalogCharge[]): PricingCharge[] {
   return charges.filter((c) => c.is_active);
 }
 
+/** The discounts that apply to an order: only active ones. */
+export function activeDiscounts(discounts: readonly CatalogDiscount[]): PricingDiscount[] {
+  return discounts.filter((d) => d.is_active);
+}
+
+/** A line as the sale's pricing reads it: the item's own price (before its charges) and the chosen add-ons. */
+function pricingLine(item: KioskCatalogEntry, quantity: number, options: readonly ServiceSelectedOption[]) {
+  return { item_id: item.id, quantity, unit_price: saleUnitPrice(item.base_price ?? item.price, options) };
+}
+
 /**
  * What the counter will charge for the cart: the sale's own pricing of the lines, from each item's own price and
- * the chosen add-ons, with the item and overall taxes and fees. Discounts can only lower it.
+ * the chosen add-ons, with the item and cart discounts and the item and overall taxes and fees.
  */
-export function cartEstimate(cart: readonly KioskCartLine[], charges: readonly PricingCharge[]): number {
-  const lines = cart.map((l) => ({
-    item_id: l.item.id,
-    quantity: l.quantity,
-    unit_price: saleUnitPrice(l.item.base_price ?? l.item.price, l.selected_options),
-  }));
-  return priceCart(lines, [], charges).total;
+export function cartEstimate(cart: readonly KioskCartLine[], rules: KioskRules): number {
+  return priceCart(
+    cart.map((l) => pricingLine(l.item, l.quantity, l.selected_options)),
+    rules.discounts,
+    rules.charges,
+  ).total;
+}
+
+/** Each line's amount as the sale charges that line: its item discounts and item charges in. */
+export function cartLineAmounts(cart: readonly KioskCartLine[], rules: KioskRules): number[] {
+  return itemLevelLineTotals(
+    cart.map((l) => pricingLine(l.item, l.quantity, l.selected_options)),
+    rules.discounts,
+    rules.charges,
+  );
+}
+
+/** The amount of a line still being chosen, as `cartLineAmounts` gives it. */
+export function lineAmount(
+  item: KioskCatalogEntry,
+  quantity: number,
+  options: readonly ServiceSelectedOption[],
+  rules: KioskRules,
+): number {
+  return itemLevelLineTotals([pricingLine(item, quantity, options)], rules.discounts, rules.charges)[0];
 }

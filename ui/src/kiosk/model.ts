@@ -158,23 +158,42 @@ export interface ChargeLike {
   fixed_amount: number;
 }
 
+/** Item discounts that apply to one item on the kiosk card: scope "item", aimed at that item. */
+export interface DiscountLike {
+  is_active?: boolean;
+  scope: string;
+  target_item_id: number | null;
+  discount_type: string;
+  value: number;
+  min_purchase: number;
+}
+
 /**
- * The card price: what one unit of the item alone sells for with its own active item charges (the sale's own
- * pricing, `priceCart`), to the centavo. Overall charges are not in it; the estimate adds them.
+ * The card price: what the sale charges for one unit of the item alone with its own rules, its active item
+ * discounts and item charges (the sale's own pricing, `priceCart`), to the centavo. Cart discounts and overall
+ * charges are not in it; the order's estimate adds them.
  */
-export function kioskPrice(itemId: number, price: number, charges: readonly ChargeLike[]): number {
-  const own = charges.filter(
+export function kioskPrice(
+  itemId: number,
+  price: number,
+  charges: readonly ChargeLike[],
+  discounts: readonly DiscountLike[] = [],
+): number {
+  const ownCharges = charges.filter(
     (c) => c.is_active && String(c.scope).toLowerCase() === "item" && c.target_item_id === itemId,
   );
-  if (own.length === 0) return price;
-  const itemCharges = own.map((c) => ({
+  const ownDiscounts = discounts.filter(
+    (d) => d.is_active !== false && String(d.scope).toLowerCase() === "item" && d.target_item_id === itemId,
+  );
+  if (ownCharges.length === 0 && ownDiscounts.length === 0) return price;
+  const itemCharges = ownCharges.map((c) => ({
     scope: "item",
     target_item_id: itemId,
     charge_type: "tax",
     rate_percent: c.rate_percent,
     fixed_amount: c.fixed_amount,
   }));
-  return roundToCentavo(priceCart([{ item_id: itemId, quantity: 1, unit_price: price }], [], itemCharges).total);
+  return roundToCentavo(priceCart([{ item_id: itemId, quantity: 1, unit_price: price }], ownDiscounts, itemCharges).total);
 }
 
 /** A display configuration as answered, each field of the wrong type (or missing) taking its default. */

@@ -1,5 +1,7 @@
 // The cashier's kiosk queue: which actions an order offers, how answers compare, and what stays selected.
 import type { KioskOrder } from "../api/types";
+import { parseKioskOrderLines } from "../shared/cart";
+import { itemLevelLineTotals, priceCart, type PricingCharge, type PricingDiscount } from "../shared/pricing";
 import { eachOnItsOwn } from "../shared/search";
 import type { ListConfig } from "../shared/table";
 
@@ -58,3 +60,23 @@ export const QUEUE_LIST = {
   },
   dateOf: (o: KioskOrder) => o.created_at,
 } satisfies ListConfig<KioskOrder>;
+
+/**
+ * An order priced as the sale will price it at the counter: its lines at their ordered unit prices (item and
+ * add-ons) with the active discounts and charges. The total is an estimate: checkout prices the items as they
+ * are when the order is handed over.
+ */
+export function orderEstimate(
+  order: Pick<KioskOrder, "order_json">,
+  rules: { discounts: readonly PricingDiscount[]; charges: readonly PricingCharge[] },
+): { total: number; lineAmounts: number[] } {
+  const lines = parseKioskOrderLines(order.order_json).map((l) => ({
+    item_id: l.item_id,
+    quantity: l.quantity,
+    unit_price: l.unit_price,
+  }));
+  return {
+    total: priceCart(lines, rules.discounts, rules.charges).total,
+    lineAmounts: itemLevelLineTotals(lines, rules.discounts, rules.charges),
+  };
+}

@@ -343,6 +343,28 @@ export function cartLinesFromHeldOrder(draft: Pick<HeldOrderDraft, "lines">): Ca
   );
 }
 
+/**
+ * The lines priced from their items and add-on options as they are now: each line takes its item's current
+ * record (a line whose item is no longer offered keeps the one it has) and each chosen option the current price
+ * of that option, where the item's groups are known; the unit price follows. Quantities, payloads and notes
+ * stay as they are.
+ */
+export function repricedLines(
+  lines: ReadonlyArray<CartLine>,
+  items: ReadonlyArray<InventoryItem>,
+  groupsOf: (itemId: number) => ReadonlyArray<ChoiceGroup> | undefined,
+): CartLine[] {
+  return lines.map((line) => {
+    const item = items.find((i) => i.id === line.item.id) ?? line.item;
+    const current = (groupsOf(line.item.id) ?? []).flatMap((g) => g.options);
+    const selectedOptions = line.selectedOptions.map((o) => {
+      const now = current.find((c) => c.id === o.id);
+      return now && now.price_delta !== o.price_delta ? { ...o, price_delta: now.price_delta } : o;
+    });
+    return { ...line, item, selectedOptions, unitPrice: unitTotalOf(item, selectedOptions) };
+  });
+}
+
 /** The picture of a line: the first chosen variant's image, else the item's. */
 export function cartThumbnail(line: Pick<CartLine, "item" | "selectedOptions">): string | undefined {
   for (const o of line.selectedOptions) {

@@ -67,6 +67,20 @@ describe("priceCart", () => {
     expect(priced).toMatchObject({ subtotal: 20, discount_total: 20, tax_total: 0, fee_total: 3, total: 3 });
   });
 
+  // Tea 33.33 and Bun 19.99 under a fixed cart discount of 100 and a fixed overall fee of 15: however the
+  // lines fall, nothing is left, so the fee adds nothing and the sale charges exactly 0.
+  it.each<[string, number[]]>([
+    ["Bun alone", [19.99]],
+    ["Tea + Bun", [33.33, 19.99]],
+    ["Tea + Bun + Tea", [33.33, 19.99, 33.33]],
+    ["Bun + Tea", [19.99, 33.33]],
+  ])("a fully discounted cart charges nothing: %s", (_name, prices) => {
+    const priced = priceCart(lines(...prices), [cartDiscount("fixed", 100)], [charge("overall", "fee", 0, 15)]);
+    expect(priced.total).toBe(0);
+    expect(priced.fee_total).toBe(0);
+    expect(priced.lines.map((l) => l.line_total)).toEqual(prices.map(() => 0));
+  });
+
   it("prices a 12 % VAT cart of 100.00 at 112.00, the amount the sale asks for", () => {
     const priced = priceCart(lines(100), [], [charge("overall", "tax", 12, 0)]);
     expect(priced).toMatchObject({ subtotal: 100, tax_total: 12, total: 112 });

@@ -64,7 +64,16 @@ export function saleUnitPrice(
 
 interface WorkLine extends PricedLine {}
 
-const net = (line: WorkLine): number => notBelowZero(line.line_subtotal - line.discount_total);
+/**
+ * What is left of a line after its discounts. A leftover below a millionth of a peso is the binary noise of the
+ * discount arithmetic (19.99 - 19.989999999999995), not money: it counts as nothing left, so a fully discounted
+ * line prices the same whatever order its discounts were worked out in.
+ */
+const NOTHING_LEFT = 1e-6;
+const net = (line: WorkLine): number => {
+  const left = line.line_subtotal - line.discount_total;
+  return left < NOTHING_LEFT ? 0 : left;
+};
 
 function spread(lines: WorkLine[], base: number, amount: number, cap: boolean, add: (l: WorkLine, s: number) => void) {
   let given = 0;
@@ -166,7 +175,7 @@ export function priceCart(
   }
 
   for (const line of lines) {
-    line.line_total = notBelowZero(line.line_subtotal - line.discount_total + line.tax_total + line.fee_total);
+    line.line_total = notBelowZero(net(line) + line.tax_total + line.fee_total);
     totals.discount_total += line.discount_total;
     totals.tax_total += line.tax_total;
     totals.fee_total += line.fee_total;
@@ -175,3 +184,19 @@ export function priceCart(
   return totals;
 }
 
+
+/**
+ * Each line's amount with its own item discounts and item charges, as the sale charges that line before its
+ * share of the cart discounts and overall charges (which only the cart's total carries).
+ */
+export function itemLevelLineTotals(
+  input: ReadonlyArray<PricingLineInput>,
+  discounts: ReadonlyArray<PricingDiscount>,
+  charges: ReadonlyArray<PricingCharge>,
+): number[] {
+  return priceCart(
+    input,
+    discounts.filter((d) => isWord(d.scope, "item")),
+    charges.filter((c) => isWord(c.scope, "item")),
+  ).lines.map((l) => l.line_total);
+}

@@ -30,7 +30,7 @@ import {
   type CashCountValues,
 } from "./cashMath";
 import { periodRange } from "../period";
-import { FigureBox, PeriodChoice, toneText, useCashTotals, usePeriod, type FigureTone } from "./parts";
+import { ExpectedCashLines, FigureBox, PeriodChoice, toneText, useCashTotals, usePeriod, type FigureTone } from "./parts";
 
 const VARIANCE_TONE: Record<ReturnType<typeof varianceTone>, FigureTone> = { negative: "red", positive: "amber", even: "green" };
 const COUNTS_KEY = commandKey("list_cash_counts", { limit: 100 });
@@ -83,10 +83,10 @@ export function CashCountScreen() {
   const form = useZodForm(cashCountSchema, { defaultValues: EMPTY_COUNT_FORM, mode: "onChange" });
   const typed = form.watch();
 
-  // Expected cash: every cash sale of the range, however many.
+  // Expected cash: every cash record of the range, however many (the back end sums them).
   const totals = useCashTotals(range, "Failed to load recent sales.");
   const bills = billCounts(typed.bills.map(countReading));
-  const figures = cashCountFigures(totals.data?.cash_sales_total ?? 0, countReading(typed.countedTotal), bills);
+  const figures = cashCountFigures(totals.data?.expected_cash ?? 0, countReading(typed.countedTotal), bills);
   const tone = VARIANCE_TONE[varianceTone(figures.variance)];
 
   const save = useGuardedMutation({
@@ -96,7 +96,7 @@ export function CashCountScreen() {
     onSuccess: () => form.reset(EMPTY_COUNT_FORM),
   });
   const onSave = (values: CashCountValues) => {
-    if (totals.data) void save.run(cashCountInput(totals.data.cash_sales_total, range, values));
+    if (totals.data) void save.run(cashCountInput(totals.data.expected_cash, range, values));
   };
 
   return (
@@ -105,7 +105,7 @@ export function CashCountScreen() {
       <div className="grid gap-6 xl:grid-cols-[minmax(0,6fr)_minmax(0,7fr)]">
         <TitledCard
           title="Count the drawer"
-          description="The expected amount is based on cash sales from the date range you choose below."
+          description="The expected amount is based on the cash records from the date range you choose below."
         >
           <form noValidate className="flex flex-col gap-4" onSubmit={form.handleSubmit(onSave)}>
             <div className="grid grid-cols-3 gap-2">
@@ -113,6 +113,7 @@ export function CashCountScreen() {
               <FigureBox label="Actual Count" value={formatMoney(figures.actual)} />
               <FigureBox label="Variance" value={formatMoney(figures.variance)} tone={tone} />
             </div>
+            {totals.data ? <ExpectedCashLines totals={totals.data} /> : null}
             <PeriodChoice period={period} className="rounded-lg border p-3" picker />
             <NumberField
               form={form}

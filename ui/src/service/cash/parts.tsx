@@ -2,6 +2,8 @@
 import { useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { getCashPeriodTotals } from "../../api";
+import type { CashPeriodTotals } from "../../api/types";
+import { formatMoney } from "../../shared/format";
 import type { DayRange } from "../../shared/dateRange";
 import { commandKey, useFailureToast } from "../../shared/query";
 import { cn } from "../../shared/ui/cn";
@@ -30,6 +32,36 @@ export function FigureBox({ label, value, tone = "plain" }: { label: string; val
       <div className={cn("mt-1 text-sm font-bold tabular-nums [overflow-wrap:anywhere]", TONES[tone])} title={value}>
         {value}
       </div>
+    </div>
+  );
+}
+
+/** What the expected cash is made of, each part of the range on its own line, and which records count. */
+export function ExpectedCashLines({ totals }: { totals: CashPeriodTotals }) {
+  const parts: Array<[string, string, number]> = [
+    ["Cash sales (paid less change)", "+", totals.cash_sales_total],
+    ["Cash refunds", "-", totals.cash_refunds_total],
+    ["Exchange cash paid out", "-", totals.exchange_cash_total],
+    ["Pay-ins", "+", totals.pay_in_total],
+    ["Pay-outs", "-", totals.pay_out_total],
+  ];
+  return (
+    <div className="rounded-lg border p-3 text-sm" data-testid="expected-cash-lines">
+      <div className="mb-1 text-xs font-medium">Expected cash is made of</div>
+      <dl className="space-y-1">
+        {parts.map(([label, sign, amount]) => (
+          <div key={label} className="flex justify-between gap-2" role="group" aria-label={label}>
+            <dt className="text-muted-foreground">{label}</dt>
+            <dd className="tabular-nums whitespace-nowrap">
+              {sign} {formatMoney(amount)}
+            </dd>
+          </div>
+        ))}
+      </dl>
+      <p className="mt-2 text-xs text-muted-foreground">
+        Counted as cash: sales paid with the cash method, refunds and exchanges of those sales (on the day they were
+        made), and every pay-in and pay-out. Sales paid by other methods, and their refunds and exchanges, are not.
+      </p>
     </div>
   );
 }

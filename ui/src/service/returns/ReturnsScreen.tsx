@@ -185,8 +185,16 @@ function ReturnsScreen({ kind }: { kind: ReturnKind }) {
   useEffect(() => setCriteria({ search, range }), [search, range]);
   const requestList = useListScreen<ReturnRequest>(own.data, { ...REQUEST_LIST, initialPageSize: 10 });
 
-  // The choice follows the offered sales: it stays while offered, else moves to the first one (or none).
-  const [chosenId, setChosenId] = useFollowedChoice(salesList.rows);
+  // The choice follows the offered sales: it stays while offered, else moves to the first one (or none). After
+  // a request is stored nothing is chosen until the cashier picks a sale: a second press of the button must
+  // never find the next sale filled in and ready.
+  const [followedId, setFollowedId] = useFollowedChoice(salesList.rows);
+  const [noneAfterSave, setNoneAfterSave] = useState(false);
+  const chosenId = noneAfterSave ? null : followedId;
+  const choose = (id: number) => {
+    setNoneAfterSave(false);
+    setFollowedId(id);
+  };
 
   // The chosen sale's detail, keyed by the sale: an answer for a sale chosen before never fills this one.
   const detail = useQuery({
@@ -217,7 +225,7 @@ function ReturnsScreen({ kind }: { kind: ReturnKind }) {
     onSuccess: async ({ answer, earlier }, input) => {
       if (earlier) setAnsweredDone((ids) => [...ids, input.transaction_id]);
       form.setValue("notes", "");
-      setChosenId(null);
+      setNoneAfterSave(true);
       await own.refetch();
       if (earlier) {
         toast.warning(`Sale ${answer.reference} was already ${t.already} on ${formatDateTime(answer.created_at)}.`);
@@ -250,7 +258,7 @@ function ReturnsScreen({ kind }: { kind: ReturnKind }) {
               searchLabel={t.salesSearchLabel}
               onRefresh={refreshSales}
               dateRange
-              onRowClick={(sale) => setChosenId(sale.id)}
+              onRowClick={(sale) => choose(sale.id)}
               selectedKey={chosenId}
               height="clamp(16rem, 40vh, 30rem)"
             />
