@@ -585,7 +585,7 @@ TEST_F(BackupTest, CraftedValuesRefuseTheWholeFile) {
   });
 }
 
-TEST_F(BackupTest, OnlyRegularFilesWithinTheSizeLimitAreRead) {
+TEST_F(BackupTest, OnlyRegularFilesAreRead) {
   seed_shop();
   const json before = snapshot();
   const fs::path fifo = incoming("pipe.json");
@@ -594,11 +594,13 @@ TEST_F(BackupTest, OnlyRegularFilesWithinTheSizeLimitAreRead) {
   // Nobody writes to the FIFO: the import answers at once instead of waiting for a writer.
   EXPECT_EQ(err("import_system_backup", {{"filePath", fifo.string()}}), "Backup file is not a regular file.");
   EXPECT_EQ(err("import_system_backup", {{"filePath", "/dev/zero"}}), "Backup file is not a regular file.");
-  // A file one byte over the limit is refused before it is read (a sparse file: no disk used).
+  // No size limit: a large file is read (a sparse one here, refused at its first byte).
   const fs::path big = incoming("big.json");
   write_text_file(big, "");
-  fs::resize_file(big, kMaxBackupFileBytes + 1);
-  EXPECT_EQ(err("import_system_backup", {{"filePath", big.string()}}), "Backup file is larger than 64 MiB.");
+  fs::resize_file(big, 65ULL * 1024 * 1024);
+  EXPECT_TRUE(std::regex_match(err("import_system_backup", {{"filePath", big.string()}}),
+                               std::regex(".* at line 1 column 1")))
+      << err("import_system_backup", {{"filePath", big.string()}});
   // A link to a regular file is followed.
   write_text_file(incoming("real.json"), R"({"schema_version": 12, "exported_at_unix_ms": 1, "tables": {}})");
   fs::create_symlink(incoming("real.json"), incoming("link.json"));
@@ -607,17 +609,15 @@ TEST_F(BackupTest, OnlyRegularFilesWithinTheSizeLimitAreRead) {
 }
 
 TEST_F(BackupTest, ImportStepsLeaveTheLockFreeWhileTheFileIsRead) {
-  // The file is read and checked without the database: reading a file needs no connection at all.
+  // The file is read and checked without the database: only the schema is read beforehand.
   seed_shop();
   const ojson info = ok("create_system_backup", {{"secure", false}});
-  BackupFile file = read_backup_file(info["file_path"].get<std::string>());
-  EXPECT_FALSE(file.secure);
-  const ImportSchema schema = db([&](db::Connection& c) { return read_import_schema(c, false); });
-  const PreparedImport prepared = prepare_backup_import(std::move(file), schema);
-  EXPECT_EQ(prepared.result.imported_tables, 19u);
+  const ImportSchema schema = db([&](db::Connection& c) { return read_import_schema(c); });
+  const CheckedBackup checked = check_backup_file(info["file_path"].get<std::string>(), schema);
+  EXPECT_EQ(checked.result.imported_tables, 19u);
   const json before = snapshot();
-  EXPECT_EQ(db([&](db::Connection& c) { return apply_backup_import(c, prepared); }).imported_rows,
-            prepared.result.imported_rows);
+  EXPECT_EQ(db([&](db::Connection& c) { return apply_backup_import(c, checked); }).imported_rows,
+            checked.result.imported_rows);
   EXPECT_EQ(snapshot(), before);
 }
 
