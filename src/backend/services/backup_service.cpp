@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -270,8 +271,32 @@ class HexBody {
   // Feeds raw bytes of the string's body (between its quotes); decoded bytes are appended to `out`
   // when it is given.
   void feed(const char* p, std::size_t n, std::string* out) {
-    for (std::size_t i = 0; i < n; ++i) {
-      const char c = p[i];
+    std::size_t i = 0;
+    if (out) out->reserve(out->size() + n / 2 + 1);
+    for (;;) {
+      // The usual text: a run of digits, read a pair at a time.
+      if (escape_ == 0 && utf8_need_ == 0 && !trailing_) {
+        if (digits_ % 2 == 1 && i < n && digit(p[i]) >= 0) take_digit(digit(p[i++]), out);
+        if (out) {
+          const std::size_t start = out->size();
+          out->resize(start + (n - i) / 2);
+          char* w = out->data() + start;
+          int hi = 0, lo = 0;
+          while (i + 1 < n && (hi = digit(p[i])) >= 0 && (lo = digit(p[i + 1])) >= 0) {
+            *w++ = static_cast<char>((hi << 4) | lo);
+            i += 2;
+            digits_ += 2;
+          }
+          out->resize(static_cast<std::size_t>(w - out->data()));
+        } else {
+          while (i < n && digit(p[i]) >= 0) {
+            ++i;
+            ++digits_;
+          }
+        }
+      }
+      if (i >= n) return;
+      const char c = p[i++];
       if (escape_ == 0 && utf8_need_ == 0) {
         const int d = digit(c);
         if (d >= 0) {
@@ -331,10 +356,14 @@ class HexBody {
 
  private:
   static int digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+    static const auto table = [] {
+      std::array<signed char, 256> t{};
+      t.fill(-1);
+      for (int d = 0; d < 10; ++d) t['0' + d] = static_cast<signed char>(d);
+      for (int d = 0; d < 6; ++d) t['a' + d] = t['A' + d] = static_cast<signed char>(10 + d);
+      return t;
+    }();
+    return table[static_cast<unsigned char>(c)];
   }
   static bool is_unicode_space(std::uint32_t c) {
     return (c >= 9 && c <= 13) || c == 32 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
