@@ -840,21 +840,25 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 
 TEST_F(BackupTest, ARoundTripAboveSixtyFourMebibytes) {
   seed_shop();
-  // 70 suppliers with 1 MiB notes each, made by the database itself, and a copy to compare with.
-  exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 70) "
-       "INSERT INTO suppliers (name, notes) SELECT 'S' || i, hex(randomblob(524288)) FROM n;"
-       "CREATE TABLE kept AS SELECT * FROM suppliers");
+  // Suppliers with 1 MiB notes each, made by the database itself, and a copy to compare with: 35 of
+  // them make a secure file above 64 MiB (its payload is written in hexadecimal), 70 a plain one.
+  const std::string add_35 =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 35) "
+      "INSERT INTO suppliers (name, notes) SELECT 'S' || i, hex(randomblob(524288)) FROM n;"
+      "DROP TABLE IF EXISTS kept; CREATE TABLE kept AS SELECT * FROM suppliers";
   const std::string same = "SELECT COUNT(*) FROM suppliers s JOIN kept k ON k.id = s.id AND k.name = s.name AND "
                            "k.notes IS s.notes AND k.created_at = s.created_at";
-  for (bool secure : {false, true}) {
+  for (bool secure : {true, false}) {
     SCOPED_TRACE(secure);
+    exec(add_35);
+    const std::int64_t suppliers = count("SELECT COUNT(*) FROM suppliers");
     const ojson info = ok("create_system_backup", {{"secure", secure}});
     EXPECT_GT(info["size_bytes"].get<std::uint64_t>(), 64ULL * 1024 * 1024);
-    exec("DELETE FROM suppliers WHERE id > 30; UPDATE suppliers SET notes = 'x'");
+    exec("DELETE FROM suppliers WHERE id > 20; UPDATE suppliers SET notes = 'x'");
     const ojson result = ok("import_system_backup", {{"filePath", info["file_path"]}});
     EXPECT_EQ(result["imported_tables"], 19);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM suppliers"), 71);
-    EXPECT_EQ(count(same), 71);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM suppliers"), suppliers);
+    EXPECT_EQ(count(same), suppliers);
   }
 }
 
