@@ -55,6 +55,7 @@ describe("command wrappers", () => {
     ["getLocalIp", [], "get_local_ip", {}],
     ["getCashPeriodTotals", ["2026-01-07", ""], "get_cash_period_totals", { start: "2026-01-07", end: null }],
     ["listSystemBackups", [], "list_system_backups", {}],
+    ["getBackupProgress", [], "get_backup_progress", {}],
     ["verifyPin", [" 1234"], "verify_pin", { pin: " 1234" }],
     [
       "registerStore",
@@ -76,7 +77,7 @@ describe("command wrappers", () => {
     }
     const names = postMessage.mock.calls.map((call) => call[0].cmd);
     expect(new Set(names).size).toBe(names.length);
-    expect(names).toHaveLength(89);
+    expect(names).toHaveLength(90);
   });
 
   it("refuses every wrapper outside the desktop program and sends nothing", async () => {
