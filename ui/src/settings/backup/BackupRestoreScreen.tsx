@@ -171,7 +171,10 @@ export function BackupRestoreScreen() {
           if (!open && !work.busy) setPendingRestore(null);
         }}
         onConfirm={() => {
-          if (pendingRestore !== null) void work.run({ kind: "restore", filePath: pendingRestore });
+          // The dialog closes: the page shows how far the restore is.
+          if (pendingRestore === null) return;
+          setPendingRestore(null);
+          void work.run({ kind: "restore", filePath: pendingRestore });
         }}
       />
     </div>
@@ -205,7 +208,7 @@ function ProgressLine({ progress }: { progress: BackupProgress | undefined }) {
         aria-valuenow={running ? share : undefined}
         className="h-2 w-full overflow-hidden rounded-full bg-muted"
       >
-        <div className="h-full rounded-full bg-primary transition-[width]" style={{ width: `${running ? share : 0}%` }} />
+        <div className="h-full rounded-full bg-primary" style={{ width: `${running ? share : 0}%` }} />
       </div>
       <span className="text-sm text-muted-foreground">{running ? progressText(progress) : "Starting…"}</span>
     </div>
