@@ -1020,16 +1020,22 @@ TEST_F(BackupTest, PicturesOnlyTheSalesHistoryNamesAreKeptWithoutSearchingItAgai
         .bind(1, address_of(old_addon))
         .run();
   });
+  // A backup of the older form: the sale line names the picture by address only.
+  const fs::path older = incoming("older.json");
+  {
+    json file = json::parse(read_text_file(ok("create_system_backup", {{"secure", false}})["file_path"].get<std::string>()));
+    file.erase("pictures");
+    write_text_file(older, file.dump(2));
+  }
   restart();
   EXPECT_EQ(count("SELECT named_by_history FROM pictures WHERE id = '" + pictures::hash_of(old_addon) + "'"), 1);
-  // Marked: the next clean-up keeps it without reading the sales (gone here, and still it stays).
+  // Marked, it stays: without the sales that name it (a restore of a backup made before them, then a
+  // start), and so a restore of the older backup finds it.
   exec("DELETE FROM sales_transaction_lines");
+  const ojson before = ok("create_system_backup", {{"secure", false}});
+  ok("import_system_backup", {{"filePath", before["file_path"]}});
   restart();
-  EXPECT_EQ(count("SELECT COUNT(*) FROM pictures"), 1);
-  // A restore replaces the history: the next start searches it afresh, and nothing names the picture now.
-  const ojson info = ok("create_system_backup", {{"secure", false}});
-  ok("import_system_backup", {{"filePath", info["file_path"]}});
-  EXPECT_EQ(count("SELECT COUNT(*) FROM pictures WHERE named_by_history = 1"), 0);
+  ok("import_system_backup", {{"filePath", older.string()}});
   restart();
-  EXPECT_EQ(count("SELECT COUNT(*) FROM pictures"), 0);
+  EXPECT_EQ(db([&](db::Connection& c) { return picture_answer(c, address_of(old_addon)).status; }), 200);
 }

@@ -323,7 +323,8 @@ std::vector<TableSpec> build_tables() {
                                                {"updated_at", TS}}));
   // Pictures, each once under the SHA-256 of its data URL (see backend/repositories/pictures.hpp).
   // named_by_history: 1 once the start-up clean-up found the picture named only by rows that are never
-  // changed afterwards (sales and their lines, logs): it then stays without that search at every start.
+  // changed afterwards (sales, their lines, stock movements): it then stays, without that search at every
+  // start, and for a restore of an older backup whose sales name it by address only.
   v.push_back(make_table("pictures",
                          {{"data_url", "TEXT NOT NULL"}, {"created_at", TS},
                           {"named_by_history", "INTEGER NOT NULL DEFAULT 0"}},

@@ -249,10 +249,6 @@ void mark_named_by_history(db::Connection& conn, const std::string& hash) {
 
 }  // namespace
 
-void forget_pictures_named_by_history(db::Connection& conn) {
-  conn.execute("UPDATE pictures SET named_by_history = 0 WHERE named_by_history <> 0");
-}
-
 std::size_t remove_unused_pictures(db::Connection& conn) {
   std::optional<db::Transaction> tx;
   if (!conn.in_transaction()) tx.emplace(conn);

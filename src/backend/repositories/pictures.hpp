@@ -67,10 +67,9 @@ std::size_t move_stored_pictures(db::Connection& conn);
 // transaction when there is one. The tables that usually name every picture are read first, and the
 // search stops once each picture is found named, so a file without orphans is read only in part.
 // A picture found named only outside the usual holders (in the sales history, whose rows never change)
-// is marked so, and later starts keep it without searching the history again.
+// is marked so, and is kept from then on without searching the history again (a restore of an older
+// backup whose sales name it finds it still there).
 std::size_t remove_unused_pictures(db::Connection& conn);
-// Drops those marks (after a restore replaced the history): the next clean-up searches afresh.
-void forget_pictures_named_by_history(db::Connection& conn);
 // The hashes of the picture addresses a text names ("/pictures/", "\/pictures\/" or "%2Fpictures%2F"
 // and 64 hexadecimal digits), in lowercase, each once, in order of appearance.
 std::vector<std::string> picture_hashes_named_in(std::string_view text);

@@ -1633,8 +1633,6 @@ BackupImportResult apply_backup_import(db::Connection& conn, const CheckedBackup
   // Data URLs the rows still hold (a screensaver given as an object) move to the picture table, as
   // those of an older database do at open.
   move_stored_pictures(conn);
-  // What the history names was replaced: the next start looks at it afresh.
-  forget_pictures_named_by_history(conn);
   if (tx) tx->commit();
   return checked.result;
 }
