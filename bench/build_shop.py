@@ -9,6 +9,7 @@ would take hours). With --copy-items, a copy of the finished shop grown to that 
 Usage: bench/build_shop.py --out DIR [--bridge build/korvane-bridge] [--items 5000] [--sales 300000]
                            [--purchase-orders 2000] [--kiosk-orders 10000] [--held 40]
                            [--copy-items 50000 --copy-out DIR2]
+--photo-every N gives every Nth item three photos (25 by default).
 DIR is the XDG_DATA_HOME of the shop (it must not hold a shop yet). Works with any build of the program.
 """
 import argparse
@@ -59,7 +60,7 @@ def build(args):
     photo_items = []
     for number in range(1, args.items + 1):
         pictures = []
-        if number % 25 == 0:
+        if number % args.photo_every == 0:
             pictures = ["data:image/jpeg;base64," + base64.b64encode(variant(photo, f"{number}-{k}")).decode()
                         for k in range(3)]
         item = bridge.call("create_inventory_item", {"input": item_input(number, pictures)})
@@ -151,6 +152,7 @@ def main():
     parser.add_argument("--purchase-orders", type=int, default=2000)
     parser.add_argument("--kiosk-orders", type=int, default=10000)
     parser.add_argument("--held", type=int, default=40)
+    parser.add_argument("--photo-every", type=int, default=25, help="every how many items has three photos")
     parser.add_argument("--copy-items", type=int, default=0)
     parser.add_argument("--copy-out")
     args = parser.parse_args()

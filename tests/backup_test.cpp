@@ -3,12 +3,15 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <future>
 #include <regex>
 #include <sstream>
 
 #include "backend/database/schema.hpp"
 #include "backend/repositories/backup.hpp"
+#include "backend/repositories/pictures.hpp"
 #include "backend/services/backup_service.hpp"
+#include "lib/picture_address.hpp"
 #include "support/test_support.hpp"
 
 using namespace korvane;
@@ -585,7 +588,7 @@ TEST_F(BackupTest, CraftedValuesRefuseTheWholeFile) {
   });
 }
 
-TEST_F(BackupTest, OnlyRegularFilesWithinTheSizeLimitAreRead) {
+TEST_F(BackupTest, OnlyRegularFilesAreRead) {
   seed_shop();
   const json before = snapshot();
   const fs::path fifo = incoming("pipe.json");
@@ -594,11 +597,13 @@ TEST_F(BackupTest, OnlyRegularFilesWithinTheSizeLimitAreRead) {
   // Nobody writes to the FIFO: the import answers at once instead of waiting for a writer.
   EXPECT_EQ(err("import_system_backup", {{"filePath", fifo.string()}}), "Backup file is not a regular file.");
   EXPECT_EQ(err("import_system_backup", {{"filePath", "/dev/zero"}}), "Backup file is not a regular file.");
-  // A file one byte over the limit is refused before it is read (a sparse file: no disk used).
+  // No size limit: a large file is read (a sparse one here, refused at its first byte).
   const fs::path big = incoming("big.json");
   write_text_file(big, "");
-  fs::resize_file(big, kMaxBackupFileBytes + 1);
-  EXPECT_EQ(err("import_system_backup", {{"filePath", big.string()}}), "Backup file is larger than 64 MiB.");
+  fs::resize_file(big, 65ULL * 1024 * 1024);
+  EXPECT_TRUE(std::regex_match(err("import_system_backup", {{"filePath", big.string()}}),
+                               std::regex(".* at line 1 column 1")))
+      << err("import_system_backup", {{"filePath", big.string()}});
   // A link to a regular file is followed.
   write_text_file(incoming("real.json"), R"({"schema_version": 12, "exported_at_unix_ms": 1, "tables": {}})");
   fs::create_symlink(incoming("real.json"), incoming("link.json"));
@@ -607,17 +612,15 @@ TEST_F(BackupTest, OnlyRegularFilesWithinTheSizeLimitAreRead) {
 }
 
 TEST_F(BackupTest, ImportStepsLeaveTheLockFreeWhileTheFileIsRead) {
-  // The file is read and checked without the database: reading a file needs no connection at all.
+  // The file is read and checked without the database: only the schema is read beforehand.
   seed_shop();
   const ojson info = ok("create_system_backup", {{"secure", false}});
-  BackupFile file = read_backup_file(info["file_path"].get<std::string>());
-  EXPECT_FALSE(file.secure);
-  const ImportSchema schema = db([&](db::Connection& c) { return read_import_schema(c, false); });
-  const PreparedImport prepared = prepare_backup_import(std::move(file), schema);
-  EXPECT_EQ(prepared.result.imported_tables, 19u);
+  const ImportSchema schema = db([&](db::Connection& c) { return read_import_schema(c); });
+  const CheckedBackup checked = check_backup_file(info["file_path"].get<std::string>(), schema);
+  EXPECT_EQ(checked.result.imported_tables, 19u);
   const json before = snapshot();
-  EXPECT_EQ(db([&](db::Connection& c) { return apply_backup_import(c, prepared); }).imported_rows,
-            prepared.result.imported_rows);
+  EXPECT_EQ(db([&](db::Connection& c) { return apply_backup_import(c, checked); }).imported_rows,
+            checked.result.imported_rows);
   EXPECT_EQ(snapshot(), before);
 }
 
@@ -814,4 +817,225 @@ TEST_F(BackupTest, RestoredSaleWithAnotherReferenceIsNotTiedToARequest) {
               json::parse(R"([["S-1", 1], ["S-2", null], ["S-2", null]])"));
     EXPECT_EQ(query_int(c, "SELECT seq FROM sqlite_sequence WHERE name = 'sales_transactions'"), 3);
   });
+}
+
+namespace {
+
+// A picture as a data URL of `size` base64 digits that differ by seed.
+std::string picture(int seed, std::size_t size = 4000) {
+  static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out = "data:image/jpeg;base64,";
+  for (std::size_t i = 0; i < size; ++i) out += digits[(i * 7 + static_cast<std::size_t>(seed) * 13 + i / 64) % 64];
+  return out;
+}
+std::string address_of(const std::string& data_url) { return "/pictures/" + pictures::hash_of(data_url); }
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST_F(BackupTest, ARoundTripAboveSixtyFourMebibytes) {
+  seed_shop();
+  // Suppliers with 1 MiB notes each, made by the database itself, and a copy to compare with: 35 of
+  // them make a secure file above 64 MiB (its payload is written in hexadecimal), 70 a plain one.
+  const std::string add_35 =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 35) "
+      "INSERT INTO suppliers (name, notes) SELECT 'S' || i, hex(randomblob(524288)) FROM n;"
+      "DROP TABLE IF EXISTS kept; CREATE TABLE kept AS SELECT * FROM suppliers";
+  const std::string same = "SELECT COUNT(*) FROM suppliers s JOIN kept k ON k.id = s.id AND k.name = s.name AND "
+                           "k.notes IS s.notes AND k.created_at = s.created_at";
+  for (bool secure : {true, false}) {
+    SCOPED_TRACE(secure);
+    exec(add_35);
+    const std::int64_t suppliers = count("SELECT COUNT(*) FROM suppliers");
+    const ojson info = ok("create_system_backup", {{"secure", secure}});
+    EXPECT_GT(info["size_bytes"].get<std::uint64_t>(), 64ULL * 1024 * 1024);
+    exec("DELETE FROM suppliers WHERE id > 20; UPDATE suppliers SET notes = 'x'");
+    const ojson result = ok("import_system_backup", {{"filePath", info["file_path"]}});
+    EXPECT_EQ(result["imported_tables"], 19);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM suppliers"), suppliers);
+    EXPECT_EQ(count(same), suppliers);
+  }
+}
+
+TEST_F(BackupTest, DamagedFilesAreToldInAShortSentenceAndChangeNothing) {
+  seed_shop();
+  exec("UPDATE inventory_items SET image_urls_json = json_array('" + picture(1, 70000) + "') WHERE id = 1");
+  db([](db::Connection& c) { move_stored_pictures(c); });
+  const std::string plain = read_text_file(ok("create_system_backup", {{"secure", false}})["file_path"].get<std::string>());
+  const std::string secure = read_text_file(ok("create_system_backup", {{"secure", true}})["file_path"].get<std::string>());
+  change_everything();
+  const json before = snapshot();
+  const std::string in_picture = plain.substr(0, plain.find("data:image/jpeg") + 30000);
+  std::string flipped = secure;
+  flipped[flipped.size() - 40] = flipped[flipped.size() - 40] == '0' ? '1' : '0';
+  const std::string mismatch = "Invalid import data. Backup key or account token does not match.";
+  struct Case {
+    const char* name;
+    std::string content;
+    std::string error;  // a regular expression
+  } cases[] = {
+      {"cut-in-picture.json", in_picture, ".*invalid string: missing closing quote at line \\d+ column \\d+"},
+      {"cut-plain.json", plain.substr(0, plain.size() - 3), "EOF while parsing a .* at line \\d+ column \\d+"},
+      {"cut-secure.kvx", secure.substr(0, secure.size() / 2), "EOF while parsing a .* at line \\d+ column \\d+|.*missing closing quote.*"},
+      {"flipped.kvx", flipped, mismatch},
+      {"other-token.kvx", secure, mismatch},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) == "other-token.kvx") exec("UPDATE store_settings SET system_token = 'biz-token-2'");
+    write_text_file(incoming(c.name), c.content);
+    const std::string e = err("import_system_backup", {{"filePath", incoming(c.name).string()}});
+    EXPECT_TRUE(std::regex_match(e, std::regex(c.error))) << e;
+    EXPECT_LT(e.size(), 200u);
+  }
+  exec("UPDATE store_settings SET system_token = 'biz-token-1'");
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(BackupTest, EveryPictureTheRowsNameTravelsOnceAndIsServedAfterARestoreOnAFreshFolder) {
+  seed_store();
+  const std::string shared = picture(1), old_addon = picture(2), new_addon = picture(3), receipt = picture(4);
+  db([&](db::Connection& c) {
+    for (const auto& p : {shared, old_addon, receipt}) store_picture_list(c, json::array({p}).dump());
+    // One photo on three items; an add-on option whose picture a sale line kept, then replaced; a kiosk
+    // session receipt naming a picture nothing else names.
+    for (const char* name : {"A", "B", "C"}) {
+      c.prepare("INSERT INTO inventory_items (name, image_urls_json) VALUES (?1, json_array(?2))")
+          .bind_all(name, address_of(shared))
+          .run();
+    }
+    c.execute("INSERT INTO catalog_modifiers (name) VALUES ('Milk')");
+    c.prepare("INSERT INTO catalog_modifier_options (modifier_id, name, image_urls_json) VALUES (1, 'Oat', json_array(?1))")
+        .bind(1, address_of(old_addon))
+        .run();
+    c.execute("INSERT INTO sales_transactions (reference, subtotal, total, payment_method_code, amount_paid) "
+              "VALUES ('S-1', 1, 1, 'cash', 1)");
+    c.prepare("INSERT INTO sales_transaction_lines (transaction_id, item_name, unit, quantity, unit_price, line_total, "
+              "modifiers_json) VALUES (1, 'A', 'pcs', 1, 1, 1, json_object('selected_options', "
+              "json_array(json_object('image_urls_json', json_array(?1) ->> '$'))))")
+        .bind(1, address_of(old_addon))
+        .run();
+    c.prepare("INSERT INTO kiosk_session_receipts (session_id, transaction_id, reference, receipt_json) "
+              "VALUES ('K', 1, 'S-1', json_object('logo', ?1))")
+        .bind(1, address_of(receipt))
+        .run();
+    c.prepare("UPDATE catalog_modifier_options SET image_urls_json = json_array(?1)").bind(1, new_addon).run();
+    move_stored_pictures(c);
+  });
+  restart();  // the clean-up keeps what the sale line and the receipt name
+  auto served = [&](const std::string& data_url) {
+    return db([&](db::Connection& c) { return picture_answer(c, address_of(data_url)); });
+  };
+  std::map<std::string, std::string> bytes;
+  for (const auto& p : {shared, old_addon, new_addon, receipt}) {
+    ASSERT_EQ(served(p).status, 200);
+    bytes[p] = served(p).bytes;
+  }
+  const json items_before = rows("SELECT name, image_urls_json FROM inventory_items ORDER BY id");
+
+  for (bool secure : {false, true}) {
+    SCOPED_TRACE(secure);
+    const fs::path saved = data_dir().parent_path() / (secure ? "saved.kvx" : "saved.json");
+    fs::copy_file(ok("create_system_backup", {{"secure", secure}})["file_path"].get<std::string>(), saved,
+                  fs::copy_options::overwrite_existing);
+    if (!secure) {
+      // Each picture once: the shared photo and the new add-on picture in their columns, the others in
+      // the pictures member.
+      const std::string text = read_text_file(saved);
+      for (const auto& p : {shared, old_addon, new_addon, receipt}) EXPECT_EQ(occurrences(text, p), 1u);
+      const json file = json::parse(text);
+      EXPECT_EQ(file["pictures"].size(), 2u);
+      EXPECT_TRUE(file["pictures"].contains(pictures::hash_of(receipt)));
+    }
+    // A fresh data folder: no database at all (the owner signs in with the same account).
+    for (const char* f : {"korvane_pos.db", "korvane_pos.db-wal", "korvane_pos.db-shm"}) fs::remove(data_dir() / f);
+    restart();
+    ASSERT_EQ(count("SELECT COUNT(*) FROM pictures"), 0);
+    exec("INSERT INTO store_settings (id, store_name, system_token) VALUES (1, 'New PC', 'biz-token-1')");
+    ok("import_system_backup", {{"filePath", saved.string()}});
+    restart();  // and the start-up clean-up keeps them all
+    for (const auto& p : {shared, old_addon, new_addon, receipt}) EXPECT_EQ(served(p).bytes, bytes[p]);
+    EXPECT_EQ(rows("SELECT name, image_urls_json FROM inventory_items ORDER BY id"), items_before);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM pictures"), 4);
+  }
+}
+
+TEST_F(BackupTest, ASaleCompletedDuringAnExportIsNotWaitedForNorInTheFile) {
+  seed_shop();
+  // Enough rows for the export to report progress while it reads.
+  exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+       "INSERT INTO kiosk_security_logs (action_type, success, source) SELECT 'unlock', 1, 'x' FROM n");
+  std::future<CommandResult> sale;
+  set_backup_progress_observer([&](const BackupProgress& p) {
+    if (sale.valid() || p.done == 0) return;
+    const json request = {{"payment_method_code", "cash"}, {"amount_paid", 1000},
+                          {"lines", json::array({{{"item_id", 2}, {"quantity", 1}}})}};
+    sale = std::async(std::launch::async, [this, request] { return call("process_checkout", {{"request", request}}); });
+    // The export holds no lock that the sale needs: it completes while the export waits here.
+    EXPECT_EQ(sale.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  });
+  const ojson info = ok("create_system_backup", {{"secure", false}});
+  set_backup_progress_observer(nullptr);
+  ASSERT_TRUE(sale.valid());
+  const CommandResult done = sale.get();
+  ASSERT_TRUE(done.ok) << done.error;
+  const std::string reference = done.value["transaction"]["reference"].get<std::string>();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM sales_transactions WHERE reference = '" + reference + "'"), 1);
+  const json file = json::parse(read_text_file(info["file_path"].get<std::string>()));
+  EXPECT_EQ(file["tables"]["sales_transactions"].size(), 1u);  // the seeded sale only
+  EXPECT_EQ(backup_progress().active, false);
+}
+
+TEST_F(BackupTest, ProgressIsReportedWhileAnExportOrImportRuns) {
+  seed_shop();
+  std::vector<BackupProgress> seen;
+  set_backup_progress_observer([&](const BackupProgress& p) { seen.push_back(p); });
+  const ojson info = ok("create_system_backup", {{"secure", false}});
+  ok("import_system_backup", {{"filePath", info["file_path"]}});
+  set_backup_progress_observer(nullptr);
+  std::set<std::string> phases;
+  for (const auto& p : seen) {
+    EXPECT_TRUE(p.active);
+    EXPECT_LE(p.done, p.total) << p.operation << " " << p.phase;
+    phases.insert(p.operation + "/" + p.phase);
+  }
+  EXPECT_EQ(phases, (std::set<std::string>{"export/writing", "import/checking", "import/restoring"}));
+  EXPECT_EQ(seen.back().done, seen.back().total);
+  const ojson idle = ok("get_backup_progress");
+  EXPECT_EQ(idle["active"], false);
+  EXPECT_EQ(idle["operation"], nullptr);
+}
+
+TEST_F(BackupTest, PicturesOnlyTheSalesHistoryNamesAreKeptWithoutSearchingItAgain) {
+  seed_shop();
+  const std::string old_addon = picture(5);
+  db([&](db::Connection& c) {
+    store_picture_list(c, json::array({old_addon}).dump());
+    c.prepare("UPDATE sales_transaction_lines SET modifiers_json = json_array(?1) WHERE id = 1")
+        .bind(1, address_of(old_addon))
+        .run();
+  });
+  // A backup of the older form: the sale line names the picture by address only.
+  const fs::path older = incoming("older.json");
+  {
+    json file = json::parse(read_text_file(ok("create_system_backup", {{"secure", false}})["file_path"].get<std::string>()));
+    file.erase("pictures");
+    write_text_file(older, file.dump(2));
+  }
+  restart();
+  EXPECT_EQ(count("SELECT named_by_history FROM pictures WHERE id = '" + pictures::hash_of(old_addon) + "'"), 1);
+  // Marked, it stays: without the sales that name it (a restore of a backup made before them, then a
+  // start), and so a restore of the older backup finds it.
+  exec("DELETE FROM sales_transaction_lines");
+  const ojson before = ok("create_system_backup", {{"secure", false}});
+  ok("import_system_backup", {{"filePath", before["file_path"]}});
+  restart();
+  ok("import_system_backup", {{"filePath", older.string()}});
+  restart();
+  EXPECT_EQ(db([&](db::Connection& c) { return picture_answer(c, address_of(old_addon)).status; }), 200);
 }

@@ -113,5 +113,6 @@ int main(int argc, char** argv) {
     }
     write_line(out);
   }
+  finish_database(ctx);
   std::_Exit(0);
 }

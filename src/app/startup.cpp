@@ -51,6 +51,8 @@ std::shared_ptr<AppState> open_database(const std::filesystem::path& data_dir) {
     remove_unused_pictures(conn);
   } catch (const db::DbError&) {
   }
+  // Whatever those wrote (all the pictures of an older file) leaves the log now, not at some later time.
+  db::truncate_wal(conn);
   return std::make_shared<AppState>(std::move(conn), db::open_reading_connection(path));
 }
 
@@ -68,6 +70,11 @@ void setup_application(CommandContext& ctx, asio::thread_pool& pool, const LanOp
     throw FatalError(std::string("DB failed: ") + e.what());
   }
   start_lan_services(ctx, pool, lan);
+}
+
+void finish_database(CommandContext& ctx) {
+  if (!ctx.state) return;
+  ctx.state->with_db([](db::Connection& c) { db::truncate_wal(c); });
 }
 
 void start_lan_services(CommandContext& ctx, asio::thread_pool& /*pool*/, const LanOptions& lan) {

@@ -51,6 +51,10 @@ struct LanOptions {
 // starts the LAN services on the pool.
 void setup_application(CommandContext& ctx, asio::thread_pool& pool, const LanOptions& lan);
 
+// At a normal exit: the database's write-ahead log goes into the file and is emptied (waiting for a
+// command still writing), so that no log is left beside the file.
+void finish_database(CommandContext& ctx);
+
 // Starts the LAN API supervisor and the kiosk page server for the ports given (none: nothing starts).
 void start_lan_services(CommandContext& ctx, asio::thread_pool& pool, const LanOptions& lan);
 

@@ -634,8 +634,9 @@ int run_application(int argc, char** argv) {
   start_setup(p);
   create_window(p, make_web_context(p));
   gtk_main();
-  // Closing the window ends the process without waiting for running commands; SQLite recovers its
-  // write-ahead log at the next open.
+  // Closing the window ends the process without waiting for running commands, once the database's log
+  // is in the file (after a command still writing, if any); SQLite recovers anything left at the next open.
+  if (p->setup_done.is_open()) finish_database(p->commands);
   std::fflush(stdout);
   std::fflush(stderr);
   _exit(0);

@@ -16,11 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = (ctx.data_dir / "fuzz-input.json").string();
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
   try {
-    BackupFile file = read_backup_file(path);
-    const bool secure = file.secure;
-    const ImportSchema schema = ctx.state->with_db([&](db::Connection& c) { return read_import_schema(c, secure); });
-    const PreparedImport prepared = prepare_backup_import(std::move(file), schema);
-    ctx.state->with_db([&](db::Connection& c) { return apply_backup_import(c, prepared); });
+    const ImportSchema schema = ctx.state->with_db([](db::Connection& c) { return read_import_schema(c); });
+    const CheckedBackup checked = check_backup_file(path, schema);
+    ctx.state->with_db([&](db::Connection& c) { return apply_backup_import(c, checked); });
   } catch (const CommandError&) {
   } catch (const db::DbError&) {
   }

@@ -322,7 +322,13 @@ std::vector<TableSpec> build_tables() {
                                                {"created_at", TS},
                                                {"updated_at", TS}}));
   // Pictures, each once under the SHA-256 of its data URL (see backend/repositories/pictures.hpp).
-  v.push_back(make_table("pictures", {{"data_url", "TEXT NOT NULL"}, {"created_at", TS}}, "TEXT PRIMARY KEY"));
+  // named_by_history: 1 once the start-up clean-up found the picture named only by rows that are never
+  // changed afterwards (sales, their lines, stock movements): it then stays, without that search at every
+  // start, and for a restore of an older backup whose sales name it by address only.
+  v.push_back(make_table("pictures",
+                         {{"data_url", "TEXT NOT NULL"}, {"created_at", TS},
+                          {"named_by_history", "INTEGER NOT NULL DEFAULT 0"}},
+                         "TEXT PRIMARY KEY"));
   v.push_back(make_table("refund_requests", {{"transaction_id", "INTEGER NOT NULL DEFAULT 0"},
                                              {"reference", "TEXT NOT NULL DEFAULT ''"},
                                              {"refund_amount", "REAL NOT NULL DEFAULT 0"},
@@ -545,6 +551,9 @@ Connection open_database_file(const std::string& path) {
   Connection conn = Connection::open(path, 5000);
   // SQLite answers the journal mode it keeps; a file that cannot use WAL goes on in its own mode.
   { auto s = conn.prepare("PRAGMA journal_mode = WAL"); s.run(); }
+  // A large write (a restore, pictures moved at the first start on an older file) leaves a log this
+  // long at most once it is checkpointed, instead of keeping its whole length for good.
+  { auto s = conn.prepare("PRAGMA journal_size_limit = 67108864"); s.run(); }
   conn.execute("PRAGMA foreign_keys = ON");
   create_core_tables(conn);
   create_catalog_tables(conn);
@@ -563,6 +572,20 @@ Connection open_database_file(const std::string& path) {
   seed_receipt_settings(conn);
   conn.execute("PRAGMA user_version = " + std::to_string(kSchemaVersion));
   return conn;
+}
+
+bool truncate_wal(Connection& conn) {
+  if (!conn.is_open() || conn.in_transaction()) return false;
+  conn.fail_when_busy(true);
+  bool done = false;
+  try {
+    auto s = conn.prepare("PRAGMA wal_checkpoint(TRUNCATE)");
+    // One row: busy (1 when it could not finish), log pages, pages checkpointed.
+    done = s.step() && s.get_int(0) == 0;
+  } catch (const DbError&) {
+  }
+  conn.fail_when_busy(false);
+  return done;
 }
 
 Connection open_reading_connection(const std::string& path) {

@@ -50,6 +50,10 @@ void seed_receipt_settings(Connection& conn);
 // Throws DbError on the first failure.
 Connection open_database_file(const std::string& path);
 
+// Copies what the write-ahead log holds into the file and empties the log (after a large write, and
+// at exit). Does not wait: false when a reader or writer of another connection keeps the log busy.
+bool truncate_wal(Connection& conn);
+
 // A second, read-only connection to a database in WAL mode, for reads that must not wait for a write
 // in progress. A closed connection when the file is not in WAL mode or cannot be opened so.
 Connection open_reading_connection(const std::string& path);

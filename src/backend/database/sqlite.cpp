@@ -226,6 +226,10 @@ std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_
 int Connection::changes() const { return sqlite3_changes(db_); }
 bool Connection::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
 std::string Connection::error_message() const { return message_of(db_); }
+std::string Connection::file_name() const {
+  const char* name = db_ ? sqlite3_db_filename(db_, "main") : nullptr;
+  return name ? name : "";
+}
 std::uint64_t Connection::commit_count() const { return journal_ ? journal_->commits : 0; }
 
 bool Connection::rows_changed_since(std::uint64_t since, std::string_view table,

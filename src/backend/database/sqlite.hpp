@@ -127,6 +127,8 @@ class Connection {
   std::string error_message() const;
   sqlite3* handle() { return db_; }
   bool is_open() const { return db_ != nullptr; }
+  // The path of the main database file ("" for a database in memory or a temporary one).
+  std::string file_name() const;
 
   // How many write transactions this connection has committed (counted as they commit; a commit that
   // then fails is counted too).

@@ -159,6 +159,41 @@ ojson read_table_rows(db::Connection& conn, std::string_view table, const std::v
   return rows;
 }
 
+void for_each_row(db::Connection& conn, std::string_view table, const std::vector<std::string>& columns,
+                  const std::function<void(ojson&)>& f) {
+  if (columns.empty()) return;
+  std::vector<std::size_t> order(columns.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return columns[a] < columns[b]; });
+  auto stmt = conn.prepare("SELECT " + joined_columns(columns) + " FROM " + quote_identifier(table) +
+                           " ORDER BY rowid");
+  ojson row = ojson::object();
+  while (stmt.step()) {
+    row = ojson::object();
+    for (std::size_t i : order) row[columns[i]] = column_value(stmt, static_cast<int>(i));
+    f(row);
+  }
+}
+
+std::uint64_t count_rows(db::Connection& conn, std::string_view table) {
+  auto stmt = conn.prepare("SELECT COUNT(*) FROM " + quote_identifier(table));
+  return stmt.step() ? static_cast<std::uint64_t>(stmt.get_int(0)) : 0;
+}
+
+ReadSnapshot::ReadSnapshot(db::Connection& conn) : conn_(conn) {
+  if (conn_.in_transaction()) return;
+  conn_.execute("BEGIN");
+  began_ = true;
+}
+
+ReadSnapshot::~ReadSnapshot() {
+  if (!began_) return;
+  try {
+    conn_.execute("ROLLBACK");
+  } catch (const db::DbError&) {
+  }
+}
+
 std::int64_t read_schema_version(db::Connection& conn) {
   try {
     auto stmt = conn.prepare("PRAGMA user_version");

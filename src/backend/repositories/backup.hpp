@@ -2,6 +2,7 @@
 // The database side of backups: which tables and store columns a backup carries, reading them out
 // as JSON row objects, and writing rows of a backup back.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,25 @@ std::vector<ColumnInfo> table_column_info(db::Connection& conn, std::string_view
 // NULL as null, INTEGER as an integer, REAL as a number (null when not finite), TEXT as a string
 // (ill-formed UTF-8 replaced by U+FFFD), BLOB as lowercase hexadecimal text.
 ojson read_table_rows(db::Connection& conn, std::string_view table, const std::vector<std::string>& columns);
+// The same rows one at a time, in rowid order: `f` gets each row object and may change it.
+void for_each_row(db::Connection& conn, std::string_view table, const std::vector<std::string>& columns,
+                  const std::function<void(ojson&)>& f);
+// The number of rows of the table.
+std::uint64_t count_rows(db::Connection& conn, std::string_view table);
+
+// A read transaction for its lifetime: every read of the connection inside it sees the database of
+// one moment (with WAL, writers of other connections go on meanwhile).
+class ReadSnapshot {
+ public:
+  explicit ReadSnapshot(db::Connection& conn);
+  ~ReadSnapshot();
+  ReadSnapshot(const ReadSnapshot&) = delete;
+  ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+ private:
+  db::Connection& conn_;
+  bool began_ = false;
+};
 
 // The database's user version; 0 when it cannot be read.
 std::int64_t read_schema_version(db::Connection& conn);

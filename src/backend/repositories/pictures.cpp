@@ -62,13 +62,20 @@ std::optional<std::string> store_picture_list(db::Connection& conn, const std::o
 }
 
 std::optional<std::string> expand_picture_list(db::Connection& conn, const std::optional<std::string>& list) {
+  return expand_pictures_of(conn, PictureHolder::list, list, [](const std::string&) { return true; });
+}
+
+namespace {
+
+std::optional<std::string> expand_listed(db::Connection& conn, const std::optional<std::string>& list,
+                                         const std::function<bool(const std::string&)>& wanted) {
   if (!list || list->find(pictures::kAddressPrefix) == std::string::npos) return list;
   auto entries = list_entries(*list);
   if (!entries) return list;
   bool changed = false;
   for (auto& entry : *entries) {
     const auto hash = pictures::hash_in_address(entry);
-    if (!hash) continue;
+    if (!hash || !wanted(*hash)) continue;
     if (auto data_url = find_picture(conn, *hash)) {
       entry = std::move(*data_url);
       changed = true;
@@ -77,8 +84,6 @@ std::optional<std::string> expand_picture_list(db::Connection& conn, const std::
   if (!changed) return list;
   return list_text(*entries);
 }
-
-namespace {
 
 // Whether the text is a data URL served with an image type (only its head is read; the bytes are not).
 bool is_image_data_url(const std::string& text) {
@@ -148,14 +153,20 @@ std::optional<std::string> store_pictures_of(db::Connection& conn, PictureHolder
 
 std::optional<std::string> expand_pictures_of(db::Connection& conn, PictureHolder holder,
                                               const std::optional<std::string>& text) {
+  return expand_pictures_of(conn, holder, text, [](const std::string&) { return true; });
+}
+
+std::optional<std::string> expand_pictures_of(db::Connection& conn, PictureHolder holder,
+                                              const std::optional<std::string>& text,
+                                              const std::function<bool(const std::string&)>& wanted) {
   if (!text || text->find(pictures::kAddressPrefix) == std::string::npos) return text;
   auto expand_one = [&](const std::string& entry) -> std::optional<std::string> {
     const auto hash = pictures::hash_in_address(entry);
-    return hash ? find_picture(conn, *hash) : std::nullopt;
+    return hash && wanted(*hash) ? find_picture(conn, *hash) : std::nullopt;
   };
   switch (holder) {
     case PictureHolder::list:
-      return expand_picture_list(conn, text);
+      return expand_listed(conn, text, wanted);
     case PictureHolder::single: {
       auto expanded = expand_one(*text);
       return expanded ? expanded : text;
@@ -233,12 +244,25 @@ std::vector<std::string> picture_hashes_named_in(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// Tables whose rows are written once and never changed: a picture they name stays named.
+bool is_history_table(const std::string& table) {
+  return table == "sales_transactions" || table == "sales_transaction_lines" || table == "inventory_stock_movements";
+}
+
+void mark_named_by_history(db::Connection& conn, const std::string& hash) {
+  conn.prepare("UPDATE pictures SET named_by_history = 1 WHERE id = ?1").bind(1, hash).run();
+}
+
+}  // namespace
+
 std::size_t remove_unused_pictures(db::Connection& conn) {
   std::optional<db::Transaction> tx;
   if (!conn.in_transaction()) tx.emplace(conn);
   std::set<std::string> unnamed;
   {
-    auto all = conn.prepare("SELECT id FROM pictures");
+    auto all = conn.prepare("SELECT id FROM pictures WHERE named_by_history = 0");
     while (all.step()) unnamed.insert(all.get_text(0));
   }
   // Every table of the file, the usual holders of pictures first.
@@ -274,10 +298,13 @@ std::size_t remove_unused_pictures(db::Connection& conn) {
       where += (where.empty() ? "" : " OR ") + std::string("instr(") + name + ", 'pictures') > 0";
     }
     auto rows = conn.prepare(select + " FROM " + backup::quote_identifier(table) + " WHERE " + where);
+    const bool history = is_history_table(table);
     while (!unnamed.empty() && rows.step()) {
       for (int i = 0; i < rows.column_count(); ++i) {
         if (rows.is_null(i)) continue;
-        for (const auto& hash : picture_hashes_named_in(rows.get_text_view(i))) unnamed.erase(hash);
+        for (const auto& hash : picture_hashes_named_in(rows.get_text_view(i))) {
+          if (unnamed.erase(hash) && history) mark_named_by_history(conn, hash);
+        }
       }
     }
   }

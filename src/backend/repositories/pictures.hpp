@@ -3,6 +3,7 @@
 // Stored rows (items, modifier groups and options, held orders) keep the pictures' addresses
 // ("/pictures/{hash}", lib/picture_address.hpp) in their picture lists; backups carry the data URLs.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,11 @@ std::optional<std::string> store_pictures_of(db::Connection& conn, PictureHolder
                                              const std::optional<std::string>& text);
 std::optional<std::string> expand_pictures_of(db::Connection& conn, PictureHolder holder,
                                               const std::optional<std::string>& text);
+// The same, expanding only the pictures whose hash `wanted` answers true for (it is asked once per
+// address found, in order).
+std::optional<std::string> expand_pictures_of(db::Connection& conn, PictureHolder holder,
+                                              const std::optional<std::string>& text,
+                                              const std::function<bool(const std::string&)>& wanted);
 
 // Moves the data URLs still held in those columns (rows of an older file, of an imported backup, or
 // written by other means) into the picture table, all or nothing; answers the number of rows changed.
@@ -60,6 +66,9 @@ std::size_t move_stored_pictures(db::Connection& conn);
 // one) names its address, also inside a JSON text, escaped or percent-encoded. Runs in the caller's
 // transaction when there is one. The tables that usually name every picture are read first, and the
 // search stops once each picture is found named, so a file without orphans is read only in part.
+// A picture found named only outside the usual holders (in the sales history, whose rows never change)
+// is marked so, and is kept from then on without searching the history again (a restore of an older
+// backup whose sales name it finds it still there).
 std::size_t remove_unused_pictures(db::Connection& conn);
 // The hashes of the picture addresses a text names ("/pictures/", "\/pictures\/", "\u002fpictures\u002f" or "%2Fpictures%2F"
 // and 64 hexadecimal digits), in lowercase, each once, in order of appearance.

@@ -5,16 +5,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <cstring>
+#include <istream>
+#include <mutex>
 #include <set>
+#include <streambuf>
 
 #include "backend/repositories/backup.hpp"
 #include "backend/repositories/pictures.hpp"
+#include "lib/picture_address.hpp"
 #include "lib/text.hpp"
 
 // The scrambler's fixed values come from the build settings (see the top-level CMakeLists.txt).
@@ -50,13 +56,17 @@ static_assert(kStreamWindow >= 0 && kStreamWindow <= 56);
 constexpr std::uint64_t rotate_left(std::uint64_t v, int bits) { return (v << bits) | (v >> (64 - bits)); }
 
 constexpr int kMaxNesting = 128;
+constexpr std::size_t kChunk = 1 << 20;
 
 const char* const kKeyMismatch = "Invalid import data. Backup key or account token does not match.";
+const char* const kBadPayload = "Invalid secure backup payload.";
+const char* const kChanged = "Backup file changed while it was being restored. Nothing was changed; try again.";
 // Exports write under this prefix, then rename into place.
 constexpr std::string_view kExportTempPrefix = ".korvane-export-";
 const char* const kNotRegular = "Backup file is not a regular file.";
-const char* const kTooLarge = "Backup file is larger than 64 MiB.";
-static_assert(kMaxBackupFileBytes == 64ULL * 1024 * 1024, "the refusal text names the limit");
+// The extra member of a payload that carries, once each, the pictures that rows name by address and
+// that no picture column of the file carries (builds that do not know it skip it).
+constexpr std::string_view kPicturesMember = "pictures";
 
 // Ids of imported rows stay within the integers that the page reads exactly (2^53 - 1), so that
 // later inserts always find a next id.
@@ -64,243 +74,570 @@ constexpr std::int64_t kMaxImportedId = 9007199254740991LL;
 // Amounts, prices and quantities beyond this are no shop's data.
 constexpr double kMaxImportedMagnitude = 1e15;
 
-// ---- positions and reading errors ----
+bool is_json_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
-// " at line L column C" of the byte at `offset` (0-based, clamped to the text).
-std::string position_text(std::string_view text, std::size_t offset) {
-  if (offset > text.size()) offset = text.size();
-  std::size_t line = 1;
-  std::size_t column = 0;
-  for (std::size_t i = 0; i < offset; ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 0;
+// The keyed scramble as a stream: bytes go through in order, in pieces of any size.
+class Scrambler {
+ public:
+  explicit Scrambler(std::string_view key) : key_(key) {
+    state_ = kScrambleSeed;
+    for (unsigned char k : key_) state_ = rotate_left(state_ ^ k, kKeyRotation) * kKeyMultiplier;
+  }
+  void apply(char* data, std::size_t n) {
+    if (key_.empty()) return;
+    const std::size_t len = key_.size();
+    for (std::size_t j = 0; j < n; ++j) {
+      state_ ^= pos_ + static_cast<unsigned char>(key_[key_at_]);
+      state_ = rotate_left(state_, kStreamRotation) * kStreamMultiplier;
+      data[j] = static_cast<char>(static_cast<unsigned char>(data[j]) ^ ((state_ >> kStreamWindow) & 0xff));
+      ++pos_;
+      if (++key_at_ == len) key_at_ = 0;
+    }
+  }
+
+ private:
+  std::string key_;
+  std::uint64_t state_ = 0;
+  std::uint64_t pos_ = 0;
+  std::size_t key_at_ = 0;
+};
+
+// ---- progress ----
+
+struct ProgressSlot {
+  std::mutex mutex;
+  BackupProgress now;
+  std::function<void(const BackupProgress&)> observer;
+};
+ProgressSlot& progress_slot() {
+  static ProgressSlot slot;
+  return slot;
+}
+
+// The progress of one export or import while it lives.
+class ProgressScope {
+ public:
+  ProgressScope(const char* operation, const char* phase, std::uint64_t total) {
+    set([&](BackupProgress& p) {
+      p = BackupProgress{true, operation, phase, 0, total};
+    });
+  }
+  ~ProgressScope() {
+    auto& slot = progress_slot();
+    std::lock_guard lock(slot.mutex);
+    slot.now = BackupProgress{};
+  }
+  ProgressScope(const ProgressScope&) = delete;
+  ProgressScope& operator=(const ProgressScope&) = delete;
+  void phase(const char* phase, std::uint64_t total) {
+    set([&](BackupProgress& p) {
+      p.phase = phase;
+      p.done = 0;
+      p.total = total;
+    });
+  }
+  void done(std::uint64_t done) {
+    set([&](BackupProgress& p) { p.done = done; });
+  }
+
+ private:
+  template <typename F>
+  void set(F&& change) {
+    auto& slot = progress_slot();
+    std::function<void(const BackupProgress&)> observer;
+    BackupProgress copy;
+    {
+      std::lock_guard lock(slot.mutex);
+      change(slot.now);
+      observer = slot.observer;
+      if (observer) copy = slot.now;
+    }
+    if (observer) observer(copy);
+  }
+};
+
+// ---- positions in a text read as a stream ----
+
+// Follows the lines of a text fed in pieces, so that a byte offset can be named as " at line L
+// column C" (columns count bytes from 1; the offset of the end of the text names the last column).
+class TextPosition {
+ public:
+  void feed(const char* p, std::size_t n) {
+    chunk_ = std::string_view(p, n);
+    chunk_start_ = total_;
+    chunk_lines_ = lines_;
+    chunk_line_start_ = line_start_;
+    for (const char* at = p; (at = static_cast<const char*>(std::memchr(at, '\n', n - (at - p)))) != nullptr; ++at) {
+      ++lines_;
+      line_start_ = total_ + static_cast<std::uint64_t>(at - p) + 1;
+    }
+    // The last byte that is not white space, for errors named at the end of the value.
+    for (std::size_t k = n; k > 0; --k) {
+      if (is_json_space(p[k - 1])) continue;
+      const std::uint64_t offset = total_ + k - 1;
+      std::uint64_t line = lines_;
+      std::uint64_t start = line_start_;
+      if (start > offset) {  // newlines follow it in this piece
+        line = chunk_lines_;
+        start = chunk_line_start_;
+        for (std::size_t i = 0; i < k - 1; ++i) {
+          if (p[i] == '\n') {
+            ++line;
+            start = chunk_start_ + i + 1;
+          }
+        }
+      }
+      last_text_ = " at line " + std::to_string(line + 1) + " column " + std::to_string(offset - start + 1);
+      break;
+    }
+    total_ += n;
+  }
+  std::uint64_t total() const { return total_; }
+  // The position of the last byte that is not white space ("line 1 column 0" for none).
+  std::string end_of_value() const { return last_text_.empty() ? " at line 1 column 0" : last_text_; }
+  // The position of the byte at `offset`, which lies in the last piece fed (or at its end).
+  std::string at(std::uint64_t offset) const {
+    if (offset < chunk_start_) offset = chunk_start_;
+    std::uint64_t line = chunk_lines_;
+    std::uint64_t start = chunk_line_start_;
+    const std::uint64_t upto = std::min<std::uint64_t>(offset, total_) - chunk_start_;
+    for (std::uint64_t i = 0; i < upto; ++i) {
+      if (chunk_[i] == '\n') {
+        ++line;
+        start = chunk_start_ + i + 1;
+      }
+    }
+    std::uint64_t column = offset - start;
+    if (offset < total_ && chunk_[offset - chunk_start_] != '\n') ++column;
+    return " at line " + std::to_string(line + 1) + " column " + std::to_string(column);
+  }
+
+ private:
+  std::uint64_t total_ = 0;
+  std::uint64_t lines_ = 0;
+  std::uint64_t line_start_ = 0;
+  std::string_view chunk_;
+  std::uint64_t chunk_start_ = 0;
+  std::uint64_t chunk_lines_ = 0;
+  std::uint64_t chunk_line_start_ = 0;
+  std::string last_text_;
+};
+
+// Checks UTF-8 fed in pieces.
+class Utf8Check {
+ public:
+  void feed(const char* p, std::size_t n) {
+    if (bad_) return;
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto c = static_cast<unsigned char>(p[i]);
+      if (need_ == 0) {
+        if (c < 0x80) continue;
+        lo_ = 0x80;
+        hi_ = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) need_ = 1;
+        else if (c == 0xE0) need_ = 2, lo_ = 0xA0;
+        else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) need_ = 2;
+        else if (c == 0xED) need_ = 2, hi_ = 0x9F;
+        else if (c == 0xF0) need_ = 3, lo_ = 0x90;
+        else if (c >= 0xF1 && c <= 0xF3) need_ = 3;
+        else if (c == 0xF4) need_ = 3, hi_ = 0x8F;
+        else {
+          bad_ = true;
+          return;
+        }
+      } else {
+        if (c < lo_ || c > hi_) {
+          bad_ = true;
+          return;
+        }
+        lo_ = 0x80;
+        hi_ = 0xBF;
+        --need_;
+      }
+    }
+  }
+  bool valid() const { return !bad_ && need_ == 0; }
+
+ private:
+  int need_ = 0;
+  unsigned char lo_ = 0x80, hi_ = 0xBF;
+  bool bad_ = false;
+};
+
+// The text of a JSON string's body (escapes and UTF-8) read as hexadecimal digits with white space
+// around them: the `payload_hex` of a secure file, fed in pieces. Validates, or hands out the bytes.
+class HexBody {
+ public:
+  // Feeds raw bytes of the string's body (between its quotes); decoded bytes are appended to `out`
+  // when it is given.
+  void feed(const char* p, std::size_t n, std::string* out) {
+    std::size_t i = 0;
+    if (out) out->reserve(out->size() + n / 2 + 1);
+    for (;;) {
+      // The usual text: a run of digits, read a pair at a time.
+      if (escape_ == 0 && utf8_need_ == 0 && !trailing_) {
+        if (digits_ % 2 == 1 && i < n && digit(p[i]) >= 0) take_digit(digit(p[i++]), out);
+        if (out) {
+          const std::size_t start = out->size();
+          out->resize(start + (n - i) / 2);
+          char* w = out->data() + start;
+          int hi = 0, lo = 0;
+          while (i + 1 < n && (hi = digit(p[i])) >= 0 && (lo = digit(p[i + 1])) >= 0) {
+            *w++ = static_cast<char>((hi << 4) | lo);
+            i += 2;
+            digits_ += 2;
+          }
+          out->resize(static_cast<std::size_t>(w - out->data()));
+        } else {
+          while (i < n && digit(p[i]) >= 0) {
+            ++i;
+            ++digits_;
+          }
+        }
+      }
+      if (i >= n) return;
+      const char c = p[i++];
+      if (escape_ == 0 && utf8_need_ == 0) {
+        const int d = digit(c);
+        if (d >= 0) {
+          take_digit(d, out);
+          continue;
+        }
+        if (c == '\\') {
+          escape_ = 1;
+          continue;
+        }
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x80) {
+          code_point(u, out);
+        } else if (u >= 0xC0 && u < 0xF8) {
+          utf8_need_ = u >= 0xF0 ? 3 : u >= 0xE0 ? 2 : 1;
+          utf8_value_ = u & (0x3F >> utf8_need_);
+        } else {
+          bad_ = true;
+        }
+        continue;
+      }
+      if (utf8_need_ > 0) {
+        utf8_value_ = (utf8_value_ << 6) | (static_cast<unsigned char>(c) & 0x3F);
+        if (--utf8_need_ == 0) code_point(utf8_value_, out);
+        continue;
+      }
+      if (escape_ == 1) {
+        escape_ = 0;
+        switch (c) {
+          case 'n': code_point('\n', out); break;
+          case 't': code_point('\t', out); break;
+          case 'r': code_point('\r', out); break;
+          case 'b': code_point('\b', out); break;
+          case 'f': code_point('\f', out); break;
+          case '"': case '\\': case '/': code_point(static_cast<unsigned char>(c), out); break;
+          case 'u': escape_ = 2; unicode_ = 0; break;
+          default: bad_ = true;
+        }
+        continue;
+      }
+      // \uXXXX: escape_ counts 2..5 for the four digits.
+      const int d = digit(c);
+      if (d < 0) {
+        bad_ = true;
+        escape_ = 0;
+        continue;
+      }
+      unicode_ = (unicode_ << 4) | static_cast<std::uint32_t>(d);
+      if (++escape_ == 6) {
+        escape_ = 0;
+        code_point(unicode_, out);
+      }
+    }
+  }
+  // After the whole body: whether it was white space, an even number of hexadecimal digits, white space.
+  bool valid() const { return !bad_ && escape_ == 0 && utf8_need_ == 0 && digits_ % 2 == 0; }
+
+ private:
+  static int digit(char c) {
+    static const auto table = [] {
+      std::array<signed char, 256> t{};
+      t.fill(-1);
+      for (int d = 0; d < 10; ++d) t['0' + d] = static_cast<signed char>(d);
+      for (int d = 0; d < 6; ++d) t['a' + d] = t['A' + d] = static_cast<signed char>(10 + d);
+      return t;
+    }();
+    return table[static_cast<unsigned char>(c)];
+  }
+  static bool is_unicode_space(std::uint32_t c) {
+    return (c >= 9 && c <= 13) || c == 32 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+  }
+  void take_digit(int d, std::string* out) {
+    if (trailing_) bad_ = true;
+    if (digits_++ % 2 == 0) {
+      high_ = d;
+    } else if (out) {
+      out->push_back(static_cast<char>((high_ << 4) | d));
+    }
+  }
+  void code_point(std::uint32_t c, std::string* out) {
+    if (c < 0x80 && digit(static_cast<char>(c)) >= 0) {
+      take_digit(digit(static_cast<char>(c)), out);
+    } else if (is_unicode_space(c)) {
+      if (digits_ > 0) trailing_ = true;
     } else {
-      ++column;
+      bad_ = true;
     }
   }
-  if (offset < text.size() && text[offset] != '\n') ++column;
-  return " at line " + std::to_string(line) + " column " + std::to_string(column);
-}
-
-// The position of the end of the JSON value: its last character that is not white space.
-std::size_t end_of_value(std::string_view text) {
-  std::size_t end = text.size();
-  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\n' || text[end - 1] == '\r' || text[end - 1] == '\t'))
-    --end;
-  return end == 0 ? 0 : end - 1;
-}
-
-// Refuses text nested deeper than kMaxNesting before it is parsed.
-void check_nesting(std::string_view text) {
-  int depth = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (in_string) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_string = false;
-      continue;
-    }
-    if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxNesting) throw DecodeError("recursion limit exceeded" + position_text(text, i));
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-}
-
-// A clear description of a syntax error from the parser's message.
-std::string syntax_error_text(const json::parse_error& e, std::string_view text) {
-  const std::string what = e.what();
-  std::string reason;
-  if (what.find("unexpected end of input") != std::string::npos) {
-    reason = "EOF while parsing a value";
-  } else if (what.find("expected end of input") != std::string::npos) {
-    reason = "trailing characters";
-  } else {
-    // The parser's own description follows "column N: ".
-    const auto colon = what.find(": ");
-    reason = colon == std::string::npos ? what : what.substr(colon + 2);
-  }
-  const std::size_t offset = e.byte > 0 ? e.byte - 1 : 0;
-  return reason + position_text(text, offset);
-}
-
-struct ParsedBackup {
-  json value;
-  std::set<std::string> repeated_fields;  // top-level keys given more than once
-  std::string_view text;
+  int escape_ = 0;
+  std::uint32_t unicode_ = 0;
+  int utf8_need_ = 0;
+  std::uint32_t utf8_value_ = 0;
+  int high_ = 0;
+  std::uint64_t digits_ = 0;
+  bool trailing_ = false;
+  bool bad_ = false;
 };
 
-ParsedBackup parse_backup(std::string_view text) {
-  check_nesting(text);
-  ParsedBackup out;
-  out.text = text;
-  // Parsed without a callback (nlohmann's callback parser is quadratic in the length of an array of
-  // objects: a table of 300,000 rows took minutes); repeated top-level keys are found in one scan.
-  try {
-    out.value = json::parse(text.begin(), text.end());
-  } catch (const json::parse_error& e) {
-    throw DecodeError(syntax_error_text(e, text));
-  } catch (const json::exception& e) {
-    throw DecodeError(std::string(e.what()) + position_text(text, end_of_value(text)));
+}  // namespace
+
+namespace {
+
+// ---- export: a file written as a stream ----
+
+// Output in pieces of about kChunk bytes: the file, or the scramble and hexadecimal of a secure file.
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  void write(std::string_view s) {
+    buf_.append(s);
+    if (buf_.size() >= kChunk) drain();
   }
-  for (auto& k : repeated_keys(text, true)) out.repeated_fields.insert(std::move(k));
-  return out;
-}
+  void put(char c) {
+    buf_.push_back(c);
+    if (buf_.size() >= kChunk) drain();
+  }
+  void finish() {
+    drain();
+    finished();
+  }
 
-[[noreturn]] void fail_record(const ParsedBackup& p, const std::string& reason) {
-  throw DecodeError(reason + position_text(p.text, end_of_value(p.text)));
-}
+ protected:
+  virtual void consume(std::string& piece) = 0;
+  virtual void finished() {}
 
-// The fields of a record read from its object form (by key) or its array form (in field order).
-std::vector<const json*> record_fields(const ParsedBackup& p, const std::string& name,
-                                       const std::vector<const char*>& keys) {
-  const json& v = p.value;
-  std::vector<const json*> out;
-  if (v.is_object()) {
-    for (const char* k : keys) {
-      if (p.repeated_fields.count(k)) fail_record(p, std::string("duplicate field `") + k + "`");
+ private:
+  void drain() {
+    if (buf_.empty()) return;
+    consume(buf_);
+    buf_.clear();
+  }
+  std::string buf_;
+};
+
+class FileSink : public Sink {
+ public:
+  FileSink(int fd, fs::path path) : fd_(fd), path_(std::move(path)) {}
+
+ protected:
+  void consume(std::string& piece) override {
+    std::size_t done = 0;
+    while (done < piece.size()) {
+      const ssize_t n = ::write(fd_, piece.data() + done, piece.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        fail_file_system(std::error_code(errno, std::system_category()), path_);
+      }
+      done += static_cast<std::size_t>(n);
     }
-    for (const char* k : keys) {
-      auto it = v.find(k);
-      if (it == v.end()) fail_record(p, std::string("missing field `") + k + "`");
-      out.push_back(&*it);
+  }
+
+ private:
+  int fd_;
+  fs::path path_;
+};
+
+// The plain text scrambled with the key and written as lowercase hexadecimal into the file.
+class SecureSink : public Sink {
+ public:
+  SecureSink(Sink& out, std::string_view key) : out_(out), scrambler_(key) {}
+
+ protected:
+  void consume(std::string& piece) override {
+    static const char* digits = "0123456789abcdef";
+    scrambler_.apply(piece.data(), piece.size());
+    hex_.resize(piece.size() * 2);
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+      const auto b = static_cast<unsigned char>(piece[i]);
+      hex_[2 * i] = digits[b >> 4];
+      hex_[2 * i + 1] = digits[b & 0x0f];
+    }
+    out_.write(hex_);
+  }
+
+ private:
+  Sink& out_;
+  Scrambler scrambler_;
+  std::string hex_;
+};
+
+class StringSink : public Sink {
+ public:
+  std::string text;
+
+ protected:
+  void consume(std::string& piece) override { text += piece; }
+};
+
+// nlohmann's writer into a Sink, so that a row is written in the library's own layout.
+class SinkAdapter : public nlohmann::detail::output_adapter_protocol<char> {
+ public:
+  explicit SinkAdapter(Sink& sink) : sink_(sink) {}
+  void write_character(char c) override { sink_.put(c); }
+  void write_characters(const char* s, std::size_t length) override { sink_.write(std::string_view(s, length)); }
+
+ private:
+  Sink& sink_;
+};
+
+// Writes a payload in the layout of the plain file: pretty-printed, two spaces per level, keys in
+// ascending byte order, no line break after the final brace.
+class PayloadWriter {
+ public:
+  PayloadWriter(Sink& sink, std::int64_t schema_version, std::uint64_t exported_at)
+      : sink_(sink), serializer_(std::make_shared<SinkAdapter>(sink), ' ', ojson::error_handler_t::replace) {
+    sink_.write("{\n  \"schema_version\": " + std::to_string(schema_version) + ",\n  \"exported_at_unix_ms\": " +
+                std::to_string(exported_at) + ",\n  \"tables\": {");
+  }
+  void begin_table(const std::string& name) {
+    sink_.write(tables_ == 0 ? "\n    " : ",\n    ");
+    ++tables_;
+    serializer_.dump(ojson(name), false, false, 0);
+    sink_.write(": [");
+    rows_ = 0;
+  }
+  void row(const ojson& row) {
+    sink_.write(rows_ == 0 ? "\n      " : ",\n      ");
+    ++rows_;
+    serializer_.dump(row, true, false, 2, 6);
+  }
+  void end_table() { sink_.write(rows_ == 0 ? "]" : "\n    ]"); }
+  // Ends `tables`; then the pictures member when there are pictures to carry, and the payload.
+  void finish(const std::vector<std::pair<std::string, std::string>>& pictures) {
+    sink_.write(tables_ == 0 ? "}" : "\n  }");
+    if (!pictures.empty()) {
+      sink_.write(",\n  \"");
+      sink_.write(kPicturesMember);
+      sink_.write("\": {");
+      bool first = true;
+      for (const auto& [hash, data_url] : pictures) {
+        sink_.write(first ? "\n    \"" : ",\n    \"");
+        first = false;
+        sink_.write(hash);
+        sink_.write("\": ");
+        serializer_.dump(ojson(data_url), false, false, 0);
+      }
+      sink_.write("\n  }");
+    }
+    sink_.write("\n}");
+  }
+
+ private:
+  Sink& sink_;
+  nlohmann::detail::serializer<ojson> serializer_;
+  std::size_t tables_ = 0;
+  std::size_t rows_ = 0;
+};
+
+// Which pictures a backup carries and where: the first picture column of the file that names a
+// picture carries its data URL, later ones its address; pictures that only other rows name (a sale
+// line's add-on, a kiosk receipt) go once into the pictures member.
+class PictureCarrier {
+ public:
+  explicit PictureCarrier(db::Connection& conn) : conn_(conn) {}
+  // The column's text with the pictures not yet carried expanded to their data URLs.
+  std::optional<std::string> expand(PictureHolder holder, const std::string& text) {
+    auto out = expand_pictures_of(conn_, holder, text, [&](const std::string& hash) {
+      return carried_.insert(hash).second;
+    });
+    note_named(out ? *out : text);
+    return out;
+  }
+  // A text of any other column: the pictures it names are carried.
+  void note_named(std::string_view text) {
+    if (text.find("pictures") == std::string_view::npos) return;
+    for (auto& hash : picture_hashes_named_in(text)) named_.insert(std::move(hash));
+  }
+  // The pictures named but not carried by a picture column, that the picture table holds.
+  std::vector<std::pair<std::string, std::string>> rest() {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& hash : named_) {
+      if (carried_.count(hash)) continue;
+      if (auto data_url = find_picture(conn_, hash)) out.emplace_back(hash, std::move(*data_url));
     }
     return out;
   }
-  if (v.is_array()) {
-    if (v.size() < keys.size()) {
-      fail_record(p, "invalid length " + std::to_string(v.size()) + ", expected struct " + name + " with " +
-                         std::to_string(keys.size()) + " elements");
-    }
-    if (v.size() > keys.size()) {
-      fail_record(p, "invalid length " + std::to_string(v.size()) + ", expected fewer elements in array");
-    }
-    for (const auto& e : v) out.push_back(&e);
-    return out;
-  }
-  fail_record(p, "invalid type: " + describe_value(v) + ", expected struct " + name);
-}
 
-std::string invalid_type(const json& v, const std::string& expected) {
-  return "invalid type: " + describe_value(v) + ", expected " + expected;
-}
-
-std::uint64_t read_unsigned(const ParsedBackup& p, const json& v, std::uint64_t max, const char* expected) {
-  if (v.is_number_unsigned()) {
-    const auto u = v.get<std::uint64_t>();
-    if (u > max) fail_record(p, "invalid value: " + describe_value(v) + ", expected " + expected);
-    return u;
-  }
-  if (v.is_number_integer()) fail_record(p, "invalid value: " + describe_value(v) + ", expected " + expected);
-  fail_record(p, invalid_type(v, expected));
-}
-
-std::string read_text(const ParsedBackup& p, const json& v) {
-  if (!v.is_string()) fail_record(p, invalid_type(v, "a string"));
-  return v.get<std::string>();
-}
-
-// The `tables` map of a payload: table name -> array of row objects.
-json read_payload_tables(const ParsedBackup& p) {
-  auto f = record_fields(p, "BackupPayload", {"schema_version", "exported_at_unix_ms", "tables"});
-  try {
-    read_i64(*f[0]);
-  } catch (const DecodeError& e) {
-    fail_record(p, e.what());
-  }
-  read_unsigned(p, *f[1], std::numeric_limits<std::uint64_t>::max(), "u128");
-  const json& tables = *f[2];
-  if (!tables.is_object()) fail_record(p, invalid_type(tables, "a map"));
-  for (const auto& [name, rows] : tables.items()) {
-    if (!rows.is_array()) fail_record(p, invalid_type(rows, "a sequence"));
-    for (const auto& row : rows) {
-      if (!row.is_object()) fail_record(p, invalid_type(row, "a map"));
-    }
-  }
-  return tables;
-}
-
-struct SecureEnvelope {
-  std::string mode;
-  std::string account_key_hint;
-  std::string payload_hex;
+ private:
+  db::Connection& conn_;
+  std::set<std::string> carried_;
+  std::set<std::string> named_;
 };
 
-SecureEnvelope read_envelope(const ParsedBackup& p) {
-  auto f = record_fields(p, "SecureBackupEnvelope", {"version", "mode", "account_key_hint", "payload_hex"});
-  read_unsigned(p, *f[0], 255, "u8");
-  return SecureEnvelope{read_text(p, *f[1]), read_text(p, *f[2]), read_text(p, *f[3])};
-}
-
-// ---- files ----
-
-// The whole of a regular file of at most kMaxBackupFileBytes. Anything else (a FIFO, a device, a
-// socket) is refused without reading, so nothing can make the import wait or read without end.
-std::string read_backup_text(const std::string& path) {
-  auto fail_errno = [&](int err) { fail_file_system(std::error_code(err, std::system_category()), path); };
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) throw CommandError("Backup file not found.");
-  if (S_ISDIR(st.st_mode)) fail_errno(EISDIR);
-  if (!S_ISREG(st.st_mode)) throw CommandError(kNotRegular);
-  // Opened without blocking, and checked again on the open file: the path may have been swapped.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) fail_errno(errno);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  if (::fstat(fd, &st) != 0) fail_errno(errno);
-  if (S_ISDIR(st.st_mode)) fail_errno(EISDIR);
-  if (!S_ISREG(st.st_mode)) throw CommandError(kNotRegular);
-  if (static_cast<std::uint64_t>(st.st_size) > kMaxBackupFileBytes) throw CommandError(kTooLarge);
-  std::string out;
-  out.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail_errno(errno);
+void write_payload(db::Connection& conn, Sink& sink, std::int64_t schema_version, std::uint64_t exported_at,
+                   ProgressScope& progress) {
+  PayloadWriter writer(sink, schema_version, exported_at);
+  PictureCarrier pictures(conn);
+  std::vector<std::string> names = backup::backup_tables();
+  std::sort(names.begin(), names.end());
+  std::uint64_t done = 0;
+  for (const auto& table : names) {
+    std::vector<std::string> columns = backup::table_columns(conn, table);
+    if (table == "store_settings") {
+      const auto& keep = backup::exported_store_columns();
+      std::erase_if(columns, [&](const std::string& c) { return std::find(keep.begin(), keep.end(), c) == keep.end(); });
     }
-    if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-    if (out.size() > kMaxBackupFileBytes) throw CommandError(kTooLarge);  // the file grew while read
+    // The picture columns of this table.
+    std::vector<std::pair<std::string, PictureHolder>> picture_columns;
+    for (const auto& [t, column, holder] : kPictureColumns) {
+      if (table == t) picture_columns.emplace_back(column, holder);
+    }
+    writer.begin_table(table);
+    backup::for_each_row(conn, table, columns, [&](ojson& row) {
+      for (auto it = row.begin(); it != row.end(); ++it) {
+        if (!it.value().is_string()) continue;
+        const std::string& text = it.value().get_ref<const std::string&>();
+        auto holder = std::find_if(picture_columns.begin(), picture_columns.end(),
+                                   [&](const auto& c) { return c.first == it.key(); });
+        if (holder == picture_columns.end()) {
+          pictures.note_named(text);
+        } else if (auto expanded = pictures.expand(holder->second, text); expanded && *expanded != text) {
+          it.value() = std::move(*expanded);
+        }
+      }
+      writer.row(row);
+      if (++done % 1024 == 0) progress.done(done);
+    });
+    writer.end_table();
+    progress.done(done);
   }
-  return out;
+  writer.finish(pictures.rest());
 }
 
-// Writes the content to a new file readable by its owner only and renames it to `target` unless a
-// file of that name exists. Answers false (and leaves nothing behind) when the name is taken.
-bool write_new_file(const fs::path& dir, const fs::path& target, const std::string& content) {
+// A new temporary file of ours in the folder, readable by its owner only.
+std::pair<int, std::string> create_temp_file(const fs::path& dir) {
   std::string tmp = (dir / (std::string(kExportTempPrefix) + "XXXXXX")).string();
   const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) fail_file_system(std::error_code(errno, std::system_category()), dir);
-  auto fail = [&](int err) {
+  if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+    const int err = errno;
     ::close(fd);
     ::unlink(tmp.c_str());
-    fail_file_system(std::error_code(err, std::system_category()), target);
-  };
-  if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) fail(errno);
-  std::size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
-    }
-    done += static_cast<std::size_t>(n);
+    fail_file_system(std::error_code(err, std::system_category()), dir);
   }
-  if (::fsync(fd) != 0) fail(errno);
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(tmp.c_str());
-    fail_file_system(std::error_code(err, std::system_category()), target);
-  }
+  return {fd, tmp};
+}
+
+// Renames the written temporary file to `target` unless a file of that name exists. Answers false
+// (and leaves nothing behind) when the name is taken.
+bool publish_file(const std::string& tmp, const fs::path& target) {
   if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
   int err = errno;
   if (err == EINVAL || err == ENOSYS) {
@@ -340,25 +677,6 @@ bool name_taken(const fs::path& p) {
 
 }  // namespace
 
-namespace {
-
-// A backup carries pictures as the data URLs they came in, as it always has: the addresses of the
-// picture lists, the screensaver and the receipt logo are replaced by their pictures.
-void expand_stored_pictures(db::Connection& conn, ojson& tables) {
-  for (const auto& [table, column, holder] : kPictureColumns) {
-    auto rows = tables.find(table);
-    if (rows == tables.end()) continue;
-    for (auto& row : *rows) {
-      auto value = row.find(column);
-      if (value == row.end() || !value->is_string()) continue;
-      auto expanded = expand_pictures_of(conn, holder, value->get<std::string>());
-      if (expanded) *value = std::move(*expanded);
-    }
-  }
-}
-
-}  // namespace
-
 ojson backup_import_result_to_json(const BackupImportResult& r) {
   ojson out = ojson::object();
   out["file_path"] = r.file_path;
@@ -367,17 +685,31 @@ ojson backup_import_result_to_json(const BackupImportResult& r) {
   return out;
 }
 
+BackupProgress backup_progress() {
+  auto& slot = progress_slot();
+  std::lock_guard lock(slot.mutex);
+  return slot.now;
+}
+
+ojson backup_progress_to_json(const BackupProgress& p) {
+  ojson out = ojson::object();
+  out["active"] = p.active;
+  out["operation"] = p.active ? ojson(p.operation) : ojson(nullptr);
+  out["phase"] = p.active ? ojson(p.phase) : ojson(nullptr);
+  out["done"] = p.done;
+  out["total"] = p.total;
+  return out;
+}
+
+void set_backup_progress_observer(std::function<void(const BackupProgress&)> observer) {
+  auto& slot = progress_slot();
+  std::lock_guard lock(slot.mutex);
+  slot.observer = std::move(observer);
+}
+
 std::string scramble_backup_bytes(std::string_view data, std::string_view key) {
   std::string out(data);
-  if (key.empty()) return out;
-  std::uint64_t state = kScrambleSeed;
-  for (unsigned char k : key) state = rotate_left(state ^ k, kKeyRotation) * kKeyMultiplier;
-  const std::size_t n = key.size();
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    state ^= static_cast<std::uint64_t>(i) + static_cast<unsigned char>(key[i % n]);
-    state = rotate_left(state, kStreamRotation) * kStreamMultiplier;
-    out[i] = static_cast<char>(static_cast<unsigned char>(out[i]) ^ ((state >> kStreamWindow) & 0xff));
-  }
+  Scrambler(key).apply(out.data(), out.size());
   return out;
 }
 
@@ -408,19 +740,26 @@ std::string hex_encode_bytes(std::string_view bytes) {
 std::optional<std::string> hex_decode_bytes(std::string_view input) { return text::hex_decode(text::trim(input)); }
 
 std::string backup_payload_text(std::int64_t schema_version, std::uint64_t exported_at_unix_ms, const ojson& tables) {
-  ojson payload = ojson::object();
-  payload["schema_version"] = schema_version;
-  payload["exported_at_unix_ms"] = exported_at_unix_ms;
-  // Table names in ascending byte order, whatever order they were added in.
+  StringSink sink;
+  PayloadWriter writer(sink, schema_version, exported_at_unix_ms);
   std::map<std::string, const ojson*> sorted;
   for (auto it = tables.begin(); it != tables.end(); ++it) sorted[it.key()] = &it.value();
-  ojson out_tables = ojson::object();
-  for (const auto& [name, rows] : sorted) out_tables[name] = *rows;
-  payload["tables"] = std::move(out_tables);
-  return payload.dump(2, ' ', false, ojson::error_handler_t::replace);
+  for (const auto& [name, rows] : sorted) {
+    writer.begin_table(name);
+    for (const auto& row : *rows) {
+      // Row objects carry their keys in ascending byte order.
+      std::map<std::string, const ojson*> keys;
+      for (auto it = row.begin(); it != row.end(); ++it) keys[it.key()] = &it.value();
+      ojson ordered = ojson::object();
+      for (const auto& [k, v] : keys) ordered[k] = *v;
+      writer.row(ordered);
+    }
+    writer.end_table();
+  }
+  writer.finish({});
+  sink.finish();
+  return std::move(sink.text);
 }
-
-json parse_backup_json(std::string_view text) { return parse_backup(text).value; }
 
 BackupFileInfo export_backup(db::Connection& conn, const fs::path& data_dir, bool secure) {
   const fs::path dir = ensure_backup_folder(data_dir);
@@ -429,34 +768,19 @@ BackupFileInfo export_backup(db::Connection& conn, const fs::path& data_dir, boo
   if (since_epoch.count() < 0) throw CommandError("second time provided was later than self");
   std::uint64_t exported_at =
       static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count());
+
+  // Every read below sees the database of one moment; writes of others go on meanwhile.
+  backup::ReadSnapshot snapshot(conn);
   const std::int64_t schema_version = backup::read_schema_version(conn);
-
-  ojson tables = ojson::object();
-  for (const auto& table : backup::backup_tables()) {
-    std::vector<std::string> columns = backup::table_columns(conn, table);
-    if (table == "store_settings") {
-      const auto& keep = backup::exported_store_columns();
-      std::erase_if(columns, [&](const std::string& c) { return std::find(keep.begin(), keep.end(), c) == keep.end(); });
-    }
-    tables[table] = backup::read_table_rows(conn, table, columns);
-  }
-  expand_stored_pictures(conn, tables);
-
   std::string key;
   if (secure) {
     key = backup::read_account_token(conn);
     if (key.empty()) throw CommandError("Secure backup requires a linked business account.");
   }
-  auto content_for = [&](std::uint64_t at) {
-    const std::string plain = backup_payload_text(schema_version, at, tables);
-    if (!secure) return plain;
-    ojson envelope = ojson::object();
-    envelope["version"] = 1;
-    envelope["mode"] = "secure";
-    envelope["account_key_hint"] = backup_key_hint(key);
-    envelope["payload_hex"] = hex_encode_bytes(scramble_backup_bytes(plain, key));
-    return envelope.dump(2);
-  };
+  std::uint64_t total_rows = 0;
+  for (const auto& table : backup::backup_tables()) total_rows += backup::count_rows(conn, table);
+  ProgressScope progress("export", "writing", total_rows);
+
   auto name_for = [&](std::uint64_t at) {
     return secure ? "korvane-secure-backup-" + std::to_string(at) + ".kvx"
                   : "korvane-backup-" + std::to_string(at) + ".json";
@@ -466,43 +790,283 @@ BackupFileInfo export_backup(db::Connection& conn, const fs::path& data_dir, boo
   for (;; ++exported_at) {
     const fs::path target = dir / name_for(exported_at);
     if (name_taken(target)) continue;
-    if (write_new_file(dir, target, content_for(exported_at))) return backup_file_info(target);
-  }
-}
-
-BackupFile read_backup_file(const std::string& path) {
-  const std::string text = read_backup_text(path);
-  if (!text::is_valid_utf8(text)) throw CommandError("stream did not contain valid UTF-8 (path: " +
-                                                     text::to_valid_utf8(path) + ")");
-  BackupFile file;
-  file.path = path;
-  try {
-    const ParsedBackup parsed = parse_backup(text);
-    std::optional<SecureEnvelope> envelope;
+    auto [fd, tmp] = create_temp_file(dir);
     try {
-      envelope = read_envelope(parsed);
-    } catch (const DecodeError&) {
-      file.value = read_payload_tables(parsed);
+      FileSink file(fd, target);
+      if (secure) {
+        file.write("{\n  \"version\": 1,\n  \"mode\": \"secure\",\n  \"account_key_hint\": \"" + backup_key_hint(key) +
+                   "\",\n  \"payload_hex\": \"");
+        SecureSink plain(file, key);
+        write_payload(conn, plain, schema_version, exported_at, progress);
+        plain.finish();
+        file.write("\"\n}");
+      } else {
+        write_payload(conn, file, schema_version, exported_at, progress);
+      }
+      file.finish();
+      if (::fsync(fd) != 0) fail_file_system(std::error_code(errno, std::system_category()), target);
+      const int closed = ::close(fd);
+      fd = -1;
+      if (closed != 0) fail_file_system(std::error_code(errno, std::system_category()), target);
+    } catch (...) {
+      if (fd >= 0) ::close(fd);
+      ::unlink(tmp.c_str());
+      throw;
     }
-    if (envelope) {
-      if (text::to_lower_ascii(envelope->mode) != "secure") throw CommandError("Unsupported secure backup format.");
-      file.secure = true;
-      file.value = json{{"account_key_hint", envelope->account_key_hint}, {"payload_hex", envelope->payload_hex}};
-    }
-  } catch (const DecodeError& e) {
-    throw CommandError(e.what());
+    if (publish_file(tmp, target)) return backup_file_info(target);
   }
-  return file;
 }
 
-ImportSchema read_import_schema(db::Connection& conn, bool secure) {
+// ---- import: reading a file as a stream ----
+
+struct CheckedBackup::File {
+  int fd = -1;
+  std::string path;
+  struct stat st {};
+  bool secure = false;
+  std::string key;
+  // The body of the secure file's payload_hex: a range of the file, or (a file that spelled the member's
+  // name with escapes) the text itself.
+  std::uint64_t hex_begin = 0, hex_end = 0;
+  std::optional<std::string> hex_text;
   ImportSchema schema;
-  if (secure) schema.token = backup::read_account_token(conn);
-  for (const auto& table : backup::backup_tables()) schema.columns[table] = backup::table_column_info(conn, table);
-  return schema;
-}
+  std::map<std::string, std::uint64_t> final_occurrence;  // backup table -> which of its occurrences is kept
+  ~File() {
+    if (fd >= 0) ::close(fd);
+  }
+};
 
 namespace {
+
+using File = CheckedBackup::File;
+
+[[noreturn]] void fail_errno(int err, const std::string& path) {
+  fail_file_system(std::error_code(err, std::system_category()), path);
+}
+
+std::size_t read_at(const File& f, char* buf, std::size_t n, std::uint64_t offset) {
+  for (;;) {
+    const ssize_t got = ::pread(f.fd, buf, n, static_cast<off_t>(offset));
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) fail_errno(errno, f.path);
+  }
+}
+
+// The file read in pieces for the JSON reader. The body of a top-level `payload_hex` string (the
+// scrambled payload of a secure file, which may be gigabytes) is not handed on: the reader sees an
+// empty string there, and the body is checked as hexadecimal text on the way.
+class FileBuf : public std::streambuf {
+ public:
+  FileBuf(const File& f, std::function<void(std::uint64_t)> progress) : f_(f), progress_(std::move(progress)) {}
+
+  TextPosition position;
+  Utf8Check utf8;
+  bool hex_found = false, hex_valid = false;
+  std::uint64_t hex_begin = 0, hex_end = 0;
+
+  // The position in the file of the reader's offset `offset`.
+  std::string position_of(std::uint64_t offset) const {
+    std::uint64_t raw = offset;
+    for (const auto& [at, len] : spans_) {
+      if (at <= offset) raw += len;
+    }
+    return position.at(raw);
+  }
+  std::uint64_t consumed() const { return handed_ + static_cast<std::uint64_t>(gptr() - eback()); }
+  // Reads what is left, for the UTF-8 check.
+  void drain() {
+    while (underflow() != traits_type::eof()) setg(out_.data(), out_.data() + out_.size(), out_.data() + out_.size());
+  }
+
+ protected:
+  int_type underflow() override {
+    while (gptr() == egptr()) {
+      handed_ += static_cast<std::uint64_t>(egptr() - eback());
+      setg(nullptr, nullptr, nullptr);
+      raw_.resize(kChunk);
+      const std::size_t n = read_at(f_, raw_.data(), raw_.size(), raw_at_);
+      if (n == 0) return traits_type::eof();
+      raw_.resize(n);
+      position.feed(raw_.data(), n);
+      utf8.feed(raw_.data(), n);
+      filter(raw_.data(), n);
+      raw_at_ += n;
+      if (progress_) progress_(raw_at_);
+      setg(out_.data(), out_.data(), out_.data() + out_.size());
+    }
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  void filter(const char* p, std::size_t n) {
+    out_.clear();
+    std::size_t i = 0;
+    while (i < n) {
+      if (hiding_) {
+        std::size_t j = i;
+        for (; j < n; ++j) {
+          if (hide_escape_) {
+            hide_escape_ = false;
+          } else if (p[j] == '\\') {
+            hide_escape_ = true;
+          } else if (p[j] == '"') {
+            break;
+          }
+        }
+        body_.feed(p + i, j - i, nullptr);
+        if (j == n) return;
+        hiding_ = false;
+        hex_found = true;
+        hex_valid = body_.valid();
+        hex_end = raw_at_ + j;
+        spans_.emplace_back(handed_total() + out_.size(), hex_end - hex_begin);
+        i = j;
+      }
+      const char c = p[i];
+      lex(c, raw_at_ + i);
+      out_.push_back(c);
+      ++i;
+    }
+  }
+  std::uint64_t handed_total() const { return handed_ + 0; }
+
+  // Just enough of JSON to find the top-level member `payload_hex` (or the fourth element of a
+  // top-level array) when its value is a string.
+  void lex(char c, std::uint64_t raw) {
+    if (in_string_) {
+      if (escape_) {
+        escape_ = false;
+        if (collecting_key_) key_ += '\\';
+      } else if (c == '\\') {
+        escape_ = true;
+      } else if (c == '"') {
+        in_string_ = false;
+        if (collecting_key_) {
+          collecting_key_ = false;
+          key_done_ = true;
+        }
+      } else if (collecting_key_ && key_.size() < 32) {
+        key_ += c;
+      }
+      return;
+    }
+    if (is_json_space(c)) return;
+    if (value_pending_) {
+      value_pending_ = false;
+      if (c == '"' && eligible_) {
+        in_string_ = true;
+        hiding_ = true;
+        hide_escape_ = false;
+        body_ = HexBody{};
+        hex_begin = raw + 1;
+        return;
+      }
+    }
+    switch (c) {
+      case '"':
+        in_string_ = true;
+        if (depth_ == 1 && top_ == '{' && expect_key_) {
+          collecting_key_ = true;
+          expect_key_ = false;
+          key_.clear();
+        }
+        break;
+      case '{':
+      case '[':
+        if (++depth_ == 1) {
+          top_ = c;
+          expect_key_ = c == '{';
+          index_ = 0;
+          value_pending_ = c == '[';
+          eligible_ = false;
+        }
+        break;
+      case '}':
+      case ']': --depth_; break;
+      case ',':
+        if (depth_ == 1) {
+          if (top_ == '{') {
+            expect_key_ = true;
+          } else {
+            ++index_;
+            value_pending_ = true;
+            eligible_ = index_ == 3;
+          }
+        }
+        break;
+      case ':':
+        if (depth_ == 1 && top_ == '{') {
+          value_pending_ = true;
+          eligible_ = key_done_ && key_ == "payload_hex";
+          key_done_ = false;
+        }
+        break;
+      default: break;
+    }
+  }
+
+  const File& f_;
+  std::function<void(std::uint64_t)> progress_;
+  std::string raw_;
+  std::string out_;
+  std::uint64_t raw_at_ = 0;
+  std::uint64_t handed_ = 0;  // reader bytes handed out before the current piece
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> spans_;  // (reader offset, file bytes hidden there)
+  bool in_string_ = false, escape_ = false, collecting_key_ = false, key_done_ = false, expect_key_ = false;
+  bool value_pending_ = false, eligible_ = false, hiding_ = false, hide_escape_ = false;
+  int depth_ = 0;
+  char top_ = 0;
+  std::uint64_t index_ = 0;
+  std::string key_;
+  HexBody body_;
+};
+
+// The plain text inside a secure file: its payload_hex body decoded and unscrambled, in pieces.
+class PayloadBuf : public std::streambuf {
+ public:
+  PayloadBuf(const File& f, std::function<void(std::uint64_t)> progress)
+      : f_(f), progress_(std::move(progress)), scrambler_(f.key), at_(f.hex_begin) {}
+  Utf8Check utf8;
+  void drain() {
+    while (underflow() != traits_type::eof()) setg(out_.data(), out_.data() + out_.size(), out_.data() + out_.size());
+  }
+
+ protected:
+  int_type underflow() override {
+    while (gptr() == egptr()) {
+      setg(nullptr, nullptr, nullptr);
+      out_.clear();
+      if (f_.hex_text) {
+        if (text_at_ >= f_.hex_text->size()) return traits_type::eof();
+        const std::size_t n = std::min(kChunk, f_.hex_text->size() - text_at_);
+        body_.feed(f_.hex_text->data() + text_at_, n, &out_);
+        text_at_ += n;
+      } else {
+        if (at_ >= f_.hex_end) return traits_type::eof();
+        raw_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, f_.hex_end - at_)));
+        const std::size_t n = read_at(f_, raw_.data(), raw_.size(), at_);
+        if (n == 0) return traits_type::eof();
+        body_.feed(raw_.data(), n, &out_);
+        at_ += n;
+        if (progress_) progress_(at_);
+      }
+      scrambler_.apply(out_.data(), out_.size());
+      utf8.feed(out_.data(), out_.size());
+      setg(out_.data(), out_.data(), out_.data() + out_.size());
+    }
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  const File& f_;
+  std::function<void(std::uint64_t)> progress_;
+  Scrambler scrambler_;
+  std::uint64_t at_;
+  std::size_t text_at_ = 0;
+  std::string raw_;
+  std::string out_;
+  HexBody body_;
+};
 
 std::string found_text(const json& v) {
   if (v.is_string() && v.get_ref<const std::string&>().size() > 40)
@@ -552,117 +1116,530 @@ std::string value_problem(const backup::ColumnInfo& column, const json& v) {
   return "";
 }
 
-}  // namespace
+std::string invalid_type(const json& v, const std::string& expected) {
+  return "invalid type: " + describe_value(v) + ", expected " + expected;
+}
 
-PreparedImport prepare_backup_import(BackupFile file, const ImportSchema& schema) {
-  PreparedImport out;
-  out.result.file_path = file.path;
-  if (file.secure) {
-    const std::string& key = schema.token;
-    if (key.empty() || backup_key_hint(key) != file.value["account_key_hint"].get_ref<const std::string&>())
-      throw CommandError(kKeyMismatch);
-    const auto bytes = hex_decode_bytes(file.value["payload_hex"].get_ref<const std::string&>());
-    if (!bytes) throw CommandError("Invalid secure backup payload.");
-    file.value = json();
-    const std::string plain = scramble_backup_bytes(*bytes, key);
-    if (!text::is_valid_utf8(plain)) throw CommandError(kKeyMismatch);
-    try {
-      out.tables = read_payload_tables(parse_backup(plain));
-    } catch (const DecodeError&) {
-      throw CommandError(kKeyMismatch);
+// What the reader keeps of a field of the record: how often it came and its value (containers as an
+// empty one of their kind: only their kind is ever described).
+struct Field {
+  int count = 0;
+  json value;
+};
+
+struct TableState {
+  std::uint64_t occurrences = 0;
+  std::uint64_t rows = 0;         // of the last occurrence
+  std::string structure_problem;  // of the last occurrence
+  std::string value_problem;      // of the last occurrence
+};
+
+// Reads a backup file event by event (nothing but the current row is held): the record's fields,
+// each table's rows and the pictures member. Checking, it notes every problem; applying, it writes the
+// rows of the tables to keep.
+class BackupReader : public nlohmann::json_sax<json> {
+ public:
+  enum class Mode { check, apply };
+  BackupReader(Mode mode, const ImportSchema& schema, std::function<std::uint64_t()> consumed)
+      : mode_(mode), schema_(schema), consumed_(std::move(consumed)) {}
+
+  // Applying: where and what to write.
+  db::Connection* conn = nullptr;
+  const std::map<std::string, std::uint64_t>* keep = nullptr;
+  std::optional<std::int64_t> store_id;
+
+  // What was read.
+  char top_kind = 0;  // '{', '[' or 's' (a scalar)
+  json top_scalar;
+  std::map<std::string, Field> fields;  // object form
+  std::vector<Field> elements;          // array form
+  std::map<std::string, TableState> tables;
+  std::string picture_problem;
+  std::vector<std::pair<std::string, std::string>> pictures;  // checking: none kept; applying: stored at once
+  // A reading failure: its reason, and the reader offset it names.
+  std::optional<std::pair<std::string, std::uint64_t>> failure;
+
+  bool null() override { return scalar(json(nullptr)); }
+  bool boolean(bool v) override { return scalar(json(v)); }
+  bool number_integer(number_integer_t v) override { return scalar(json(v)); }
+  bool number_unsigned(number_unsigned_t v) override { return scalar(json(v)); }
+  bool number_float(number_float_t v, const string_t&) override { return scalar(json(v)); }
+  bool string(string_t& v) override { return scalar(json(std::move(v))); }
+  bool binary(binary_t&) override { return scalar(json(nullptr)); }
+  bool start_object(std::size_t) override { return start(true); }
+  bool start_array(std::size_t) override { return start(false); }
+  bool key(string_t& k) override {
+    Frame& f = stack_.back();
+    f.key = std::move(k);
+    if (f.role == Role::top) fields[f.key].count += 1;
+    return true;
+  }
+  bool end_object() override { return end(); }
+  bool end_array() override { return end(); }
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) override {
+    const std::string what = e.what();
+    std::string reason;
+    if (what.find("unexpected end of input") != std::string::npos) {
+      reason = "EOF while parsing a value";
+    } else if (what.find("expected end of input") != std::string::npos) {
+      reason = "trailing characters";
+    } else {
+      // The parser's own description follows "column N: "; the text it last read is left out (it may
+      // be a whole picture).
+      const auto colon = what.find(": ");
+      reason = colon == std::string::npos ? what : what.substr(colon + 2);
+      if (const auto last = reason.find("; last read"); last != std::string::npos) reason.erase(last);
     }
-  } else {
-    out.tables = std::move(file.value);
+    failure.emplace(reason, position > 0 ? position - 1 : 0);
+    return false;
   }
 
-  // Only the backup tables are restored, in their fixed order; other names of the file are ignored.
-  for (const auto& table : backup::backup_tables()) {
-    auto it = out.tables.find(table);
-    if (it == out.tables.end()) continue;
-    out.result.imported_tables += 1;
-    out.result.imported_rows += it->size();
-    PreparedImport::Table plan;
-    plan.name = table;
-    const bool is_store = table == "store_settings";
-    const auto found = schema.columns.find(table);
-    const std::vector<backup::ColumnInfo> none;
-    const auto& local = found == schema.columns.end() ? none : found->second;
-    std::map<std::vector<std::string>, std::size_t> sets;
-    std::size_t row_number = 0;
-    for (const auto& row : *it) {
-      ++row_number;
-      // The row's keys that are columns of the local table, in ascending byte order; names come from
-      // the local table, never from the file.
-      std::vector<const backup::ColumnInfo*> chosen;
-      for (const auto& c : local) {
-        if (!row.contains(c.name)) continue;
-        if (is_store && !backup::is_importable_store_column(c.name)) continue;
-        chosen.push_back(&c);
+ private:
+  enum class Role { top, tables, rows, row, build, pictures, skip };
+  struct Frame {
+    Role role;
+    bool is_object;
+    std::uint64_t index = 0;  // elements so far (arrays)
+    std::string key;          // the last key (objects)
+  };
+
+  // The field a value at the top level stands for, or null.
+  Field* top_field(Frame& f) {
+    if (f.is_object) return &fields[f.key];
+    if (elements.size() <= f.index) elements.resize(f.index + 1);
+    return &elements[f.index];
+  }
+
+  void begin_table(const std::string& name) {
+    table_ = &tables[name];
+    table_name_ = name;
+    table_->occurrences += 1;
+    table_->rows = 0;
+    table_->structure_problem.clear();
+    table_->value_problem.clear();
+    const auto columns = schema_.columns.find(name);
+    local_ = columns == schema_.columns.end() ? nullptr : &columns->second;
+    writing_ = mode_ == Mode::apply && local_ && keep && keep->count(name) && keep->at(name) == table_->occurrences;
+  }
+
+  bool scalar(json v) {
+    if (stack_.empty()) {
+      top_kind = 's';
+      top_scalar = std::move(v);
+      return true;
+    }
+    Frame& f = stack_.back();
+    switch (f.role) {
+      case Role::top: {
+        Field* field = top_field(f);
+        field->value = std::move(v);
+        if (!f.is_object) field->count = 1;
+        break;
       }
-      std::sort(chosen.begin(), chosen.end(), [](auto* a, auto* b) { return a->name < b->name; });
-      if (chosen.empty()) continue;
-      if (!is_store && chosen.size() == 1 && chosen[0]->name == "id") continue;
-      std::vector<std::string> names;
-      for (const auto* c : chosen) {
-        const std::string problem = value_problem(*c, row.at(c->name));
-        if (!problem.empty()) {
-          throw CommandError("Invalid import data. Table `" + table + "`, row " + std::to_string(row_number) +
-                             ", column `" + c->name + "`: " + problem + ".");
+      case Role::tables:
+        begin_table(f.key);
+        note_structure(invalid_type(v, "a sequence"));
+        break;
+      case Role::rows: note_structure(invalid_type(v, "a map")); break;
+      case Role::row: row_[f.key] = std::move(v); break;
+      case Role::build: add_built(f, std::move(v)); break;
+      case Role::pictures: picture(f.key, v); break;
+      case Role::skip: break;
+    }
+    ++f.index;
+    return true;
+  }
+
+  bool start(bool is_object) {
+    if (stack_.size() + 1 > static_cast<std::size_t>(kMaxNesting)) {
+      failure.emplace("recursion limit exceeded", consumed_() - 1);
+      return false;
+    }
+    if (stack_.empty()) {
+      top_kind = is_object ? '{' : '[';
+      stack_.push_back(Frame{Role::top, is_object, 0, {}});
+      return true;
+    }
+    Frame& f = stack_.back();
+    Role role = Role::skip;
+    switch (f.role) {
+      case Role::top: {
+        Field* field = top_field(f);
+        field->value = is_object ? json::object() : json::array();
+        if (!f.is_object) field->count = 1;
+        const bool is_tables = f.is_object ? f.key == "tables" : f.index == 2;
+        if (is_tables && is_object) role = Role::tables;
+        if (f.is_object && f.key == kPicturesMember && is_object) role = Role::pictures;
+        break;
+      }
+      case Role::tables:
+        begin_table(f.key);
+        if (is_object) note_structure(invalid_type(json::object(), "a sequence"));
+        else role = Role::rows;
+        break;
+      case Role::rows:
+        if (is_object) {
+          role = Role::row;
+          row_ = json::object();
+        } else {
+          note_structure(invalid_type(json::array(), "a map"));
         }
-        names.push_back(c->name);
-      }
-      auto [set, added] = sets.try_emplace(names, plan.column_sets.size());
-      if (added) plan.column_sets.push_back(std::move(names));
-      plan.rows.emplace_back(set->second, &row);
+        break;
+      case Role::row:
+        role = Role::build;
+        built_ = is_object ? json::object() : json::array();
+        built_key_ = f.key;
+        building_ = {&built_};
+        break;
+      case Role::build:
+        role = Role::build;
+        building_.push_back(&add_built(f, is_object ? json::object() : json::array()));
+        break;
+      case Role::pictures:
+        note_picture_problem(f.key);
+        break;
+      case Role::skip: break;
     }
-    out.order.push_back(std::move(plan));
+    ++f.index;
+    stack_.push_back(Frame{role, is_object, 0, {}});
+    return true;
   }
+
+  bool end() {
+    const Frame f = std::move(stack_.back());
+    stack_.pop_back();
+    if (f.role == Role::row) {
+      finish_row();
+    } else if (f.role == Role::build) {
+      building_.pop_back();
+      if (building_.empty()) row_[built_key_] = std::move(built_);
+    }
+    return true;
+  }
+
+  json& add_built(Frame& f, json v) {
+    json& into = *building_.back();
+    if (into.is_object()) return into[f.key] = std::move(v);
+    into.push_back(std::move(v));
+    return into.back();
+  }
+
+  void note_structure(const std::string& problem) {
+    if (table_->structure_problem.empty()) table_->structure_problem = problem;
+  }
+  void note_picture_problem(const std::string& hash) {
+    if (picture_problem.empty())
+      picture_problem = "Invalid import data. Picture `" + hash.substr(0, 80) + "` does not match its address.";
+  }
+
+  void picture(const std::string& hash, const json& v) {
+    if (!v.is_string() || !pictures::is_data_url(v.get_ref<const std::string&>()) ||
+        pictures::hash_of(v.get_ref<const std::string&>()) != hash) {
+      note_picture_problem(hash);
+      return;
+    }
+    if (mode_ == Mode::apply) store_picture_list(*conn, json::array({v}).dump());
+  }
+
+  void finish_row() {
+    table_->rows += 1;
+    if (!local_) return;  // not a backup table: ignored
+    const bool is_store = table_name_ == "store_settings";
+    // The row's keys that are columns of the local table, in ascending byte order; names come from
+    // the local table, never from the file.
+    chosen_.clear();
+    for (const auto& c : *local_) {
+      if (!row_.contains(c.name)) continue;
+      if (is_store && !backup::is_importable_store_column(c.name)) continue;
+      chosen_.push_back(&c);
+    }
+    std::sort(chosen_.begin(), chosen_.end(), [](auto* a, auto* b) { return a->name < b->name; });
+    if (chosen_.empty()) return;
+    if (!is_store && chosen_.size() == 1 && chosen_[0]->name == "id") return;
+    if (mode_ == Mode::check) {
+      if (!table_->value_problem.empty()) return;
+      for (const auto* c : chosen_) {
+        const std::string problem = value_problem(*c, row_.at(c->name));
+        if (!problem.empty()) {
+          table_->value_problem = "Invalid import data. Table `" + table_name_ + "`, row " +
+                                  std::to_string(table_->rows) + ", column `" + c->name + "`: " + problem + ".";
+          return;
+        }
+      }
+      return;
+    }
+    if (!writing_ || (is_store && !store_id)) return;
+    write_row(is_store);
+  }
+
+  void write_row(bool is_store) {
+    std::string statement_key = table_name_;
+    for (const auto* c : chosen_) statement_key += "\n" + c->name;
+    auto& stmt = statements_[statement_key];
+    if (!stmt) {
+      std::vector<std::string> names;
+      for (const auto* c : chosen_) names.push_back(c->name);
+      stmt = std::make_unique<db::Statement>(
+          *conn, is_store ? backup::update_store_row_sql(names) : backup::insert_row_sql(table_name_, names));
+    } else {
+      stmt->reset();
+    }
+    values_.clear();
+    for (const auto* c : chosen_) {
+      json& v = row_.at(c->name);
+      // Data URLs of the picture columns go to the picture table here, and the row keeps their address.
+      if (v.is_string() && v.get_ref<const std::string&>().find("data:") != std::string::npos) {
+        for (const auto& [t, column, holder] : kPictureColumns) {
+          if (table_name_ != t || c->name != column) continue;
+          if (auto stored = store_pictures_of(*conn, holder, v.get_ref<const std::string&>())) v = std::move(*stored);
+        }
+      }
+      values_.push_back(&v);
+    }
+    backup::bind_row_values(*stmt, values_);
+    if (is_store) stmt->bind(static_cast<int>(chosen_.size()) + 1, *store_id);
+    stmt->run();
+  }
+
+  Mode mode_;
+  const ImportSchema& schema_;
+  std::function<std::uint64_t()> consumed_;
+  std::vector<Frame> stack_;
+  TableState* table_ = nullptr;
+  std::string table_name_;
+  const std::vector<backup::ColumnInfo>* local_ = nullptr;
+  bool writing_ = false;
+  json row_;
+  json built_;
+  std::string built_key_;
+  std::vector<json*> building_;
+  std::vector<const backup::ColumnInfo*> chosen_;
+  std::vector<const json*> values_;
+  std::map<std::string, std::unique_ptr<db::Statement>> statements_;
+};
+
+// The fields of a record read from its object form (by key) or its array form (in field order);
+// none when they read, else the reason.
+std::optional<std::string> record_fields(const BackupReader& r, const std::string& name,
+                                         const std::vector<const char*>& keys, std::vector<const json*>& out) {
+  if (r.top_kind == '{') {
+    for (const char* k : keys) {
+      auto it = r.fields.find(k);
+      if (it != r.fields.end() && it->second.count > 1) return std::string("duplicate field `") + k + "`";
+    }
+    for (const char* k : keys) {
+      auto it = r.fields.find(k);
+      if (it == r.fields.end()) return std::string("missing field `") + k + "`";
+      out.push_back(&it->second.value);
+    }
+    return std::nullopt;
+  }
+  if (r.top_kind == '[') {
+    const std::size_t n = r.elements.size();
+    if (n < keys.size()) {
+      return "invalid length " + std::to_string(n) + ", expected struct " + name + " with " +
+             std::to_string(keys.size()) + " elements";
+    }
+    if (n > keys.size()) return "invalid length " + std::to_string(n) + ", expected fewer elements in array";
+    for (const auto& e : r.elements) out.push_back(&e.value);
+    return std::nullopt;
+  }
+  return "invalid type: " + describe_value(r.top_scalar) + ", expected struct " + name;
+}
+
+std::optional<std::string> unsigned_problem(const json& v, std::uint64_t max, const char* expected) {
+  if (v.is_number_unsigned()) {
+    if (v.get<std::uint64_t>() > max) return "invalid value: " + describe_value(v) + ", expected " + expected;
+    return std::nullopt;
+  }
+  if (v.is_number_integer()) return "invalid value: " + describe_value(v) + ", expected " + expected;
+  return invalid_type(v, expected);
+}
+
+// Why the text read is not a BackupPayload, or "" when it is one.
+std::string payload_problem(const BackupReader& r) {
+  std::vector<const json*> f;
+  if (auto p = record_fields(r, "BackupPayload", {"schema_version", "exported_at_unix_ms", "tables"}, f)) return *p;
+  try {
+    read_i64(*f[0]);
+  } catch (const DecodeError& e) {
+    return e.what();
+  }
+  if (auto p = unsigned_problem(*f[1], std::numeric_limits<std::uint64_t>::max(), "u128")) return *p;
+  if (!f[2]->is_object()) return invalid_type(*f[2], "a map");
+  for (const auto& [name, table] : r.tables) {
+    if (!table.structure_problem.empty()) return table.structure_problem;
+  }
+  return "";
+}
+
+struct Envelope {
+  std::string mode;
+  std::string account_key_hint;
+  std::string payload_hex;  // empty when its body was read from the file instead
+};
+
+// Why the text read is not a SecureBackupEnvelope, or "" when it is one (then `out` holds it).
+std::string envelope_problem(const BackupReader& r, Envelope& out) {
+  std::vector<const json*> f;
+  if (auto p = record_fields(r, "SecureBackupEnvelope", {"version", "mode", "account_key_hint", "payload_hex"}, f))
+    return *p;
+  if (auto p = unsigned_problem(*f[0], 255, "u8")) return *p;
+  for (std::size_t i = 1; i < 4; ++i) {
+    if (!f[i]->is_string()) return invalid_type(*f[i], "a string");
+  }
+  out = Envelope{f[1]->get<std::string>(), f[2]->get<std::string>(), f[3]->get<std::string>()};
+  return "";
+}
+
+// Opens the backup file: a regular file only. Anything else (a FIFO, a device, a socket) is refused
+// without reading, so nothing can make the import wait or read without end.
+void open_backup_file(File& f) {
+  struct stat st {};
+  if (::stat(f.path.c_str(), &st) != 0) throw CommandError("Backup file not found.");
+  if (S_ISDIR(st.st_mode)) fail_errno(EISDIR, f.path);
+  if (!S_ISREG(st.st_mode)) throw CommandError(kNotRegular);
+  // Opened without blocking, and checked again on the open file: the path may have been swapped.
+  f.fd = ::open(f.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (f.fd < 0) fail_errno(errno, f.path);
+  if (::fstat(f.fd, &f.st) != 0) fail_errno(errno, f.path);
+  if (S_ISDIR(f.st.st_mode)) fail_errno(EISDIR, f.path);
+  if (!S_ISREG(f.st.st_mode)) throw CommandError(kNotRegular);
+}
+
+bool parse_stream(std::streambuf& buf, BackupReader& reader) {
+  std::istream in(&buf);
+  const bool parsed = json::sax_parse(in, &reader, json::input_format_t::json, true);
+  return parsed && !reader.failure;
+}
+
+// The counts of the file and the occurrence of each backup table to keep (the last, as a table named
+// twice keeps its last rows); refuses the file on the first value that does not fit its column.
+CheckedBackup finish_check(std::shared_ptr<File> file, const BackupReader& reader) {
+  CheckedBackup out;
+  out.result.file_path = file->path;
+  std::string problem;
+  for (const auto& table : backup::backup_tables()) {
+    auto it = reader.tables.find(table);
+    if (it == reader.tables.end()) continue;
+    out.result.imported_tables += 1;
+    out.result.imported_rows += it->second.rows;
+    file->final_occurrence[table] = it->second.occurrences;
+    if (problem.empty()) problem = it->second.value_problem;
+  }
+  if (!problem.empty()) throw CommandError(problem);
+  if (!reader.picture_problem.empty()) throw CommandError(reader.picture_problem);
+  out.file = std::move(file);
   return out;
 }
 
-BackupImportResult apply_backup_import(db::Connection& conn, const PreparedImport& prepared) {
-  db::Transaction tx(conn);
-  for (auto it = prepared.order.rbegin(); it != prepared.order.rend(); ++it) {
-    if (it->name != "store_settings") backup::clear_table(conn, it->name);
+}  // namespace
+
+ImportSchema read_import_schema(db::Connection& conn) {
+  ImportSchema schema;
+  try {
+    schema.token = backup::read_account_token(conn);
+  } catch (const db::DbError& e) {
+    if (std::string(e.what()) != db::kNoRows) throw;
   }
-  for (const auto& table : prepared.order) {
-    const bool is_store = table.name == "store_settings";
-    std::optional<std::int64_t> store_id;
-    if (is_store) {
-      store_id = backup::store_row_id(conn);
-      if (!store_id) continue;  // no store record: nothing to update, none is created
-    }
-    // One statement per distinct column list, prepared on first use.
-    std::vector<std::optional<db::Statement>> statements(table.column_sets.size());
-    std::vector<const json*> values;
-    for (const auto& [set, row] : table.rows) {
-      const auto& columns = table.column_sets[set];
-      auto& stmt = statements[set];
-      if (!stmt) {
-        stmt.emplace(conn, is_store ? backup::update_store_row_sql(columns) : backup::insert_row_sql(table.name, columns));
-      } else {
-        stmt->reset();
-      }
-      values.clear();
-      for (const auto& c : columns) values.push_back(&row->at(c));
-      backup::bind_row_values(*stmt, values);
-      if (is_store) stmt->bind(static_cast<int>(columns.size()) + 1, *store_id);
-      stmt->run();
-    }
+  for (const auto& table : backup::backup_tables()) schema.columns[table] = backup::table_column_info(conn, table);
+  return schema;
+}
+
+CheckedBackup check_backup_file(const std::string& path, const ImportSchema& schema) {
+  auto file = std::make_shared<File>();
+  file->path = path;
+  file->schema = schema;
+  open_backup_file(*file);
+  const auto size = static_cast<std::uint64_t>(file->st.st_size);
+  ProgressScope progress("import", "checking", size);
+
+  FileBuf buf(*file, [&](std::uint64_t at) { progress.done(at); });
+  BackupReader reader(BackupReader::Mode::check, file->schema, [&] { return buf.consumed(); });
+  const bool parsed = parse_stream(buf, reader);
+  // Named where the reader stopped; told only when the whole file is UTF-8.
+  const std::string failure = parsed ? std::string()
+                              : reader.failure ? reader.failure->first + buf.position_of(reader.failure->second)
+                                               : "EOF while parsing a value" + buf.position.end_of_value();
+  buf.drain();
+  if (!buf.utf8.valid())
+    throw CommandError("stream did not contain valid UTF-8 (path: " + text::to_valid_utf8(path) + ")");
+  if (!parsed) throw CommandError(failure);
+
+  Envelope envelope;
+  if (!envelope_problem(reader, envelope).empty()) {
+    const std::string problem = payload_problem(reader);
+    if (!problem.empty()) throw CommandError(problem + buf.position.end_of_value());
+    return finish_check(std::move(file), reader);
   }
-  const bool sales_restored = std::any_of(prepared.order.begin(), prepared.order.end(),
-                                          [](const PreparedImport::Table& t) { return t.name == "sales_transactions"; });
-  if (sales_restored) backup::release_requests_of_replaced_sales(conn);
-  // The pictures of the file move to the picture table, as those of an older database do at open.
+
+  // A secure file: the key first, then the payload inside.
+  if (text::to_lower_ascii(envelope.mode) != "secure") throw CommandError("Unsupported secure backup format.");
+  if (!schema.token) throw db::DbError(db::kNoRows);
+  const std::string& key = *schema.token;
+  if (key.empty() || backup_key_hint(key) != envelope.account_key_hint) throw CommandError(kKeyMismatch);
+  if (buf.hex_found) {
+    if (!buf.hex_valid) throw CommandError(kBadPayload);
+    file->hex_begin = buf.hex_begin;
+    file->hex_end = buf.hex_end;
+  } else {
+    HexBody body;
+    // The member's name was spelled with escapes: its text was read as it is (unescaped already).
+    std::string escaped = json(envelope.payload_hex).dump();
+    body.feed(escaped.data() + 1, escaped.size() - 2, nullptr);
+    if (!body.valid()) throw CommandError(kBadPayload);
+    file->hex_text = escaped.substr(1, escaped.size() - 2);
+  }
+  file->secure = true;
+  file->key = key;
+  PayloadBuf payload(*file, [&](std::uint64_t at) { progress.done(at); });
+  BackupReader inner(BackupReader::Mode::check, file->schema, [] { return std::uint64_t{1}; });
+  const bool inner_parsed = parse_stream(payload, inner);
+  payload.drain();
+  if (!inner_parsed || !payload.utf8.valid() || !payload_problem(inner).empty()) throw CommandError(kKeyMismatch);
+  return finish_check(std::move(file), inner);
+}
+
+BackupImportResult apply_backup_import(db::Connection& conn, const CheckedBackup& checked) {
+  const File& f = *checked.file;
+  struct stat now {};
+  if (::fstat(f.fd, &now) != 0 || now.st_size != f.st.st_size || now.st_mtim.tv_sec != f.st.st_mtim.tv_sec ||
+      now.st_mtim.tv_nsec != f.st.st_mtim.tv_nsec)
+    throw CommandError(kChanged);
+  std::optional<db::Transaction> tx;
+  if (!conn.in_transaction()) tx.emplace(conn);
+  const std::uint64_t total = f.secure ? f.hex_end : static_cast<std::uint64_t>(f.st.st_size);
+  ProgressScope progress("import", "restoring", total);
+
+  const auto& order = backup::backup_tables();
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    if (*it != "store_settings" && f.final_occurrence.count(*it)) backup::clear_table(conn, *it);
+  }
+  BackupReader reader(BackupReader::Mode::apply, f.schema, [] { return std::uint64_t{1}; });
+  reader.conn = &conn;
+  reader.keep = &f.final_occurrence;
+  if (f.final_occurrence.count("store_settings")) reader.store_id = backup::store_row_id(conn);
+  auto report = [&](std::uint64_t at) { progress.done(at); };
+  bool parsed = false;
+  if (f.secure) {
+    PayloadBuf payload(f, report);
+    parsed = parse_stream(payload, reader);
+  } else {
+    FileBuf buf(f, report);
+    parsed = parse_stream(buf, reader);
+  }
+  if (!parsed) throw CommandError(kChanged);
+  if (f.final_occurrence.count("sales_transactions")) backup::release_requests_of_replaced_sales(conn);
+  // Data URLs the rows still hold (a screensaver given as an object) move to the picture table, as
+  // those of an older database do at open.
   move_stored_pictures(conn);
-  tx.commit();
-  return prepared.result;
+  if (tx) tx->commit();
+  return checked.result;
 }
 
 BackupImportResult import_backup(db::Connection& conn, const std::string& path) {
-  BackupFile file = read_backup_file(path);
-  const ImportSchema schema = read_import_schema(conn, file.secure);
-  return apply_backup_import(conn, prepare_backup_import(std::move(file), schema));
+  const ImportSchema schema = read_import_schema(conn);
+  return apply_backup_import(conn, check_backup_file(path, schema));
 }
 
 }  // namespace korvane

@@ -1,13 +1,19 @@
 #pragma once
 // Backups of the shop's data: plain and secure backup files, their export and their import.
+// Both stream: rows are written and read one at a time, and the secure form's scramble and its
+// hexadecimal text are byte streams, so memory stays small whatever the size of the shop.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
-#include <utility>
-#include <vector>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "backend/database/sqlite.hpp"
 #include "backend/repositories/backup.hpp"
@@ -34,62 +40,61 @@ std::string hex_encode_bytes(std::string_view bytes);
 // Decodes hexadecimal text (surrounding white space ignored, either letter case); none when malformed.
 std::optional<std::string> hex_decode_bytes(std::string_view text);
 
-// ---- file texts ----
+// ---- progress of a running export or import ----
 
-// The plain file text of a payload: `tables` maps each table name to its array of row objects.
+struct BackupProgress {
+  bool active = false;
+  std::string operation;  // "export" or "import"
+  std::string phase;      // export: "writing"; import: "checking" (the file is read and checked), "restoring"
+  std::uint64_t done = 0;   // rows written (export) or bytes of the file read (import)
+  std::uint64_t total = 0;  // of so many
+};
+BackupProgress backup_progress();
+ojson backup_progress_to_json(const BackupProgress& p);
+// Called on every step of progress, from the thread doing the work (for tests). Empty: none.
+void set_backup_progress_observer(std::function<void(const BackupProgress&)> observer);
+
+// ---- export ----
+
+// The payload text of a plain file holding the given tables (name -> array of row objects), in the
+// layout the export writes. Used to build files by hand.
 std::string backup_payload_text(std::int64_t schema_version, std::uint64_t exported_at_unix_ms, const ojson& tables);
-// Parses backup file text: one JSON value, nesting at most 128 levels deep. Throws DecodeError whose
-// text ends with the position (" at line L column C").
-json parse_backup_json(std::string_view text);
 
-// ---- export and import (the caller holds the state's locks) ----
-
-// Writes a new backup file into the `backups` folder of the data folder and describes it.
-// The file is written under a temporary name and renamed into place without replacing any file.
+// Writes a new backup file into the `backups` folder of the data folder and describes it. All tables
+// are read in one read transaction of `conn` (a consistent picture of one moment); the file is
+// written under a temporary name and renamed into place without replacing any file.
 BackupFileInfo export_backup(db::Connection& conn, const std::filesystem::path& data_dir, bool secure);
 
-// The largest backup file an import reads.
-inline constexpr std::uint64_t kMaxBackupFileBytes = 64ULL * 1024 * 1024;
+// ---- import ----
 
-// An import in its steps, so that only the reading of the business token and the table columns and
-// the writing of the rows hold the database lock; reading, parsing and checking the file do not.
-//   1. read_backup_file (no lock): a regular file of at most kMaxBackupFileBytes, read and parsed;
-//   2. read_import_schema (lock): the business token of a secure file and the columns of each table;
-//   3. prepare_backup_import (no lock): a secure payload unscrambled and parsed, every value checked
-//      against its column's type and range (any failure refuses the whole file);
-//   4. apply_backup_import (lock): the rows written in one transaction, each statement prepared once.
-struct BackupFile {
-  std::string path;
-  json value;  // the payload's `tables`, or the whole envelope of a secure file
-  bool secure = false;
-};
-BackupFile read_backup_file(const std::string& path);
-
+// What the import needs of the database before it reads a file: the business token (none without a
+// store record) and the columns of each backup table.
 struct ImportSchema {
-  std::string token;  // the trimmed business token; read for secure files only
-  std::map<std::string, std::vector<backup::ColumnInfo>> columns;  // per backup table
+  std::optional<std::string> token;
+  std::map<std::string, std::vector<backup::ColumnInfo>> columns;
 };
-ImportSchema read_import_schema(db::Connection& conn, bool secure);
+ImportSchema read_import_schema(db::Connection& conn);
 
-struct PreparedImport {
+// A backup file read through and checked (nothing of the database is needed but the schema): every
+// value of every row against its column's type and range, a secure file's key and payload. Any
+// failure refuses the whole file. The file stays open for apply_backup_import, which reads it again
+// and refuses a file that changed in between.
+struct CheckedBackup {
+  struct File;
+  std::shared_ptr<File> file;
   BackupImportResult result;
-  json tables;
-  struct Table {
-    std::string name;
-    std::vector<std::vector<std::string>> column_sets;  // the distinct chosen column lists
-    std::vector<std::pair<std::size_t, const json*>> rows;  // (column set, row object)
-  };
-  std::vector<Table> order;  // restore order
 };
-PreparedImport prepare_backup_import(BackupFile file, const ImportSchema& schema);
+CheckedBackup check_backup_file(const std::string& path, const ImportSchema& schema);
 
-BackupImportResult apply_backup_import(db::Connection& conn, const PreparedImport& prepared);
+// Writes the rows of a checked file inside the caller's write transaction (or one of its own): the
+// backup tables the file names are emptied and refilled from the file, the store record is updated in
+// place. Only the backup tables and, of the store record, only the columns a backup carries are
+// written; other tables and keys of the file are ignored. The id counters of the restored tables never
+// go back, and refund and exchange requests of sales replaced by the restore let go of them
+// (backup::release_requests_of_replaced_sales). Pictures of the file go to the picture table.
+BackupImportResult apply_backup_import(db::Connection& conn, const CheckedBackup& checked);
 
-// All four steps under the caller's lock. Replaces the rows of the backup tables that the file names
-// with the file's rows, in one transaction. Only the backup tables and, of the store record, only the
-// columns a backup carries are written; other tables and keys of the file are ignored. The id
-// counters of the restored tables never go back, and refund and exchange requests of sales replaced by
-// the restore let go of them (backup::release_requests_of_replaced_sales).
+// All steps on one connection (tests and tools): schema, check, apply in one transaction.
 BackupImportResult import_backup(db::Connection& conn, const std::string& path);
 
 }  // namespace korvane

@@ -57,6 +57,7 @@ describe("command wrappers", () => {
     ["processCheckout", [{ lines: [] }, 316.65], "process_checkout", { request: { lines: [] }, expectedTotal: 316.65 }],
     ["getCashPeriodTotals", ["2026-01-07", ""], "get_cash_period_totals", { start: "2026-01-07", end: null }],
     ["listSystemBackups", [], "list_system_backups", {}],
+    ["getBackupProgress", [], "get_backup_progress", {}],
     ["verifyPin", [" 1234"], "verify_pin", { pin: " 1234" }],
     [
       "registerStore",
@@ -78,7 +79,7 @@ describe("command wrappers", () => {
     }
     const names = postMessage.mock.calls.map((call) => call[0].cmd);
     expect(new Set(names).size).toBe(names.length);
-    expect(names).toHaveLength(89);
+    expect(names).toHaveLength(90);
   });
 
   it("refuses every wrapper outside the desktop program and sends nothing", async () => {

@@ -193,3 +193,4 @@ export const createSystemBackup = (secure = false) =>
 export const importSystemBackup = (filePath: string) =>
   callCommand<T.BackupImportResult>("import_system_backup", { filePath });
 export const listSystemBackups = () => callCommand<T.BackupFileInfo[]>("list_system_backups", {});
+export const getBackupProgress = () => callCommand<T.BackupProgress>("get_backup_progress", {});

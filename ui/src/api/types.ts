@@ -646,6 +646,15 @@ export interface BackupFileInfo {
   modified_unix_ms: number;
 }
 
+/** A running export or import (none: `active` false). */
+export interface BackupProgress {
+  active: boolean;
+  operation: "export" | "import" | null;
+  phase: "writing" | "checking" | "restoring" | null;
+  done: number;
+  total: number;
+}
+
 export interface BackupImportResult {
   file_path: string;
   imported_tables: number;

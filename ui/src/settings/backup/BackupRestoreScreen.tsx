@@ -1,9 +1,10 @@
 // Backups: create a plain or secure file, list the backup folder, and restore one after confirming.
+// A long export or restore shows how far it is; a failure tells its cause and what to do.
 import { useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { toast } from "sonner";
-import { createSystemBackup, importSystemBackup, listSystemBackups } from "../../api";
-import type { BackupFileInfo } from "../../api/types";
+import { createSystemBackup, getBackupProgress, importSystemBackup, listSystemBackups } from "../../api";
+import type { BackupFileInfo, BackupProgress } from "../../api/types";
 import { formatDateTime } from "../../shared/format";
 import { useGuardedMutation } from "../../shared/mutation";
 import { commandKey, useFailureToast } from "../../shared/query";
@@ -14,16 +15,12 @@ import { Modal } from "../../shared/ui/Modal";
 import { Button, Input } from "../../shared/ui/primitives";
 import { ListSection, TitledCard } from "../../shared/ui/sections";
 import { PageHeader } from "../../shared/ui/table";
+import { createFailure, importFailure, progressText } from "./failures";
 import { formatFileSize } from "./fileSize";
 
 const BACKUPS_KEY = commandKey("list_system_backups");
-
-/** A failed import: the back end's text, else the error's message, else the fixed text. */
-export function importFailureText(error: unknown): string {
-  if (typeof error === "string" && error.trim() !== "") return error;
-  if (error instanceof Error && error.message.trim() !== "") return error.message;
-  return "Failed to import backup.";
-}
+const PROGRESS_KEY = commandKey("get_backup_progress");
+const PROGRESS_EVERY_MS = 500;
 
 /** The two writes of this screen; one runs at a time. */
 type Job = { kind: "create"; secure: boolean } | { kind: "restore"; filePath: string };
@@ -54,14 +51,19 @@ export function BackupRestoreScreen() {
     successText: (text) => text,
     onSuccess: (_text, job) => (job.kind === "create" ? setCreateOpen(false) : setPendingRestore(null)),
     onError: (error, job) => {
-      if (job.kind === "create") {
-        console.error("Failed to create backup.", error);
-        toast.error("Failed to create backup.");
-      } else {
-        setPendingRestore(null);
-        toast.error(importFailureText(error));
-      }
+      const notice = job.kind === "create" ? createFailure(error) : importFailure(error);
+      if (job.kind === "create") console.error("Failed to create backup.", error);
+      else setPendingRestore(null);
+      toast.error(notice.title, { description: notice.description });
     },
+  });
+  // While a backup or restore runs, how far it is (the window stays free meanwhile: the work runs in
+  // the back end, and these reads take no lock).
+  const progress = useQuery({
+    queryKey: PROGRESS_KEY,
+    queryFn: () => getBackupProgress(),
+    enabled: work.busy,
+    refetchInterval: work.busy ? PROGRESS_EVERY_MS : false,
   });
 
   /** Restoring replaces the shop's data, so it is asked for first, naming the file. */
@@ -94,6 +96,7 @@ export function BackupRestoreScreen() {
   return (
     <div className="flex flex-col gap-6">
       <PageHeader title="Backup & Restore" description="Offline-first protection. Export and import your full local data safely." />
+      {work.busy && <ProgressLine progress={progress.data} />}
       <div className="grid gap-6 md:grid-cols-2">
         <TitledCard title="Create Backup">
           <Button disabled={work.busy} onClick={() => setCreateOpen(true)}>
@@ -168,7 +171,10 @@ export function BackupRestoreScreen() {
           if (!open && !work.busy) setPendingRestore(null);
         }}
         onConfirm={() => {
-          if (pendingRestore !== null) void work.run({ kind: "restore", filePath: pendingRestore });
+          // The dialog closes: the page shows how far the restore is.
+          if (pendingRestore === null) return;
+          setPendingRestore(null);
+          void work.run({ kind: "restore", filePath: pendingRestore });
         }}
       />
     </div>
@@ -186,5 +192,25 @@ function ChoiceButton({ title, text, disabled, onClick }: { title: string; text:
       <span className="font-semibold">{title}</span>
       <span className="text-xs text-muted-foreground">{text}</span>
     </button>
+  );
+}
+
+function ProgressLine({ progress }: { progress: BackupProgress | undefined }) {
+  const running = progress?.active === true && progress.total > 0;
+  const share = running ? Math.min(100, Math.floor((progress.done * 100) / progress.total)) : 0;
+  return (
+    <div className="flex flex-col gap-2 rounded-lg border p-4" aria-live="polite">
+      <div
+        role="progressbar"
+        aria-label="Backup progress"
+        aria-valuemin={0}
+        aria-valuemax={100}
+        aria-valuenow={running ? share : undefined}
+        className="h-2 w-full overflow-hidden rounded-full bg-muted"
+      >
+        <div className="h-full rounded-full bg-primary" style={{ width: `${running ? share : 0}%` }} />
+      </div>
+      <span className="text-sm text-muted-foreground">{running ? progressText(progress) : "Starting…"}</span>
+    </div>
   );
 }
