@@ -413,7 +413,7 @@ describe("modifiers", () => {
     await page.getByLabel("Modifier Name").fill("Extras");
     await page.getByLabel("Modifier selection type").selectOption("multiple");
     await page.getByLabel("Maximum Allowed").fill("3");
-    await page.getByRole("group", { name: "Parent items" }).getByLabel("Classic Burger", { exact: true }).check();
+    await page.getByRole("group", { name: "Parent items" }).getByLabel("Assign modifier to Classic Burger", { exact: true }).check();
     const option = page.getByRole("group", { name: "Option 1" });
     await option.getByLabel("Option Name").fill("Extra Cheese");
     await option.getByLabel("Price Add (PHP)").fill("15");
@@ -429,7 +429,7 @@ describe("modifiers", () => {
     expect(stockItems).toHaveLength(1);
     expect(stockItems[0]).toMatchObject({ item_type: "addon", show_on_kiosk: false, stock_qty: 40, price: 15 });
     // The stock item is never offered as a parent item.
-    expect(await page.getByRole("group", { name: "Parent items" }).getByLabel("Extra Cheese", { exact: true }).count()).toBe(0);
+    expect(await page.getByRole("group", { name: "Parent items" }).getByLabel("Assign modifier to Extra Cheese", { exact: true }).count()).toBe(0);
 
     // A second option card: its fields carry their own labels and ids.
     await page.getByRole("button", { name: "Add Option" }).click();
@@ -512,22 +512,22 @@ describe("modifiers", () => {
     const sent = harness.calls.length;
     await open(page, harness, "04-catalog/02-modifiers");
     const checklist = page.getByRole("group", { name: "Parent items" });
-    await checklist.getByLabel("Parent 60", { exact: true }).waitFor();
-    expect(await checklist.getByLabel("Parent 61", { exact: true }).count()).toBe(0);
+    await checklist.getByLabel("Assign modifier to Parent 60", { exact: true }).waitFor();
+    expect(await checklist.getByLabel("Assign modifier to Parent 61", { exact: true }).count()).toBe(0);
     await checklist.getByRole("button", { name: /^Show \d+ more/ }).click();
-    await checklist.getByLabel("Parent 65", { exact: true }).waitFor();
-    expect(await checklist.getByLabel("Sauce Cup", { exact: true }).count()).toBe(0);
-    expect(await checklist.getByLabel("Old Burger", { exact: true }).count()).toBe(0);
+    await checklist.getByLabel("Assign modifier to Parent 65", { exact: true }).waitFor();
+    expect(await checklist.getByLabel("Assign modifier to Sauce Cup", { exact: true }).count()).toBe(0);
+    expect(await checklist.getByLabel("Assign modifier to Old Burger", { exact: true }).count()).toBe(0);
 
-    await checklist.getByLabel("Parent 02", { exact: true }).check();
+    await checklist.getByLabel("Assign modifier to Parent 02", { exact: true }).check();
     const search = page.getByLabel("Search parent items");
     await search.fill("parent 64");
-    await checklist.getByLabel("Parent 01", { exact: true }).waitFor({ state: "detached" });
-    await checklist.getByLabel("Parent 64", { exact: true }).check();
+    await checklist.getByLabel("Assign modifier to Parent 01", { exact: true }).waitFor({ state: "detached" });
+    await checklist.getByLabel("Assign modifier to Parent 64", { exact: true }).check();
     expect(await checklist.getByRole("checkbox").count()).toBe(1);
     await page.getByText("Selected: Parent 02, Parent 64").waitFor();
     await search.fill("Parent 02");
-    await checklist.getByLabel("Parent 02", { exact: true }).uncheck();
+    await checklist.getByLabel("Assign modifier to Parent 02", { exact: true }).uncheck();
     await search.fill("");
     await page.getByText("Selected: Parent 64").waitFor();
     await page.getByLabel("Modifier Name").fill("Sizes");

@@ -54,6 +54,7 @@ describe("command wrappers", () => {
     ["listCheckoutCatalog", [undefined, { ids: [3, 4] }], "list_checkout_catalog", { ids: [3, 4] }],
     ["getLocalIp", [], "get_local_ip", {}],
     ["getCashPeriodTotals", ["2026-01-07", ""], "get_cash_period_totals", { start: "2026-01-07", end: null }],
+    ["getOwnerSummary", ["2026-01-07"], "get_owner_summary", { day: "2026-01-07" }],
     ["listSystemBackups", [], "list_system_backups", {}],
     ["verifyPin", [" 1234"], "verify_pin", { pin: " 1234" }],
     [
@@ -76,7 +77,7 @@ describe("command wrappers", () => {
     }
     const names = postMessage.mock.calls.map((call) => call[0].cmd);
     expect(new Set(names).size).toBe(names.length);
-    expect(names).toHaveLength(89);
+    expect(names).toHaveLength(91);
   });
 
   it("refuses every wrapper outside the desktop program and sends nothing", async () => {

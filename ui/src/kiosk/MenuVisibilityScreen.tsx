@@ -28,14 +28,15 @@ type Flags = Pick<InventoryItem, "show_on_kiosk" | "hide_when_out_of_stock">;
 const LIST_ARGS = { includeInactive: true, limit: REVEAL_STEP };
 /** The items switched on for the kiosk, active or not: only their count is read. */
 const SHOWN_ARGS = { kiosk: "shown", includeInactive: true, limit: 1 };
-/** The items the kiosk lists: the preview's catalog. */
-const LISTED_ARGS = { kiosk: "listed", includeInactive: true };
+/** The first page of the items the kiosk lists: the preview's catalog and, as its total, their count. */
+const LISTED_ARGS = { kiosk: "listed", includeInactive: true, limit: REVEAL_STEP };
 const LOAD_FAILED = "Failed to load inventory for kiosk menu.";
 
 // With a limit the command answers the page form.
 const countShownItems = async () =>
   ((await api.listInventoryItems(undefined, true, { kiosk: "shown", limit: 1 })) as unknown as InventoryItemPage).total;
-const listListedItems = () => api.listInventoryItems(undefined, true, { kiosk: "listed" });
+const listListedItems = async () =>
+  (await api.listInventoryItems(undefined, true, { kiosk: "listed", limit: REVEAL_STEP })) as unknown as InventoryItemPage;
 
 /** The items the search finds, a page at a time, and how many it finds. A late answer of an older search is never shown. */
 function useVisibilityItems(search: string) {
@@ -89,8 +90,7 @@ export function MenuVisibilityScreen() {
     queryFn: countShownItems,
   });
   const listedKey = commandKey("list_inventory_items", LISTED_ARGS);
-  // Saves write into this list in place; comparing it with the last answer item by item would only cost time.
-  const listed = useQuery({ queryKey: listedKey, queryFn: listListedItems, structuralSharing: false });
+  const listed = useQuery({ queryKey: listedKey, queryFn: listListedItems });
   const failed = [list, shownCount, listed].find((q) => q.error) ?? list;
   useFailureToast(
     { error: failed.error, errorUpdatedAt: Math.max(list.errorUpdatedAt, shownCount.errorUpdatedAt, listed.errorUpdatedAt) },
@@ -111,8 +111,14 @@ export function MenuVisibilityScreen() {
       queryClient.setQueriesData<InfiniteData<InventoryItemPage>>({ queryKey: commandKey("list_inventory_items", LIST_ARGS) }, (data) =>
         withSavedRow(data, item.id, flags),
       );
-      queryClient.setQueryData<InventoryItem[]>(listedKey, (items) => (items ? withSavedItem(items, { ...item, ...flags }) : items));
-      await queryClient.invalidateQueries({ queryKey: commandKey("list_inventory_items", SHOWN_ARGS) });
+      // The preview shows the saved item at once where it belongs, then reads its page and count again.
+      queryClient.setQueryData<InventoryItemPage>(listedKey, (page) =>
+        page ? { ...page, items: withSavedItem(page.items, { ...item, ...flags }).slice(0, REVEAL_STEP) } : page,
+      );
+      await Promise.all([
+        queryClient.invalidateQueries({ queryKey: commandKey("list_inventory_items", SHOWN_ARGS) }),
+        queryClient.invalidateQueries({ queryKey: listedKey }),
+      ]);
     },
     onError: (error) => {
       console.error("Failed to update kiosk visibility", error);
@@ -132,7 +138,8 @@ export function MenuVisibilityScreen() {
   const showMore = () => {
     if (!list.isFetchingNextPage) void list.fetchNextPage();
   };
-  const catalog = useMemo(() => previewCatalog(listed.data ?? []), [listed.data]);
+  const catalog = useMemo(() => previewCatalog(listed.data?.items ?? []), [listed.data]);
+  const listedCount = listed.data?.total ?? 0;
   const loadModifiers = useCallback(
     async (itemId: number) =>
       normalizeModifierGroups(
@@ -204,7 +211,7 @@ export function MenuVisibilityScreen() {
                 <h2 className="text-lg font-semibold">Live Preview</h2>
                 <p className="text-sm text-muted-foreground">Kiosk catalog preview</p>
               </div>
-              <Badge className="bg-zinc-900 text-white dark:bg-zinc-100 dark:text-zinc-900">{catalog.length} visible items</Badge>
+              <Badge className="bg-zinc-900 text-white dark:bg-zinc-100 dark:text-zinc-900">{listedCount} visible items</Badge>
             </div>
             <div className="min-h-[28rem] flex-1 overflow-hidden rounded-2xl border-8 lg:min-h-0 border-zinc-900 dark:border-zinc-700">
               <PreviewShell
