@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { createItem, itemInput } from "./bridge";
-import { lowContrastTexts, sidewaysOverflow } from "./pageChecks";
+import { lowContrastTexts, scrollFaults, sidewaysOverflow } from "./pageChecks";
 import { STORE, settled, useBrowser, type Session } from "./support";
 
 const openSession = useBrowser();
@@ -340,11 +340,16 @@ describe("the owner's screens at 1200 x 700", () => {
     s = await openSession();
   });
 
-  it("every text meets 4.5:1 (3:1 when large) and nothing reaches past the page, in light and dark", async () => {
+  it("every text meets 4.5:1 (3:1 when large), nothing reaches past the page and the page and its list never both scroll, in light and dark", async () => {
     const { page, harness } = s;
     await harness.call("register_store", STORE);
     const bowl = await createItem(harness, itemInput("Chicken Adobo Rice Bowl with Garlic Rice and Egg", 1185.75, { stock_qty: 2, reorder_level: 5 }));
     await createItem(harness, itemInput("Iced Tea", 45));
+    // Enough rows that a list of 25 needs its scroll bar, in six categories.
+    const categories = ["Rice Meals", "Noodles & Pancit", "Merienda", "Hot Drinks", "Cold Drinks", "Desserts"];
+    for (let n = 1; n <= 33; n++) {
+      await createItem(harness, itemInput(`Merienda Special Number ${n} with Extra Toppings`, 85 + n, { category: categories[n % 6] }));
+    }
     await harness.call("process_checkout", {
       request: { payment_method_code: "cash", amount_paid: 2000, lines: [{ item_id: bowl.id, quantity: 1, modifiers_json: null }] },
     });
@@ -355,13 +360,15 @@ describe("the owner's screens at 1200 x 700", () => {
       for (const [path, ready] of OWNER_SCREENS) {
         await page.goto(`${harness.url}/owner-dashboard${path === "" ? "" : `/${path}`}`);
         await settled(page);
-        await page.getByText(ready).first().waitFor();
+        const shown = await page.getByText(ready).first().waitFor({ timeout: 8000 }).then(() => true, () => false);
+        if (!shown) failures.push(`${theme} ${path}: "${ready}" never showed`);
         await page.waitForTimeout(150);
         for (const low of await lowContrastTexts(page)) failures.push(`${theme} ${path}: ${JSON.stringify(low)}`);
+        for (const fault of await scrollFaults(page)) failures.push(`${theme} ${path}: ${fault}`);
         const overflow = await sidewaysOverflow(page);
         if (overflow > 0) failures.push(`${theme} ${path}: ${overflow} px past the page`);
       }
     }
     expect(failures).toEqual([]);
-  });
+  }, 240_000);
 });

@@ -87,3 +87,25 @@ export function sidewaysOverflow(page: Page): Promise<number> {
     return Math.max(0, main.scrollWidth - main.clientWidth, document.documentElement.scrollWidth - innerWidth);
   });
 }
+
+/**
+ * Layout faults of the page's lists: a list box that scrolls while the page scrolls too (two bars for one
+ * area), and a "Refresh" button pushed onto a row of its own below its list's search box.
+ */
+export function scrollFaults(page: Page): Promise<string[]> {
+  return page.evaluate(() => {
+    const faults: string[] = [];
+    const main = document.querySelector("main");
+    if (!main) return faults;
+    const pageScrolls = main.scrollHeight > main.clientHeight + 1;
+    for (const box of Array.from(main.querySelectorAll<HTMLElement>("[data-fitted-list]"))) {
+      if (pageScrolls && box.scrollHeight > box.clientHeight + 1) faults.push("the page and its list both scroll");
+    }
+    for (const button of Array.from(main.querySelectorAll("button"))) {
+      if (button.textContent?.trim() !== "Refresh") continue;
+      const search = button.closest("div.border-b")?.querySelector("input");
+      if (search && button.getBoundingClientRect().top >= search.getBoundingClientRect().bottom) faults.push('"Refresh" wraps below the search');
+    }
+    return faults;
+  });
+}

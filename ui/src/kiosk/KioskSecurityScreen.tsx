@@ -30,7 +30,7 @@ const COLUMNS: ListColumn<KioskSecurityLog>[] = [
     key: "success",
     label: "Result",
     sortable: true,
-    cell: (l) => <Badge className={l.success ? "bg-emerald-600 text-white" : "bg-red-600 text-white"}>{l.success ? "Success" : "Failed"}</Badge>,
+    cell: (l) => <Badge className={l.success ? "bg-emerald-700 text-white" : "bg-red-700 text-white"}>{l.success ? "Success" : "Failed"}</Badge>,
   },
   { key: "source", label: "Source", sortable: true, cell: (l) => l.source },
   { key: "detail", label: "Detail", sortable: true, cell: (l) => (l.detail ? l.detail : "-") },

@@ -32,9 +32,9 @@ const PREVIEW_WIDTH = 1440;
 const PREVIEW_HEIGHT = 920;
 
 const BADGE: Record<LanStatusView["state"], string> = {
-  online: "bg-emerald-600 text-white",
-  blocked: "bg-amber-500 text-white",
-  checking: "bg-zinc-500 text-white",
+  online: "bg-emerald-700 text-white",
+  blocked: "bg-amber-700 text-white",
+  checking: "bg-zinc-600 text-white",
   offline: "bg-red-600 text-white",
 };
 
@@ -308,18 +308,21 @@ export function KioskSettingsScreen() {
       )}
 
       {loaded ? (
-        <div
-          data-testid="kiosk-save-bar"
-          className="sticky bottom-0 z-10 flex flex-col gap-3 rounded-xl border bg-card p-4 shadow-md sm:flex-row sm:items-center sm:justify-between"
-        >
-          <p className="text-sm text-muted-foreground">
-            {dirty
-              ? "You have unsaved changes."
-              : "Main app theme is managed in Settings > Appearance & Theme. This page only changes kiosk visuals."}
-          </p>
-          <Button onClick={save} disabled={saving.busy}>
-            {saving.busy ? "Saving..." : "Save Kiosk Settings"}
-          </Button>
+        // Kept in view at the bottom of the page, over the page's own bottom padding.
+        <div className="sticky -bottom-4 z-10 -mb-4 bg-background pb-4 md:-bottom-6 md:-mb-6 md:pb-6">
+          <div
+            data-testid="kiosk-save-bar"
+            className="flex flex-col gap-3 rounded-xl border bg-card p-4 shadow-md sm:flex-row sm:items-center sm:justify-between"
+          >
+            <p className="text-sm text-muted-foreground">
+              {dirty
+                ? "You have unsaved changes."
+                : "This page changes only the kiosk's look; the app's theme is in Settings > Appearance & Theme."}
+            </p>
+            <Button onClick={save} disabled={saving.busy}>
+              {saving.busy ? "Saving..." : "Save Kiosk Settings"}
+            </Button>
+          </div>
         </div>
       ) : null}
       <LeaveGuard dirty={dirty && !saving.busy} what="kiosk setting changes" />

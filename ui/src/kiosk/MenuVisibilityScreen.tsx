@@ -1,6 +1,6 @@
 // The owner's menu visibility: which inventory items the kiosk shows, saved per switch, beside a working preview.
 // The list is the back end's, a page at a time; the preview holds only the items the kiosk lists.
-import { memo, useCallback, useMemo, useState } from "react";
+import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { keepPreviousData, useInfiniteQuery, useMutation, useQuery, useQueryClient, type InfiniteData } from "@tanstack/react-query";
 import { toast } from "sonner";
 import * as api from "../api/commands";
@@ -19,6 +19,36 @@ import { previewCatalog, withSavedItem } from "./ownerRules";
 import { SearchBox, SwitchRow } from "./widgets";
 
 const noop = () => undefined;
+/** The width the preview's storefront is laid out at (a kiosk tablet held sideways), then shrunk to the card. */
+const PREVIEW_WIDTH = 1024;
+
+/** Its child laid out PREVIEW_WIDTH wide and as tall as the box allows at that scale, shrunk to fill the box. */
+function ScaledToBox({ children }: { children: ReactNode }) {
+  const box = useRef<HTMLDivElement>(null);
+  const [size, setSize] = useState({ width: 0, height: 0 });
+  useLayoutEffect(() => {
+    const element = box.current;
+    if (!element) return;
+    const measure = () => setSize({ width: element.clientWidth, height: element.clientHeight });
+    measure();
+    const observer = new ResizeObserver(measure);
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, []);
+  const scale = size.width > 0 ? Math.min(size.width / PREVIEW_WIDTH, 1) : 0;
+  return (
+    <div ref={box} className="relative h-full w-full overflow-hidden">
+      {scale > 0 ? (
+        <div
+          className="absolute top-0 left-0 origin-top-left"
+          style={{ width: size.width / scale, height: size.height / scale, transform: `scale(${scale})` }}
+        >
+          {children}
+        </div>
+      ) : null}
+    </div>
+  );
+}
 // The storefront draws again only when its own props change, not at each keystroke in the list's search.
 const PreviewShell = memo(KioskShell);
 
@@ -179,7 +209,7 @@ export function MenuVisibilityScreen() {
                           {item.category} | {item.stock_qty} {item.unit}
                         </p>
                       </div>
-                      {busy ? <span className="text-xs text-amber-600">Saving...</span> : null}
+                      {busy ? <span className="text-xs text-amber-700 dark:text-amber-400">Saving...</span> : null}
                     </div>
                     <div className="grid gap-2 2xl:grid-cols-2">
                       <SwitchRow
@@ -214,17 +244,19 @@ export function MenuVisibilityScreen() {
               <Badge className="bg-zinc-900 text-white dark:bg-zinc-100 dark:text-zinc-900">{listedCount} visible items</Badge>
             </div>
             <div className="min-h-[28rem] flex-1 overflow-hidden rounded-2xl border-8 lg:min-h-0 border-zinc-900 dark:border-zinc-700">
-              <PreviewShell
-                storeName={storeName}
-                secure={false}
-                promoBannerOverride="Preview mode"
-                fullscreen={false}
-                onToggleFullscreen={noop}
-                catalog={catalog}
-                display={display}
-                screensaver={screensaver}
-                loadModifiers={loadModifiers}
-              />
+              <ScaledToBox>
+                <PreviewShell
+                  storeName={storeName}
+                  secure={false}
+                  promoBannerOverride="Preview mode"
+                  fullscreen={false}
+                  onToggleFullscreen={noop}
+                  catalog={catalog}
+                  display={display}
+                  screensaver={screensaver}
+                  loadModifiers={loadModifiers}
+                />
+              </ScaledToBox>
             </div>
           </CardContent>
         </Card>

@@ -140,7 +140,7 @@ export function ItemLibraryScreen() {
               label: "Cost",
               sortable: true,
               align: "right",
-              className: "tabular-nums",
+              className: "tabular-nums whitespace-nowrap",
               cell: (item) => formatMoney(item.cost_price),
             },
             {
@@ -148,7 +148,7 @@ export function ItemLibraryScreen() {
               label: "Price",
               sortable: true,
               align: "right",
-              className: "tabular-nums",
+              className: "tabular-nums whitespace-nowrap",
               cell: (item) => <span className="font-semibold">{formatMoney(item.price)}</span>,
             },
             { key: "status", label: "Status", sortable: true, align: "right", cell: (item) => <ActiveBadge active={item.is_active} /> },
@@ -328,7 +328,7 @@ function ItemDialog({
 /**
  * The item columns with narrower side padding (the name column keeps its left edge in line with the search box):
  * with the three row buttons, which keep theirs, the table then fits the list at a window width of 1200. Long
- * names and codes break anywhere, and a large amount may put its figure under "PHP", so that it still fits.
+ * names, codes and categories break; an amount stays on one line.
  */
 function narrowColumns(columns: ListColumn<InventoryItem>[]): ListColumn<InventoryItem>[] {
   return columns.map((column, i) => ({ ...column, className: cn(i === 0 ? "pr-2" : "px-2", column.className) }));
