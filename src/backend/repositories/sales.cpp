@@ -339,7 +339,7 @@ SalesFigures sales_figures_of_days(db::Connection& conn, const std::string& firs
   auto stmt = conn.prepare(
       "SELECT total FROM sales_transactions "
       "WHERE created_at >= date(?1, '-1 day') AND created_at < date(?2, '+2 days') "
-      "AND date(created_at, '+8 hours') BETWEEN ?1 AND ?2 ORDER BY id");
+      "AND date(created_at, '+8 hours') BETWEEN ?1 AND ?2");  // a sum: no order needed
   stmt.bind_all(first, last);
   std::int64_t centavos = 0;
   SalesFigures out;
