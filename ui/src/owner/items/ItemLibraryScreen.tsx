@@ -328,8 +328,8 @@ function ItemDialog({
 /**
  * The item columns with narrower side padding (the name column keeps its left edge in line with the search box):
  * with the three row buttons, which keep theirs, the table then fits the list at a window width of 1200. Long
- * names, codes and categories break; an amount stays on one line.
+ * names, codes, categories and the name's heading break; an amount stays on one line.
  */
 function narrowColumns(columns: ListColumn<InventoryItem>[]): ListColumn<InventoryItem>[] {
-  return columns.map((column, i) => ({ ...column, className: cn(i === 0 ? "pr-2" : "px-2", column.className) }));
+  return columns.map((column, i) => ({ ...column, className: cn(i === 0 ? "pr-2 whitespace-normal" : "px-2", column.className) }));
 }

@@ -49,15 +49,20 @@ function useFittedHeight(box: RefObject<HTMLDivElement | null>): string | null {
     const main = element?.closest("main");
     const content = main?.firstElementChild;
     if (!element || !main || !content) return;
+    // A page that cannot fit at one window height stays scrolling whole until that height changes: a box that
+    // grows with its rows would otherwise be measured again and shrunk back, over and over.
+    let unfitAt = -1;
     const measure = () => {
       if (main.querySelectorAll("[data-fitted-list]").length !== 1) {
         setFitted(null);
         return;
       }
+      if (main.clientHeight === unfitAt) return;
       const style = getComputedStyle(main);
       const room = main.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
       const slack = room - content.getBoundingClientRect().height;
       const target = element.getBoundingClientRect().height + slack;
+      if (target < MIN_LIST_PX) unfitAt = main.clientHeight;
       const next = target < MIN_LIST_PX ? "auto" : `${Math.round(Math.min(target, MAX_LIST_PX))}px`;
       setFitted((current) => (current === next ? current : next));
     };
