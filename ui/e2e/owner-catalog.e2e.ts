@@ -86,6 +86,29 @@ beforeEach(async () => {
 });
 
 describe("item library", () => {
+  it("marks an empty name at its field, and names the item that already has a SKU", async () => {
+    const { page, harness } = s;
+    await createItem(harness, { name: "Fresh Milk 1L", sku: "MILK-1" });
+    await open(page, harness, "03-inventory/01-items");
+    await page.getByRole("button", { name: "Add New Item" }).click();
+    const dialog = page.getByRole("dialog", { name: "Create Inventory Item" });
+    await dialog.getByLabel("Selling Price").fill("1-2");
+    await dialog.getByRole("button", { name: "Create Item" }).click();
+    // Every failing field is marked on the first press, the name among them.
+    await dialog.getByText("Item name is required.").waitFor();
+    await dialog.getByText("Enter a number.").waitFor();
+    expect(await dialog.getByLabel("Item Name").getAttribute("aria-invalid")).toBe("true");
+    await dialog.getByLabel("Item Name").fill("Milk Tea");
+    await dialog.getByLabel("Selling Price").fill("95");
+    await dialog.getByLabel("SKU").fill(" MILK-1 ");
+    await dialog.getByRole("button", { name: "Create Item" }).click();
+    // The back end's sentence as it is, and at the SKU box the item that holds the SKU.
+    await toast(page, "SKU already exists.");
+    await dialog.getByText("SKU already exists. It belongs to Fresh Milk 1L.").waitFor();
+    expect(await dialog.getByLabel("SKU").getAttribute("aria-invalid")).toBe("true");
+    expect(await harness.call<Item[]>("list_inventory_items", { search: "", includeInactive: true })).toHaveLength(1);
+  });
+
   it("creates, edits after a sale without undoing it, archives, restores and deletes an item", async () => {
     const { page, harness } = s;
     await open(page, harness, "03-inventory/01-items");
@@ -347,6 +370,9 @@ describe("suppliers and purchase orders", () => {
     await choose(page, page.getByLabel("Supplier"), "North", "Northmill Trading");
     await choose(page, page.getByLabel("Item", { exact: true }), "Flour", /Flour 25kg/);
     expect(await page.getByLabel("Purchase unit cost").inputValue()).toBe("900");
+    // The picker names the chosen item, and still does after a line is added (the item stays chosen).
+    const picker = page.getByLabel("Item", { exact: true });
+    expect(await picker.innerText()).toBe("Flour 25kg [General]");
     const quantity = page.getByLabel("Purchase quantity");
     // A fraction of a whole-unit item, and text that is not a number, are refused before they join the draft.
     for (const text of ["1.5", "1,250", ""]) {
@@ -357,6 +383,7 @@ describe("suppliers and purchase orders", () => {
     }
     await quantity.fill("3");
     await page.getByRole("button", { name: "Add" }).click();
+    expect(await picker.innerText()).toBe("Flour 25kg [General]");
     await quantity.fill("5");
     await page.getByRole("button", { name: "Add" }).click();
     await choose(page, page.getByLabel("Item", { exact: true }), "Oil", /Cooking Oil/);
