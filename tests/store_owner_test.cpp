@@ -91,6 +91,71 @@ TEST_F(StoreOwnerTest, SecondRegistrationReplacesTheFirst) {
   EXPECT_EQ(ok("verify_pin", {{"pin", " "}}), false);
 }
 
+TEST_F(StoreOwnerTest, ReceiptDesignCarriesTheStoreName) {
+  auto receipt = [&] {
+    auto r = ok("get_receipt_settings");
+    return std::make_pair(r["business_name"].get<std::string>(), r["footer_text"].get<std::string>());
+  };
+  using Texts = std::pair<std::string, std::string>;
+  // Before any store the design carries the program's own name.
+  EXPECT_EQ(receipt(), Texts("Korvane POS", "Thank you for choosing Korvane POS."));
+
+  ok("register_store", registration("Tindahan ni Aling Nena", "1111"));
+  EXPECT_EQ(receipt(), Texts("Tindahan ni Aling Nena", "Thank you for choosing Tindahan ni Aling Nena."));
+
+  // What the owner typed is never replaced, by a later registration or a later start.
+  json input = ok("get_receipt_settings");
+  input.erase("updated_at");
+  input["business_name"] = "Nena's";
+  ok("save_receipt_settings", {{"input", input}});
+  ok("register_store", registration("Beta", "1111"));
+  restart();
+  EXPECT_EQ(receipt(), Texts("Nena's", "Thank you for choosing Tindahan ni Aling Nena."));
+
+  // A shop registered before the design learnt the store's name (or restored from such a backup) gets it at
+  // the next start; a store without a name leaves the default.
+  exec("UPDATE receipt_settings SET business_name = 'Korvane POS', footer_text = 'Thank you for choosing Korvane POS.'");
+  exec("UPDATE store_settings SET store_name = '  '");
+  restart();
+  EXPECT_EQ(receipt(), Texts("Korvane POS", "Thank you for choosing Korvane POS."));
+  exec("UPDATE store_settings SET store_name = ' Gamma Store '");
+  restart();
+  EXPECT_EQ(receipt(), Texts("Gamma Store", "Thank you for choosing Gamma Store."));
+}
+
+// The owner home's figures are the stored sales of the Manila day and of its month up to it.
+TEST_F(StoreOwnerTest, OwnerSummaryHoldsTheStoredFigures) {
+  exec(kCoffeeMenuSql);
+  exec("UPDATE inventory_items SET reorder_level = CASE id WHEN 1 THEN 50 WHEN 3 THEN 5 WHEN 4 THEN 10 WHEN 6 THEN 20 "
+       "ELSE 0 END;"  // low: Coffee (50 of 50), Rice (10 of 10); Cup has 10 of 5; Old is archived
+       "INSERT INTO sales_transactions (reference, subtotal, total, payment_method_code, amount_paid, created_at) VALUES "
+       "('A', 100, 100.005, 'cash', 101, '2026-03-09 16:00:00'),"   // Manila 00:00 of 10 March
+       "('B', 50, 50, 'gcash', 50, '2026-03-10 15:59:59'),"          // Manila 23:59:59 of 10 March
+       "('C', 20, 20, 'cash', 20, '2026-03-10 16:00:00'),"           // Manila 00:00 of 11 March
+       "('D', 7, 7, 'card', 7, '2026-02-28 16:00:00'),"              // Manila 00:00 of 1 March
+       "('E', 3, 3, 'cash', 3, '2026-02-28 15:59:59'),"              // Manila 28 February
+       "('F', 9, 9, 'cash', 9, '2026-03-10T07:30:00+08:00');");      // its own zone: 10 March
+  struct Case {
+    const char* day;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"2026-03-10", R"({"day":"2026-03-10","today_sales_total":159.01,"today_sales_count":3,)"
+                     R"("month_sales_total":166.01,"month_sales_count":4,"low_stock_count":2})"},
+      {"2026-03-11", R"({"day":"2026-03-11","today_sales_total":20.0,"today_sales_count":1,)"
+                     R"("month_sales_total":186.01,"month_sales_count":5,"low_stock_count":2})"},
+      {"2026-03-01", R"({"day":"2026-03-01","today_sales_total":7.0,"today_sales_count":1,)"
+                     R"("month_sales_total":7.0,"month_sales_count":1,"low_stock_count":2})"},
+      {"2026-04-01", R"({"day":"2026-04-01","today_sales_total":0.0,"today_sales_count":0,)"
+                     R"("month_sales_total":0.0,"month_sales_count":0,"low_stock_count":2})"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ok("get_owner_summary", {{"day", c.day}}).dump(), c.expected) << c.day;
+  EXPECT_EQ(ok("list_low_stock_alerts").size(), 2u);
+  for (const char* bad : {"2026-3-10", "", "2026-03-10 00:00"}) {
+    EXPECT_EQ(err("get_owner_summary", {{"day", bad}}), "Dates must be written YYYY-MM-DD.") << bad;
+  }
+}
+
 TEST_F(StoreOwnerTest, FailedRegistrationKeepsTheStore) {
   ok("register_store", registration("Alpha", "1111"));
   exec("CREATE TEMP TRIGGER refuse_store BEFORE INSERT ON store_settings "

@@ -6,6 +6,7 @@
 #include "backend/repositories/kiosk_settings.hpp"
 #include "backend/repositories/picture_links.hpp"
 #include "backend/repositories/pictures.hpp"
+#include "backend/repositories/receipt_settings.hpp"
 #include "backend/lan/lan_routes.hpp"
 #include "platform/folder_lock.hpp"
 #include "platform/paths.hpp"
@@ -40,6 +41,8 @@ std::shared_ptr<AppState> open_database(const std::filesystem::path& data_dir) {
   const std::string path = (data_dir / db::kDatabaseFileName).string();
   db::Connection conn = db::open_database_file(path);
   hash_plain_kiosk_pin(conn);
+  // A shop registered before its receipt design learnt the store's name gets it now.
+  fill_receipt_store_name(conn);
   // Pictures still held as data URLs in stored rows (an older file) move to the picture table.
   move_stored_pictures(conn);
   // Addresses an older file holds with uppercase digits take their one spelling, so their pictures are served.

@@ -1,5 +1,6 @@
 // Store registration, the store-exists check and the owner PIN check.
 #include "commands/command_table.hpp"
+#include "backend/repositories/receipt_settings.hpp"
 #include "backend/repositories/settings.hpp"
 #include "lib/secrets.hpp"
 
@@ -35,7 +36,10 @@ const CommandSpec kRows[] = {
      r.password_hash = secrets::hash_secret(password);
      r.pin_hash = secrets::hash_secret(pin);
      r.kiosk_pin_hash = secrets::hash_secret(KORVANE_DEFAULT_PIN);
-     with_db(ctx, [&](db::Connection& c) { replace_store(c, r); });
+     with_db(ctx, [&](db::Connection& c) {
+       replace_store(c, r);
+       fill_receipt_store_name(c);
+     });
      return ojson("Store synchronized successfully!");
    }},
 

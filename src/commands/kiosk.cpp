@@ -103,6 +103,12 @@ const CommandSpec kRows[] = {
      change_kiosk_pin(under_lock, current, hashed, source);
      return ojson(nullptr);
    }},
+  // Whether the kiosk PIN is still the one a new store starts with (which anyone may know). The answer is
+  // only true or false; the PIN itself never leaves the back end.
+  {"get_kiosk_pin_is_default", {}, [](CommandContext& ctx, const Args&) {
+    const auto stored = with_db(ctx, [](db::Connection& c) { return read_stored_kiosk_pin(c); });
+    return ojson(kiosk_pin_matches_stored(stored, KORVANE_DEFAULT_PIN));
+  }},
   {"list_kiosk_security_logs", {optional_arg("limit", 200)}, [](CommandContext& ctx, const Args& a) {
     const auto limit = a.optional<std::int64_t>("limit");
     return with_db(ctx, [&](db::Connection& c) { return to_ojson_list(list_kiosk_security_logs(c, limit)); });

@@ -1,5 +1,7 @@
 // The owner's store profile and the local cache of owner notifications.
 #include "commands/command_table.hpp"
+#include "backend/repositories/inventory.hpp"
+#include "backend/repositories/sales.hpp"
 #include "backend/repositories/settings.hpp"
 #include "lib/secrets.hpp"
 #include "lib/text.hpp"
@@ -8,7 +10,28 @@ namespace korvane {
 
 namespace {
 
+// The figures of the owner's home for a Manila day: the day's sales, the sales of its month up to it, and
+// how many items are at or below their reorder level.
+ojson owner_summary(db::Connection& c, const std::string& day) {
+  const SalesFigures today = sales_figures_of_days(c, day, day);
+  const SalesFigures month = sales_figures_of_days(c, day.substr(0, 8) + "01", day);
+  ojson out = ojson::object();
+  out["day"] = day;
+  out["today_sales_total"] = today.total;
+  out["today_sales_count"] = today.count;
+  out["month_sales_total"] = month.total;
+  out["month_sales_count"] = month.count;
+  out["low_stock_count"] = count_low_stock(c);
+  return out;
+}
+
 const CommandSpec kRows[] = {
+  {"get_owner_summary", {required_arg("day")}, [](CommandContext& ctx, const Args& a) {
+    const auto day = a.required<std::string>("day");
+    if (!text::is_day_key(day)) throw CommandError("Dates must be written YYYY-MM-DD.");
+    return with_db(ctx, [&](db::Connection& c) { return owner_summary(c, day); });
+  }},
+
   {"get_store_profile", {}, [](CommandContext& ctx, const Args&) {
     auto profile = with_db(ctx, [](db::Connection& c) { return read_store_profile(c); });
     return to_ojson(profile);

@@ -174,4 +174,12 @@ std::optional<std::string> hex_decode(std::string_view digits) {
   return out;
 }
 
+bool is_day_key(std::string_view k) {
+  if (k.size() != 10 || k[4] != '-' || k[7] != '-') return false;
+  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    if (k[i] < '0' || k[i] > '9') return false;
+  }
+  return true;
+}
+
 }  // namespace korvane::text

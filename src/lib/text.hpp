@@ -9,6 +9,8 @@ namespace korvane::text {
 
 // Removes leading and trailing characters with the Unicode White_Space property.
 std::string trim(std::string_view s);
+// A calendar day key written "YYYY-MM-DD" (digits in place; the date itself is not checked).
+bool is_day_key(std::string_view s);
 // Removes leading and trailing ASCII white space (space, \t, \n, \v, \f, \r).
 std::string trim_ascii(std::string_view s);
 // Full Unicode lower-casing (final sigma included), locale independent.

@@ -167,7 +167,7 @@ return {
         self.wd.click(self.wd.find("header button[aria-label='Toggle Sidebar']"))
 
     def test_4_owner_home_and_appearance(self):
-        self.shoot_both_themes("/owner-dashboard", "owner-home", "Recent Sales")
+        self.shoot_both_themes("/owner-dashboard", "owner-home", "Latest Sales")
         self.shoot_both_themes("/owner-dashboard/11-settings/08-appearance", "appearance", "Use Theme")
         # A stored theme that cannot be a class name falls back to light instead of breaking every start.
         self.open("/owner-dashboard/11-settings/08-appearance")

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { settled, useBrowser, type Session } from "./support";
+import { STORE, settled, useBrowser, type Session } from "./support";
 import { KIOSK_PIN, kioskShop } from "./kioskSupport";
 
 const openSession = useBrowser();
@@ -135,5 +135,76 @@ describe("owner kiosk pages", () => {
     expect(stored).toMatchObject({ enabled: true, idle_seconds: 5, rotation_seconds: 3 });
     expect(stored.assets.map((a) => [a.kind, a.payload])).toEqual([["text", "Two for one on Fridays"]]);
     expect(await idle.inputValue()).toBe("5");
+  }, 120_000);
+
+  it("says while the kiosk PIN is the default, on Kiosk Settings and Kiosk Security, until it is changed", async () => {
+    const { page, harness } = s;
+    await harness.call("register_store", STORE);
+    await page.goto(`${harness.url}/owner-dashboard/09-kiosk/01-settings`);
+    await settled(page);
+    const notice = page.getByTestId("default-pin-notice");
+    await notice.getByText("The kiosk PIN is still the default PIN, which anyone may know.").waitFor();
+    await notice.getByRole("link", { name: "Change it under Security PIN" }).click();
+    await page.waitForURL(`${harness.url}/owner-dashboard/09-kiosk/04-security`);
+    await notice.getByText("Change it below.").waitFor();
+    // The answer is only whether it is the default; the PIN never reaches the page.
+    expect(await harness.call("get_kiosk_pin_is_default")).toBe(true);
+    await page.getByLabel("Current PIN").fill("1234");
+    await page.getByLabel("New PIN", { exact: true }).fill("8642");
+    await page.getByLabel("Confirm New PIN").fill("8642");
+    await page.getByRole("button", { name: "Update PIN" }).click();
+    await page.getByText("Kiosk PIN updated.").waitFor();
+    await notice.waitFor({ state: "detached" });
+    expect(await harness.call("get_kiosk_pin_is_default")).toBe(false);
+  }, 120_000);
+
+  it.each([
+    ["Kiosk Settings", "09-kiosk/01-settings", "get_kiosk_display_settings", "Save Kiosk Settings", "Kiosk settings could not be loaded."],
+    ["Kiosk Settings", "09-kiosk/01-settings", "get_kiosk_settings", "Save Kiosk Settings", "Kiosk settings could not be loaded."],
+    ["Screensaver", "09-kiosk/03-screensaver", "get_kiosk_screensaver_settings", "Save Screensaver Settings", "Screensaver settings could not be loaded."],
+  ])("%s whose record fails to load (%s) offers no save, says so and loads again on Retry", async (_screen, path, command, save, failed) => {
+    const { page, harness } = s;
+    await kioskShop(harness);
+    harness.setOverride(command, { ok: false, error: "database is locked" });
+    await page.goto(`${harness.url}/owner-dashboard/${path}`);
+    await settled(page);
+    await page.getByText(failed).waitFor();
+    expect(await page.getByRole("button", { name: save }).count()).toBe(0);
+    harness.clearOverrides();
+    await page.getByRole("button", { name: "Retry" }).click();
+    await page.getByRole("button", { name: save }).waitFor();
+  }, 120_000);
+
+  it("Kiosk Settings asks before unsaved changes are left, and keeps its save bar in view", async () => {
+    const { page, harness } = s;
+    await kioskShop(harness);
+    await page.goto(`${harness.url}/owner-dashboard/09-kiosk/01-settings`);
+    await settled(page);
+    const save = page.getByRole("button", { name: "Save Kiosk Settings" });
+    const inView = async () => {
+      const box = (await save.boundingBox())!;
+      return box.y >= 0 && box.y + box.height <= 700;
+    };
+    expect(await inView()).toBe(true);
+    await page.getByRole("tab", { name: "Display Defaults" }).click();
+    expect(await inView()).toBe(true);
+
+    const nav = page.getByRole("navigation", { name: "Main menu" });
+    // Nothing changed: leaving asks nothing.
+    await nav.getByRole("link", { name: "Menu Visibility" }).click();
+    await page.waitForURL(`${harness.url}/owner-dashboard/09-kiosk/02-menu`);
+    await nav.getByRole("link", { name: "Kiosk Settings" }).click();
+    await page.getByRole("switch", { name: "Enable Network Broadcasting" }).click();
+    await page.getByText("You have unsaved changes.").waitFor();
+    await nav.getByRole("link", { name: "Menu Visibility" }).click();
+    const ask = page.getByRole("dialog", { name: "Leave without saving?" });
+    await ask.waitFor();
+    await ask.getByRole("button", { name: "Cancel" }).click();
+    expect(page.url()).toBe(`${harness.url}/owner-dashboard/09-kiosk/01-settings`);
+    expect(await page.getByRole("switch", { name: "Enable Network Broadcasting" }).getAttribute("aria-checked")).toBe("false");
+    await nav.getByRole("link", { name: "Menu Visibility" }).click();
+    await ask.getByRole("button", { name: "Leave" }).click();
+    await page.waitForURL(`${harness.url}/owner-dashboard/09-kiosk/02-menu`);
+    expect((await harness.call<{ enabled: boolean }>("get_kiosk_settings")).enabled).toBe(true);
   }, 120_000);
 });

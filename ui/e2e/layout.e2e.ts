@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { createItem, itemInput } from "./bridge";
+import { lowContrastTexts, scrollFaults, sidewaysOverflow } from "./pageChecks";
 import { STORE, settled, useBrowser, type Session } from "./support";
 
 const openSession = useBrowser();
@@ -307,4 +308,67 @@ describe("moving between pages", () => {
     const box = await heading.boundingBox();
     expect(box && box.y >= 0 && box.y + box.height <= 700).toBe(true);
   });
+});
+
+// The owner's and the settings screens that show the shop's own records.
+const OWNER_SCREENS: Array<[path: string, ready: string]> = [
+  ["", "Latest Sales"],
+  ["03-inventory/01-items", "Chicken Adobo Rice Bowl"],
+  ["03-inventory/02-counts", "Chicken Adobo Rice Bowl"],
+  ["03-inventory/03-purchase-orders", "Receive Stock"],
+  ["03-inventory/04-suppliers", "Suppliers"],
+  ["03-inventory/05-alerts", "Reorder Needed"],
+  ["04-catalog/01-categories", "Beverages"],
+  ["04-catalog/02-modifiers", "Assign to Item Library"],
+  ["04-catalog/03-discounts", "Discounts"],
+  ["04-catalog/04-taxes", "Taxes"],
+  ["08-payments/01-methods", "GCash"],
+  ["08-payments/02-qr-setup", "QR"],
+  ["09-kiosk/01-settings", "Save Kiosk Settings"],
+  ["09-kiosk/02-menu", "Live Preview"],
+  ["09-kiosk/03-screensaver", "Save Screensaver Settings"],
+  ["09-kiosk/04-security", "Security Logs"],
+  ["10-system/01-backup", "Backup"],
+  ["10-system/04-notifications", "Notifications"],
+  ["11-settings/01-store", "Store Profile"],
+  ["11-settings/03-receipts", "Receipt"],
+  ["11-settings/08-appearance", "Use Theme"],
+];
+
+describe("the owner's screens at 1200 x 700", () => {
+  beforeEach(async () => {
+    s = await openSession();
+  });
+
+  it("every text meets 4.5:1 (3:1 when large), nothing reaches past the page and the page and its list never both scroll, in light and dark", async () => {
+    const { page, harness } = s;
+    await harness.call("register_store", STORE);
+    const bowl = await createItem(harness, itemInput("Chicken Adobo Rice Bowl with Garlic Rice and Egg", 1185.75, { stock_qty: 2, reorder_level: 5 }));
+    await createItem(harness, itemInput("Iced Tea", 45));
+    // Enough rows that a list of 25 needs its scroll bar, in six categories.
+    const categories = ["Rice Meals", "Noodles & Pancit", "Merienda", "Hot Drinks", "Cold Drinks", "Desserts"];
+    for (let n = 1; n <= 33; n++) {
+      await createItem(harness, itemInput(`Merienda Special Number ${n} with Extra Toppings`, 85 + n, { category: categories[n % 6] }));
+    }
+    await harness.call("process_checkout", {
+      request: { payment_method_code: "cash", amount_paid: 2000, lines: [{ item_id: bowl.id, quantity: 1, modifiers_json: null }] },
+    });
+    const failures: string[] = [];
+    for (const theme of ["light", "dark"]) {
+      await page.goto(`${harness.url}/owner-dashboard`);
+      await page.evaluate((t) => localStorage.setItem("korvane-theme", t), theme);
+      for (const [path, ready] of OWNER_SCREENS) {
+        await page.goto(`${harness.url}/owner-dashboard${path === "" ? "" : `/${path}`}`);
+        await settled(page);
+        const shown = await page.getByText(ready).first().waitFor({ timeout: 8000 }).then(() => true, () => false);
+        if (!shown) failures.push(`${theme} ${path}: "${ready}" never showed`);
+        await page.waitForTimeout(150);
+        for (const low of await lowContrastTexts(page)) failures.push(`${theme} ${path}: ${JSON.stringify(low)}`);
+        for (const fault of await scrollFaults(page)) failures.push(`${theme} ${path}: ${fault}`);
+        const overflow = await sidewaysOverflow(page);
+        if (overflow > 0) failures.push(`${theme} ${path}: ${overflow} px past the page`);
+      }
+    }
+    expect(failures).toEqual([]);
+  }, 240_000);
 });

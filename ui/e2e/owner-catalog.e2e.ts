@@ -86,6 +86,29 @@ beforeEach(async () => {
 });
 
 describe("item library", () => {
+  it("marks an empty name at its field, and names the item that already has a SKU", async () => {
+    const { page, harness } = s;
+    await createItem(harness, { name: "Fresh Milk 1L", sku: "MILK-1" });
+    await open(page, harness, "03-inventory/01-items");
+    await page.getByRole("button", { name: "Add New Item" }).click();
+    const dialog = page.getByRole("dialog", { name: "Create Inventory Item" });
+    await dialog.getByLabel("Selling Price").fill("1-2");
+    await dialog.getByRole("button", { name: "Create Item" }).click();
+    // Every failing field is marked on the first press, the name among them.
+    await dialog.getByText("Item name is required.").waitFor();
+    await dialog.getByText("Enter a number.").waitFor();
+    expect(await dialog.getByLabel("Item Name").getAttribute("aria-invalid")).toBe("true");
+    await dialog.getByLabel("Item Name").fill("Milk Tea");
+    await dialog.getByLabel("Selling Price").fill("95");
+    await dialog.getByLabel("SKU").fill(" MILK-1 ");
+    await dialog.getByRole("button", { name: "Create Item" }).click();
+    // The back end's sentence as it is, and at the SKU box the item that holds the SKU.
+    await toast(page, "SKU already exists.");
+    await dialog.getByText("SKU already exists. It belongs to Fresh Milk 1L.").waitFor();
+    expect(await dialog.getByLabel("SKU").getAttribute("aria-invalid")).toBe("true");
+    expect(await harness.call<Item[]>("list_inventory_items", { search: "", includeInactive: true })).toHaveLength(1);
+  });
+
   it("creates, edits after a sale without undoing it, archives, restores and deletes an item", async () => {
     const { page, harness } = s;
     await open(page, harness, "03-inventory/01-items");
@@ -347,6 +370,9 @@ describe("suppliers and purchase orders", () => {
     await choose(page, page.getByLabel("Supplier"), "North", "Northmill Trading");
     await choose(page, page.getByLabel("Item", { exact: true }), "Flour", /Flour 25kg/);
     expect(await page.getByLabel("Purchase unit cost").inputValue()).toBe("900");
+    // The picker names the chosen item, and still does after a line is added (the item stays chosen).
+    const picker = page.getByLabel("Item", { exact: true });
+    expect(await picker.innerText()).toBe("Flour 25kg [General]");
     const quantity = page.getByLabel("Purchase quantity");
     // A fraction of a whole-unit item, and text that is not a number, are refused before they join the draft.
     for (const text of ["1.5", "1,250", ""]) {
@@ -357,6 +383,7 @@ describe("suppliers and purchase orders", () => {
     }
     await quantity.fill("3");
     await page.getByRole("button", { name: "Add" }).click();
+    expect(await picker.innerText()).toBe("Flour 25kg [General]");
     await quantity.fill("5");
     await page.getByRole("button", { name: "Add" }).click();
     await choose(page, page.getByLabel("Item", { exact: true }), "Oil", /Cooking Oil/);
@@ -413,7 +440,7 @@ describe("modifiers", () => {
     await page.getByLabel("Modifier Name").fill("Extras");
     await page.getByLabel("Modifier selection type").selectOption("multiple");
     await page.getByLabel("Maximum Allowed").fill("3");
-    await page.getByRole("group", { name: "Parent items" }).getByLabel("Classic Burger", { exact: true }).check();
+    await page.getByRole("group", { name: "Parent items" }).getByLabel("Assign modifier to Classic Burger", { exact: true }).check();
     const option = page.getByRole("group", { name: "Option 1" });
     await option.getByLabel("Option Name").fill("Extra Cheese");
     await option.getByLabel("Price Add (PHP)").fill("15");
@@ -429,7 +456,7 @@ describe("modifiers", () => {
     expect(stockItems).toHaveLength(1);
     expect(stockItems[0]).toMatchObject({ item_type: "addon", show_on_kiosk: false, stock_qty: 40, price: 15 });
     // The stock item is never offered as a parent item.
-    expect(await page.getByRole("group", { name: "Parent items" }).getByLabel("Extra Cheese", { exact: true }).count()).toBe(0);
+    expect(await page.getByRole("group", { name: "Parent items" }).getByLabel("Assign modifier to Extra Cheese", { exact: true }).count()).toBe(0);
 
     // A second option card: its fields carry their own labels and ids.
     await page.getByRole("button", { name: "Add Option" }).click();
@@ -512,22 +539,22 @@ describe("modifiers", () => {
     const sent = harness.calls.length;
     await open(page, harness, "04-catalog/02-modifiers");
     const checklist = page.getByRole("group", { name: "Parent items" });
-    await checklist.getByLabel("Parent 60", { exact: true }).waitFor();
-    expect(await checklist.getByLabel("Parent 61", { exact: true }).count()).toBe(0);
+    await checklist.getByLabel("Assign modifier to Parent 60", { exact: true }).waitFor();
+    expect(await checklist.getByLabel("Assign modifier to Parent 61", { exact: true }).count()).toBe(0);
     await checklist.getByRole("button", { name: /^Show \d+ more/ }).click();
-    await checklist.getByLabel("Parent 65", { exact: true }).waitFor();
-    expect(await checklist.getByLabel("Sauce Cup", { exact: true }).count()).toBe(0);
-    expect(await checklist.getByLabel("Old Burger", { exact: true }).count()).toBe(0);
+    await checklist.getByLabel("Assign modifier to Parent 65", { exact: true }).waitFor();
+    expect(await checklist.getByLabel("Assign modifier to Sauce Cup", { exact: true }).count()).toBe(0);
+    expect(await checklist.getByLabel("Assign modifier to Old Burger", { exact: true }).count()).toBe(0);
 
-    await checklist.getByLabel("Parent 02", { exact: true }).check();
+    await checklist.getByLabel("Assign modifier to Parent 02", { exact: true }).check();
     const search = page.getByLabel("Search parent items");
     await search.fill("parent 64");
-    await checklist.getByLabel("Parent 01", { exact: true }).waitFor({ state: "detached" });
-    await checklist.getByLabel("Parent 64", { exact: true }).check();
+    await checklist.getByLabel("Assign modifier to Parent 01", { exact: true }).waitFor({ state: "detached" });
+    await checklist.getByLabel("Assign modifier to Parent 64", { exact: true }).check();
     expect(await checklist.getByRole("checkbox").count()).toBe(1);
     await page.getByText("Selected: Parent 02, Parent 64").waitFor();
     await search.fill("Parent 02");
-    await checklist.getByLabel("Parent 02", { exact: true }).uncheck();
+    await checklist.getByLabel("Assign modifier to Parent 02", { exact: true }).uncheck();
     await search.fill("");
     await page.getByText("Selected: Parent 64").waitFor();
     await page.getByLabel("Modifier Name").fill("Sizes");

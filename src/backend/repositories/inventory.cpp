@@ -513,11 +513,18 @@ std::vector<StockMovement> query_movements(db::Connection& conn, std::optional<s
   return out;
 }
 
+#define KORVANE_LOW_STOCK_WHERE "WHERE is_active = 1 AND reorder_level > 0 AND stock_qty <= reorder_level"
+
+std::int64_t count_low_stock(db::Connection& conn) {
+  auto stmt = conn.prepare("SELECT COUNT(*) FROM inventory_items " KORVANE_LOW_STOCK_WHERE);
+  stmt.step();
+  return stmt.get_int(0);
+}
+
 std::vector<LowStockAlert> query_low_stock(db::Connection& conn) {
   auto stmt = conn.prepare(
-      "SELECT id, name, stock_qty, reorder_level, unit FROM inventory_items "
-      "WHERE is_active = 1 AND reorder_level > 0 AND stock_qty <= reorder_level "
-      "ORDER BY stock_qty ASC, name ASC, id ASC");
+      "SELECT id, name, stock_qty, reorder_level, unit FROM inventory_items " KORVANE_LOW_STOCK_WHERE
+      " ORDER BY stock_qty ASC, name ASC, id ASC");
   std::vector<LowStockAlert> out;
   while (stmt.step()) {
     LowStockAlert a;

@@ -179,6 +179,8 @@ std::vector<StockMovement> query_movements(db::Connection& conn, std::optional<s
                                            std::int64_t limit);
 // Active items with a reorder level above 0 and stock at or below it; lowest stock first, then name.
 std::vector<LowStockAlert> query_low_stock(db::Connection& conn);
+// How many items query_low_stock answers.
+std::int64_t count_low_stock(db::Connection& conn);
 
 // ---- checkout and kiosk listings ----
 

@@ -112,4 +112,21 @@ ReceiptSettings normalize_and_save_receipt_settings(db::Connection& conn, Receip
   return saved;
 }
 
+void fill_receipt_store_name(db::Connection& conn) {
+  std::string name;
+  {
+    auto s = conn.prepare("SELECT store_name FROM store_settings ORDER BY rowid LIMIT 1");
+    if (!s.step()) return;
+    name = text::trim(s.get_text(0));
+  }
+  if (name.empty()) return;
+  conn.prepare(
+          "UPDATE receipt_settings SET business_name = CASE WHEN business_name = ?1 THEN ?3 ELSE business_name END, "
+          "footer_text = CASE WHEN footer_text = ?2 THEN ?4 ELSE footer_text END, updated_at = CURRENT_TIMESTAMP "
+          "WHERE id = 1 AND (business_name = ?1 OR footer_text = ?2)")
+      .bind_all(std::string(kDefaultBusinessName), std::string(kDefaultFooter), name,
+                "Thank you for choosing " + name + ".")
+      .run();
+}
+
 }  // namespace korvane

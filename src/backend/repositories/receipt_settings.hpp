@@ -54,5 +54,9 @@ ReceiptSettings upsert_receipt_settings(db::Connection& conn, const ReceiptSetti
 json receipt_settings_to_json(const ReceiptSettings& settings);
 // Trims the texts, fills the defaults of empty ones, then stores the record.
 ReceiptSettings normalize_and_save_receipt_settings(db::Connection& conn, ReceiptSettingsInput input);
+// The receipt design made before the store existed carries the program's name: the store's name (of the
+// store row) replaces the business name and the closing line while each is still the default text. What the
+// owner typed stays; nothing changes without a store row or with an empty store name.
+void fill_receipt_store_name(db::Connection& conn);
 
 }  // namespace korvane

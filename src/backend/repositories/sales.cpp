@@ -329,6 +329,22 @@ std::vector<SalesTransaction> search_sales(db::Connection& conn, const SaleSearc
   return out;
 }
 
+SalesFigures sales_figures_of_days(db::Connection& conn, const std::string& first, const std::string& last) {
+  auto stmt = conn.prepare(
+      "SELECT total FROM sales_transactions "
+      "WHERE created_at >= date(?1, '-1 day') AND created_at < date(?2, '+2 days') "
+      "AND date(created_at, '+8 hours') BETWEEN ?1 AND ?2");  // a sum: no order needed
+  stmt.bind_all(first, last);
+  std::int64_t centavos = 0;
+  SalesFigures out;
+  while (stmt.step()) {
+    centavos += centavos_of(stmt.get_double(0));
+    ++out.count;
+  }
+  out.total = static_cast<double>(centavos) / 100.0;
+  return out;
+}
+
 SaleDetail get_sale_with_lines(db::Connection& conn, std::int64_t id) {
   SaleDetail detail;
   detail.transaction = get_sale_row(conn, id);

@@ -108,6 +108,14 @@ struct SaleSearch {
 // Sales matching every given part, at most `limit`: by reference (highest first) when a reference is
 // given, else newest first by time. Both read an index and stop at the limit.
 std::vector<SalesTransaction> search_sales(db::Connection& conn, const SaleSearch& search, std::int64_t limit);
+// The sales of a range of Manila calendar days (UTC+8): their count and their totals summed to the centavo.
+struct SalesFigures {
+  double total = 0;
+  std::int64_t count = 0;
+};
+// `first` and `last` are "YYYY-MM-DD" day keys, both included. The stored stamps are UTC (a stamp with its
+// own zone is read in it); the time index narrows the rows to the range widened by a day on each side.
+SalesFigures sales_figures_of_days(db::Connection& conn, const std::string& first, const std::string& last);
 // The sale with its lines; db::kNoRows when no sale has that id.
 SaleDetail get_sale_with_lines(db::Connection& conn, std::int64_t id);
 // Counts one more reprint and answers the sale header; db::kNoRows when no sale has that id.

@@ -473,15 +473,8 @@ namespace {
 // A day key "YYYY-MM-DD", or none for an open side.
 std::optional<std::string> day_bound(const std::optional<std::string>& key) {
   if (!key || key->empty()) return std::nullopt;
-  const std::string& k = *key;
-  auto digits = [&](std::size_t from, std::size_t n) {
-    for (std::size_t i = from; i < from + n; ++i)
-      if (k[i] < '0' || k[i] > '9') return false;
-    return true;
-  };
-  if (k.size() != 10 || k[4] != '-' || k[7] != '-' || !digits(0, 4) || !digits(5, 2) || !digits(8, 2))
-    throw CommandError("Dates must be written YYYY-MM-DD.");
-  return k;
+  if (!text::is_day_key(*key)) throw CommandError("Dates must be written YYYY-MM-DD.");
+  return *key;
 }
 
 double pesos_of(std::int64_t centavos) { return static_cast<double>(centavos) / 100.0; }

@@ -56,6 +56,7 @@ describe("command wrappers", () => {
     ["processCheckout", [{ lines: [] }], "process_checkout", { request: { lines: [] } }],
     ["processCheckout", [{ lines: [] }, 316.65], "process_checkout", { request: { lines: [] }, expectedTotal: 316.65 }],
     ["getCashPeriodTotals", ["2026-01-07", ""], "get_cash_period_totals", { start: "2026-01-07", end: null }],
+    ["getOwnerSummary", ["2026-01-07"], "get_owner_summary", { day: "2026-01-07" }],
     ["listSystemBackups", [], "list_system_backups", {}],
     ["getBackupProgress", [], "get_backup_progress", {}],
     ["verifyPin", [" 1234"], "verify_pin", { pin: " 1234" }],
@@ -79,7 +80,7 @@ describe("command wrappers", () => {
     }
     const names = postMessage.mock.calls.map((call) => call[0].cmd);
     expect(new Set(names).size).toBe(names.length);
-    expect(names).toHaveLength(90);
+    expect(names).toHaveLength(92);
   });
 
   it("refuses every wrapper outside the desktop program and sends nothing", async () => {

@@ -15,6 +15,8 @@ export const registerStore = (store: T.StoreRegistration) =>
 export const getStoreProfile = () => callCommand<T.StoreProfile | null>("get_store_profile", {});
 export const updateStoreProfile = (input: T.StoreProfileUpdateInput) =>
   callCommand<T.StoreProfile>("update_store_profile", { input });
+/** The owner home's figures for a Manila day ("YYYY-MM-DD"). */
+export const getOwnerSummary = (day: string) => callCommand<T.OwnerSummary>("get_owner_summary", { day });
 export const listCachedNotifications = () =>
   callCommand<T.CachedNotification[]>("list_cached_notifications", {});
 export const upsertCachedNotifications = (notifications: T.CachedNotificationInput[]) =>
@@ -172,6 +174,8 @@ export const updateKioskSecurityPin = (currentPin: string, newPin: string, sourc
   callCommand<null>("update_kiosk_security_pin", { currentPin, newPin, source });
 export const verifyKioskSecurityPin = (pin: string, source?: string | null) =>
   callCommand<boolean>("verify_kiosk_security_pin", { pin, source });
+/** Whether the kiosk PIN is still the one every new store starts with. */
+export const getKioskPinIsDefault = () => callCommand<boolean>("get_kiosk_pin_is_default", {});
 export const listKioskSecurityLogs = (limit = 200) =>
   callCommand<T.KioskSecurityLog[]>("list_kiosk_security_logs", { limit });
 export const getKioskSessionReceipt = (sessionId: string) =>

@@ -10,6 +10,16 @@ export interface StoreSummary {
   system_token: string | null;
 }
 
+/** The owner home's figures: the day's sales, its month's up to it, the items at or below reorder level. */
+export interface OwnerSummary {
+  day: string;
+  today_sales_total: number;
+  today_sales_count: number;
+  month_sales_total: number;
+  month_sales_count: number;
+  low_stock_count: number;
+}
+
 export interface StoreProfile {
   store_name: string;
   owner_name: string;

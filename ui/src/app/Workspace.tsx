@@ -2,7 +2,7 @@
 // the intro is on screen (see App.tsx).
 import { lazy, Suspense, useEffect, useState } from "react";
 import { QueryClientProvider } from "@tanstack/react-query";
-import { BrowserRouter, Navigate, Route, Routes, useLocation, useNavigate } from "react-router";
+import { createBrowserRouter, Navigate, Route, RouterProvider, Routes, useLocation, useNavigate, useRouteError } from "react-router";
 import { useKioskLock } from "../shared/kioskLock";
 import { createQueryClient } from "../shared/query";
 import { Toaster } from "./Toaster";
@@ -69,13 +69,20 @@ export function AppRoutes() {
   );
 }
 
+/** A screen's render failure goes on to the app's crash screen instead of the router's own error page. */
+function PassErrorOn(): never {
+  throw useRouteError();
+}
+
+// A data router, so that a screen with unsaved changes can hold a navigation and ask first (useBlocker).
+const createRouter = () => createBrowserRouter([{ path: "*", element: <AppRoutes />, errorElement: <PassErrorOn /> }]);
+
 export function Workspace() {
   const [queryClient] = useState(createQueryClient);
+  const [router] = useState(createRouter);
   return (
     <QueryClientProvider client={queryClient}>
-      <BrowserRouter>
-        <AppRoutes />
-      </BrowserRouter>
+      <RouterProvider router={router} />
       <Toaster />
     </QueryClientProvider>
   );

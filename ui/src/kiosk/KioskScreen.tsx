@@ -30,6 +30,7 @@ import { activeCharges, activeDiscounts } from "./cart";
 import { KioskShell, type KioskOrderDraft } from "./KioskShell";
 import { keepOpenUnderScreensaver } from "./ScreensaverOverlay";
 import { DEFAULT_DISPLAY_CONFIG, DEFAULT_SCREENSAVER_CONFIG } from "./model";
+import { DefaultPinNotice, useKioskPinIsDefault } from "./DefaultPinNotice";
 
 export const RECEIPT_POLL_MS = 3000;
 export const SESSION_NOT_READY = "Kiosk session is not ready.";
@@ -161,6 +162,8 @@ export function KioskScreen({ backend: given }: { backend?: KioskBackend } = {})
   const fullscreen = useFullscreenFlag();
 
   const [locked, setLocked] = useState(() => secure && kioskLockPath() === null);
+  // Only the window asks: a kiosk browser on the shop's network is never told that the PIN is the default.
+  const defaultPin = useKioskPinIsDefault(backend.desktop && secure && locked);
   const [exitOpen, setExitOpen] = useState(false);
 
   useEffect(() => {
@@ -316,6 +319,12 @@ export function KioskScreen({ backend: given }: { backend?: KioskBackend } = {})
           <h1 className="text-3xl font-black">Secure Kiosk</h1>
           <p className="text-zinc-400">Enter PIN to initialize fullscreen kiosk mode.</p>
         </div>
+        {defaultPin ? (
+          <DefaultPinNotice
+            className="max-w-md"
+            where="Change it in the Owner Dashboard under Self-Order Kiosk > Security PIN."
+          />
+        ) : null}
         <PinForm
           label="Kiosk security PIN"
           placeholder="Enter PIN"

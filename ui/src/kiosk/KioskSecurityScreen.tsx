@@ -12,6 +12,7 @@ import { ListTable, type ListColumn } from "../shared/ui/ListTable";
 import { Badge, Button } from "../shared/ui/primitives";
 import { ListSection, TitledCard } from "../shared/ui/sections";
 import { PageHeader } from "../shared/ui/table";
+import { DEFAULT_PIN_KEY, DefaultPinNotice, useKioskPinIsDefault } from "./DefaultPinNotice";
 import { pinChangeSchema } from "./ownerRules";
 
 const LOGS_KEY = commandKey("list_kiosk_security_logs", { limit: 200 });
@@ -29,7 +30,7 @@ const COLUMNS: ListColumn<KioskSecurityLog>[] = [
     key: "success",
     label: "Result",
     sortable: true,
-    cell: (l) => <Badge className={l.success ? "bg-emerald-600 text-white" : "bg-red-600 text-white"}>{l.success ? "Success" : "Failed"}</Badge>,
+    cell: (l) => <Badge className={l.success ? "bg-emerald-700 text-white" : "bg-red-700 text-white"}>{l.success ? "Success" : "Failed"}</Badge>,
   },
   { key: "source", label: "Source", sortable: true, cell: (l) => l.source },
   { key: "detail", label: "Detail", sortable: true, cell: (l) => (l.detail ? l.detail : "-") },
@@ -50,10 +51,11 @@ export function KioskSecurityScreen() {
     dateOf: (l) => l.created_at,
   });
   const form = useZodForm(pinChangeSchema, { defaultValues: NO_PINS });
+  const defaultPin = useKioskPinIsDefault();
 
   const update = useGuardedMutation({
     mutationFn: ({ current, next }: { current: string; next: string }) => api.updateKioskSecurityPin(current, next, "owner-dashboard"),
-    invalidates: [LOGS_KEY],
+    invalidates: [LOGS_KEY, DEFAULT_PIN_KEY],
     onSuccess: () => {
       toast.success("Kiosk PIN updated.");
       form.reset(NO_PINS);
@@ -65,6 +67,7 @@ export function KioskSecurityScreen() {
       <PageHeader title="Kiosk Security" description="Manage the kiosk security PIN and review every successful and failed attempt." />
       <div className="grid gap-4 lg:grid-cols-[19rem_minmax(0,1fr)]">
         <TitledCard className="h-fit" title="Kiosk Security PIN" description="Update the PIN used to secure kiosk exits and restricted controls.">
+          {defaultPin ? <DefaultPinNotice where="here" className="mb-3" /> : null}
           <form noValidate className="space-y-3" onSubmit={form.handleSubmit((pins) => void update.run(pins))}>
             {PIN_FIELDS.map((field) => (
               <TextField

@@ -12,12 +12,15 @@ import { useGuardedMutation } from "../shared/mutation";
 import { commandKey } from "../shared/query";
 import { useDraft } from "../shared/useDraft";
 import { cn } from "../shared/ui/cn";
+import { LeaveGuard } from "../shared/ui/LeaveGuard";
+import { ErrorState, LoadingState } from "../shared/ui/states";
 import { Badge, Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input, Label } from "../shared/ui/primitives";
 import { PageHeader } from "../shared/ui/table";
 import { KioskShell } from "./KioskShell";
 import { CHECKING, checkLanStatus, kioskAddresses, probeHost, probePort, type LanStatusView } from "./lanStatus";
 import { DEFAULT_DISPLAY_CONFIG, displayConfigFrom, type KioskCatalogEntry } from "./model";
 import { SwitchRow, copyText, selectClass } from "./widgets";
+import { DefaultPinNotice, useKioskPinIsDefault } from "./DefaultPinNotice";
 
 const PREVIEW_CATALOG: KioskCatalogEntry[] = [
   { id: 1, name: "Cappuccino", category: "Hot Drinks", price: 145, unit: "cup", stock_qty: 18, image_urls_json: null, details_json: null },
@@ -29,9 +32,9 @@ const PREVIEW_WIDTH = 1440;
 const PREVIEW_HEIGHT = 920;
 
 const BADGE: Record<LanStatusView["state"], string> = {
-  online: "bg-emerald-600 text-white",
-  blocked: "bg-amber-500 text-white",
-  checking: "bg-zinc-500 text-white",
+  online: "bg-emerald-700 text-white",
+  blocked: "bg-amber-700 text-white",
+  checking: "bg-zinc-600 text-white",
   offline: "bg-red-600 text-white",
 };
 
@@ -52,6 +55,8 @@ const TEXTS: Array<{ key: "hero_message" | "hero_subtitle" | "promo_banner_text"
 ];
 
 const noop = () => undefined;
+const SETTINGS_KEY = commandKey("get_kiosk_settings");
+const LOOK_KEY = commandKey("get_kiosk_display_settings");
 
 function AddressBox({ title, address }: { title: string; address: string }) {
   return (
@@ -92,20 +97,29 @@ export function KioskSettingsScreen() {
       queryFn: () => logged(api.getConnectedKiosks(), "Failed to load kiosk viewers"),
       refetchInterval: 3000,
     }).data ?? [];
-  const stored = useQuery({ queryKey: commandKey("get_kiosk_settings"), queryFn: () => logged(api.getKioskSettings(), "Failed to load kiosk settings") });
-  const [switches, setSwitches] = useDraft(stored, (settings) => ({ enabled: settings.enabled, showOnLogin: settings.show_on_login }), {
-    enabled: false,
-    showOnLogin: false,
-  });
+  const stored = useQuery({ queryKey: SETTINGS_KEY, queryFn: () => logged(api.getKioskSettings(), "Failed to load kiosk settings") });
+  const switchesOf = (settings: { enabled: boolean; show_on_login: boolean }) => ({ enabled: settings.enabled, showOnLogin: settings.show_on_login });
+  const [switches, setSwitches] = useDraft(stored, switchesOf, { enabled: false, showOnLogin: false });
   const { enabled, showOnLogin } = switches;
   const setEnabled = (value: boolean) => setSwitches((s) => ({ ...s, enabled: value }));
   const setShowOnLogin = (value: boolean) => setSwitches((s) => ({ ...s, showOnLogin: value }));
-  // A look that cannot be read starts from the defaults.
+  // A stored look missing a setting shows that setting's default; a look that cannot be loaded shows nothing,
+  // so that no save can write defaults over it.
   const storedLook = useQuery({
-    queryKey: commandKey("get_kiosk_display_settings"),
-    queryFn: () => api.getKioskDisplaySettings().then(displayConfigFrom, () => DEFAULT_DISPLAY_CONFIG),
+    queryKey: LOOK_KEY,
+    queryFn: () => logged(api.getKioskDisplaySettings(), "Failed to load the kiosk display settings").then(displayConfigFrom),
   });
   const [display, setDisplay] = useDraft(storedLook, (look) => look, DEFAULT_DISPLAY_CONFIG);
+  const loaded = stored.data !== undefined && storedLook.data !== undefined;
+  const failed = !loaded && (stored.isError || storedLook.isError);
+  const retry = () => {
+    if (stored.isError) void stored.refetch();
+    if (storedLook.isError) void storedLook.refetch();
+  };
+  const dirty =
+    loaded &&
+    (JSON.stringify(switches) !== JSON.stringify(switchesOf(stored.data)) || JSON.stringify(display) !== JSON.stringify(storedLook.data));
+  const defaultPin = useKioskPinIsDefault();
 
   // The status check runs at once and every 5 seconds, for the current host only: what the back end reports,
   // and what a probe of the host's ports from this window sees. The last view stays while the host changes.
@@ -131,162 +145,187 @@ export function KioskSettingsScreen() {
       await api.updateKioskSettings(enabled, showOnLogin, null);
       return api.updateKioskDisplaySettings(look);
     },
-    onSuccess: (stored) => {
-      // The form shows what every kiosk will show: the stored, normalised look.
-      if (stored) setDisplay(displayConfigFrom(stored));
+    // The form then shows what every kiosk will show: the stored, normalised record, loaded afresh.
+    invalidates: [SETTINGS_KEY, LOOK_KEY],
+    onSuccess: () => {
       toast.success("Kiosk settings saved.");
     },
     onError: (error) => toast.error(`Save failed: ${errorText(error)}`),
   });
-  const save = () => saving.run(display);
+  const save = () => {
+    if (loaded) void saving.run(display);
+  };
 
   return (
     <div className="space-y-4">
       <PageHeader title="Kiosk Configuration" description="Manage LAN broadcasting and default kiosk design behavior." />
-      <Tabs.Root value={tab} onValueChange={setTab} className="space-y-4">
-        <Tabs.List className="inline-flex rounded-lg bg-muted p-1" aria-label="Kiosk settings sections">
-          {[
-            ["lan", "LAN Settings"],
-            ["display", "Display Defaults"],
-          ].map(([value, label]) => (
-            <Tabs.Trigger
-              key={value}
-              value={value}
-              className="rounded-md px-4 py-1.5 text-sm font-medium text-muted-foreground data-[state=active]:bg-background data-[state=active]:text-foreground data-[state=active]:shadow-sm"
-            >
-              {label}
-            </Tabs.Trigger>
-          ))}
-        </Tabs.List>
+      {defaultPin ? <DefaultPinNotice where="link" /> : null}
+      {failed ? (
+        <ErrorState
+          title="Kiosk settings could not be loaded."
+          text="Nothing can be saved until they load, so that the stored settings are never replaced by defaults."
+          onRetry={retry}
+          retrying={stored.isFetching || storedLook.isFetching}
+        />
+      ) : !loaded ? (
+        <LoadingState text="Loading kiosk settings..." />
+      ) : (
+        <Tabs.Root value={tab} onValueChange={setTab} className="space-y-4">
+          <Tabs.List className="inline-flex rounded-lg bg-muted p-1" aria-label="Kiosk settings sections">
+            {[
+              ["lan", "LAN Settings"],
+              ["display", "Display Defaults"],
+            ].map(([value, label]) => (
+              <Tabs.Trigger
+                key={value}
+                value={value}
+                className="rounded-md px-4 py-1.5 text-sm font-medium text-muted-foreground data-[state=active]:bg-background data-[state=active]:text-foreground data-[state=active]:shadow-sm"
+              >
+                {label}
+              </Tabs.Trigger>
+            ))}
+          </Tabs.List>
 
-        <Tabs.Content value="lan" className="grid gap-4 lg:grid-cols-2">
-          <Card>
-            <CardHeader>
-              <CardTitle>Customer Devices (LAN)</CardTitle>
-              <CardDescription>URL for phones and tablets on your network.</CardDescription>
-            </CardHeader>
-            <CardContent className="space-y-3">
-              <AddressBox title="Customer Access URL (Open)" address={addresses.customer} />
-              <div className="space-y-2 rounded-lg border p-3" data-testid="lan-status">
-                <div className="flex items-center justify-between gap-2">
-                  <p className="text-xs font-semibold tracking-wide text-muted-foreground uppercase">LAN API Status</p>
-                  <Badge className={BADGE[status.state]}>{status.label}</Badge>
+          <Tabs.Content value="lan" className="grid gap-4 lg:grid-cols-2">
+            <Card>
+              <CardHeader>
+                <CardTitle>Customer Devices (LAN)</CardTitle>
+                <CardDescription>URL for phones and tablets on your network.</CardDescription>
+              </CardHeader>
+              <CardContent className="space-y-3">
+                <AddressBox title="Customer Access URL (Open)" address={addresses.customer} />
+                <div className="space-y-2 rounded-lg border p-3" data-testid="lan-status">
+                  <div className="flex items-center justify-between gap-2">
+                    <p className="text-xs font-semibold tracking-wide text-muted-foreground uppercase">LAN API Status</p>
+                    <Badge className={BADGE[status.state]}>{status.label}</Badge>
+                  </div>
+                  <p className="text-xs text-muted-foreground">Kiosk pages stay on port 1420. Data is served by the POS desktop backend.</p>
+                  <p className="text-sm">{status.detail}</p>
                 </div>
-                <p className="text-xs text-muted-foreground">Kiosk pages stay on port 1420. Data is served by the POS desktop backend.</p>
-                <p className="text-sm">{status.detail}</p>
-              </div>
-              <SwitchRow
-                id="kiosk-enabled"
-                label="Enable Network Broadcasting"
-                hint="Allow connected devices to view and order."
-                checked={enabled}
-                onChange={setEnabled}
-              />
-              <div className="space-y-1">
-                <p className="text-sm font-medium">Active Viewers ({viewers.length})</p>
-                {viewers.length === 0 ? (
-                  <p className="text-sm text-muted-foreground">No devices connected.</p>
-                ) : (
-                  <ul className="space-y-1">
-                    {viewers.map((ip) => (
-                      <li key={ip} className="rounded-md bg-muted px-2 py-1 font-mono text-xs">
-                        IP: {ip}
-                      </li>
-                    ))}
-                  </ul>
-                )}
-              </div>
-            </CardContent>
-          </Card>
-          <Card>
-            <CardHeader>
-              <CardTitle>Store Second Monitor</CardTitle>
-              <CardDescription>Secure mode URL for the opposite monitor.</CardDescription>
-            </CardHeader>
-            <CardContent className="space-y-3">
-              <AddressBox title="Secure Monitor URL" address={addresses.secure} />
-              <SwitchRow
-                id="kiosk-show-on-login"
-                label="Show on App Login Screen"
-                hint="Add Kiosk button to the terminal chooser."
-                checked={showOnLogin}
-                disabled={!enabled}
-                onChange={setShowOnLogin}
-              />
-              <div className="rounded-lg border border-sky-200 bg-sky-50 p-3 text-sm text-sky-900 dark:border-sky-900 dark:bg-sky-950 dark:text-sky-100">
-                <p className="font-semibold">Monitor Usage</p>
-                <p>
-                  Use the secure URL on the secondary in-store screen. It stays on the same 1420 broadcast page, but the mode
-                  switches to the secure monitor flow.
-                </p>
-              </div>
-            </CardContent>
-          </Card>
-        </Tabs.Content>
-
-        <Tabs.Content value="display" className="grid gap-4 xl:grid-cols-[minmax(20rem,2fr)_3fr]">
-          <Card>
-            <CardHeader>
-              <CardTitle>Kiosk Display Defaults</CardTitle>
-              <CardDescription>Edit the shared kiosk look and feel.</CardDescription>
-            </CardHeader>
-            <CardContent className="grid gap-3 sm:grid-cols-2 xl:grid-cols-1 2xl:grid-cols-2">
-              {SELECTS.map((field) => (
-                <SelectField key={field.key} field={field} value={String(display[field.key])} onChange={(v) => set(field.key, v as never)} />
-              ))}
-              <div className="space-y-1">
-                <Label htmlFor="kiosk-accent">Accent Color</Label>
-                <div className="flex gap-2">
-                  <input
-                    type="color"
-                    aria-label="Accent color picker"
-                    value={/^#[0-9a-fA-F]{6}$/.test(display.accent_color) ? display.accent_color : "#dc2626"}
-                    onChange={(e) => set("accent_color", e.target.value)}
-                    className="h-9 w-12 shrink-0 rounded-md border bg-background p-1"
-                  />
-                  <Input id="kiosk-accent" value={display.accent_color} onChange={(e) => set("accent_color", e.target.value)} />
-                </div>
-              </div>
-              {TEXTS.map((field) => (
-                <div key={field.key} className="space-y-1">
-                  <Label htmlFor={`kiosk-${field.key}`}>{field.label}</Label>
-                  <Input id={`kiosk-${field.key}`} value={display[field.key]} onChange={(e) => set(field.key, e.target.value)} />
-                </div>
-              ))}
-              {SELECTS_AFTER.map((field) => (
-                <SelectField key={field.key} field={field} value={String(display[field.key])} onChange={(v) => set(field.key, v as never)} />
-              ))}
-              <div className="sm:col-span-2 xl:col-span-1 2xl:col-span-2">
                 <SwitchRow
-                  id="kiosk-stock-badges"
-                  label="Show stock badges"
-                  hint="Display live stock hints on each kiosk card."
-                  checked={display.show_stock_badges}
-                  onChange={(v) => set("show_stock_badges", v)}
+                  id="kiosk-enabled"
+                  label="Enable Network Broadcasting"
+                  hint="Allow connected devices to view and order."
+                  checked={enabled}
+                  onChange={setEnabled}
                 />
-              </div>
-            </CardContent>
-          </Card>
-          <Card className="min-w-0">
-            <CardHeader>
-              <CardTitle>Live Preview</CardTitle>
-              <CardDescription>Updates immediately while you change colors, layout, and text.</CardDescription>
-            </CardHeader>
-            <CardContent>
-              <Preview display={display} />
-            </CardContent>
-          </Card>
-        </Tabs.Content>
-      </Tabs.Root>
+                <div className="space-y-1">
+                  <p className="text-sm font-medium">Active Viewers ({viewers.length})</p>
+                  {viewers.length === 0 ? (
+                    <p className="text-sm text-muted-foreground">No devices connected.</p>
+                  ) : (
+                    <ul className="space-y-1">
+                      {viewers.map((ip) => (
+                        <li key={ip} className="rounded-md bg-muted px-2 py-1 font-mono text-xs">
+                          IP: {ip}
+                        </li>
+                      ))}
+                    </ul>
+                  )}
+                </div>
+              </CardContent>
+            </Card>
+            <Card>
+              <CardHeader>
+                <CardTitle>Store Second Monitor</CardTitle>
+                <CardDescription>Secure mode URL for the opposite monitor.</CardDescription>
+              </CardHeader>
+              <CardContent className="space-y-3">
+                <AddressBox title="Secure Monitor URL" address={addresses.secure} />
+                <SwitchRow
+                  id="kiosk-show-on-login"
+                  label="Show on App Login Screen"
+                  hint="Add Kiosk button to the terminal chooser."
+                  checked={showOnLogin}
+                  disabled={!enabled}
+                  onChange={setShowOnLogin}
+                />
+                <div className="rounded-lg border border-sky-200 bg-sky-50 p-3 text-sm text-sky-900 dark:border-sky-900 dark:bg-sky-950 dark:text-sky-100">
+                  <p className="font-semibold">Monitor Usage</p>
+                  <p>
+                    Use the secure URL on the secondary in-store screen. It stays on the same 1420 broadcast page, but the mode
+                    switches to the secure monitor flow.
+                  </p>
+                </div>
+              </CardContent>
+            </Card>
+          </Tabs.Content>
 
-      <div className="flex flex-col gap-3 rounded-xl border bg-card p-4 sm:flex-row sm:items-center sm:justify-between">
-        <p className="text-sm text-muted-foreground">
-          Main app theme is managed in Settings &gt; Appearance &amp; Theme. This page only changes kiosk visuals.
-        </p>
-        <Button onClick={() => void save()} disabled={saving.busy}>
-          {saving.busy ? "Saving..." : "Save Kiosk Settings"}
-        </Button>
-      </div>
+          <Tabs.Content value="display" className="grid gap-4 xl:grid-cols-[minmax(20rem,2fr)_3fr]">
+            <Card>
+              <CardHeader>
+                <CardTitle>Kiosk Display Defaults</CardTitle>
+                <CardDescription>Edit the shared kiosk look and feel.</CardDescription>
+              </CardHeader>
+              <CardContent className="grid gap-3 sm:grid-cols-2 xl:grid-cols-1 2xl:grid-cols-2">
+                {SELECTS.map((field) => (
+                  <SelectField key={field.key} field={field} value={String(display[field.key])} onChange={(v) => set(field.key, v as never)} />
+                ))}
+                <div className="space-y-1">
+                  <Label htmlFor="kiosk-accent">Accent Color</Label>
+                  <div className="flex gap-2">
+                    <input
+                      type="color"
+                      aria-label="Accent color picker"
+                      value={/^#[0-9a-fA-F]{6}$/.test(display.accent_color) ? display.accent_color : "#dc2626"}
+                      onChange={(e) => set("accent_color", e.target.value)}
+                      className="h-9 w-12 shrink-0 rounded-md border bg-background p-1"
+                    />
+                    <Input id="kiosk-accent" value={display.accent_color} onChange={(e) => set("accent_color", e.target.value)} />
+                  </div>
+                </div>
+                {TEXTS.map((field) => (
+                  <div key={field.key} className="space-y-1">
+                    <Label htmlFor={`kiosk-${field.key}`}>{field.label}</Label>
+                    <Input id={`kiosk-${field.key}`} value={display[field.key]} onChange={(e) => set(field.key, e.target.value)} />
+                  </div>
+                ))}
+                {SELECTS_AFTER.map((field) => (
+                  <SelectField key={field.key} field={field} value={String(display[field.key])} onChange={(v) => set(field.key, v as never)} />
+                ))}
+                <div className="sm:col-span-2 xl:col-span-1 2xl:col-span-2">
+                  <SwitchRow
+                    id="kiosk-stock-badges"
+                    label="Show stock badges"
+                    hint="Display live stock hints on each kiosk card."
+                    checked={display.show_stock_badges}
+                    onChange={(v) => set("show_stock_badges", v)}
+                  />
+                </div>
+              </CardContent>
+            </Card>
+            <Card className="min-w-0">
+              <CardHeader>
+                <CardTitle>Live Preview</CardTitle>
+                <CardDescription>Updates immediately while you change colors, layout, and text.</CardDescription>
+              </CardHeader>
+              <CardContent>
+                <Preview display={display} />
+              </CardContent>
+            </Card>
+          </Tabs.Content>
+        </Tabs.Root>
+      )}
+
+      {loaded ? (
+        // Kept in view at the bottom of the page, over the page's own bottom padding.
+        <div className="sticky -bottom-4 z-10 -mb-4 bg-background pb-4 md:-bottom-6 md:-mb-6 md:pb-6">
+          <div
+            data-testid="kiosk-save-bar"
+            className="flex flex-col gap-3 rounded-xl border bg-card p-4 shadow-md sm:flex-row sm:items-center sm:justify-between"
+          >
+            <p className="text-sm text-muted-foreground">
+              {dirty
+                ? "You have unsaved changes."
+                : "This page changes only the kiosk's look; the app's theme is in Settings > Appearance & Theme."}
+            </p>
+            <Button onClick={save} disabled={saving.busy}>
+              {saving.busy ? "Saving..." : "Save Kiosk Settings"}
+            </Button>
+          </div>
+        </div>
+      ) : null}
+      <LeaveGuard dirty={dirty && !saving.busy} what="kiosk setting changes" />
     </div>
   );
 }

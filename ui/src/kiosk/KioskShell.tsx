@@ -124,7 +124,7 @@ export function KioskShell(props: KioskShellProps) {
       <header className={cn("flex items-center justify-between gap-4 px-5 py-3 text-white", palette.header)}>
         <div className="min-w-0">
           <h1 className="truncate text-2xl font-black tracking-tight">{tc(props.storeName)}</h1>
-          <p className="truncate text-sm text-white/85">{tc(display.hero_subtitle)}</p>
+          <p className="truncate text-sm text-white">{tc(display.hero_subtitle)}</p>
         </div>
         <div className="flex shrink-0 items-center gap-2">
           {banner === "" && props.badge ? props.badge : null}
@@ -166,7 +166,8 @@ export function KioskShell(props: KioskShellProps) {
                   categoryShapeClass(display.category_shape),
                   active ? "" : cn("border-transparent", palette.category),
                 )}
-                style={active ? { backgroundColor: tints.background, borderColor: tints.border, color: accent } : undefined}
+                // The accent darkened for the chosen chip's text, so that it reads on the accent's own tint.
+                style={active ? { backgroundColor: tints.background, borderColor: tints.border, color: `color-mix(in srgb, ${accent} 70%, black)` } : undefined}
               >
                 {tc(name)}
               </button>

@@ -1,6 +1,6 @@
 // The owner's menu visibility: which inventory items the kiosk shows, saved per switch, beside a working preview.
 // The list is the back end's, a page at a time; the preview holds only the items the kiosk lists.
-import { memo, useCallback, useMemo, useState } from "react";
+import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { keepPreviousData, useInfiniteQuery, useMutation, useQuery, useQueryClient, type InfiniteData } from "@tanstack/react-query";
 import { toast } from "sonner";
 import * as api from "../api/commands";
@@ -19,6 +19,36 @@ import { previewCatalog, withSavedItem } from "./ownerRules";
 import { SearchBox, SwitchRow } from "./widgets";
 
 const noop = () => undefined;
+/** The width the preview's storefront is laid out at (a kiosk tablet held sideways), then shrunk to the card. */
+const PREVIEW_WIDTH = 1024;
+
+/** Its child laid out PREVIEW_WIDTH wide and as tall as the box allows at that scale, shrunk to fill the box. */
+function ScaledToBox({ children }: { children: ReactNode }) {
+  const box = useRef<HTMLDivElement>(null);
+  const [size, setSize] = useState({ width: 0, height: 0 });
+  useLayoutEffect(() => {
+    const element = box.current;
+    if (!element) return;
+    const measure = () => setSize({ width: element.clientWidth, height: element.clientHeight });
+    measure();
+    const observer = new ResizeObserver(measure);
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, []);
+  const scale = size.width > 0 ? Math.min(size.width / PREVIEW_WIDTH, 1) : 0;
+  return (
+    <div ref={box} className="relative h-full w-full overflow-hidden">
+      {scale > 0 ? (
+        <div
+          className="absolute top-0 left-0 origin-top-left"
+          style={{ width: size.width / scale, height: size.height / scale, transform: `scale(${scale})` }}
+        >
+          {children}
+        </div>
+      ) : null}
+    </div>
+  );
+}
 // The storefront draws again only when its own props change, not at each keystroke in the list's search.
 const PreviewShell = memo(KioskShell);
 
@@ -28,14 +58,15 @@ type Flags = Pick<InventoryItem, "show_on_kiosk" | "hide_when_out_of_stock">;
 const LIST_ARGS = { includeInactive: true, limit: REVEAL_STEP };
 /** The items switched on for the kiosk, active or not: only their count is read. */
 const SHOWN_ARGS = { kiosk: "shown", includeInactive: true, limit: 1 };
-/** The items the kiosk lists: the preview's catalog. */
-const LISTED_ARGS = { kiosk: "listed", includeInactive: true };
+/** The first page of the items the kiosk lists: the preview's catalog and, as its total, their count. */
+const LISTED_ARGS = { kiosk: "listed", includeInactive: true, limit: REVEAL_STEP };
 const LOAD_FAILED = "Failed to load inventory for kiosk menu.";
 
 // With a limit the command answers the page form.
 const countShownItems = async () =>
   ((await api.listInventoryItems(undefined, true, { kiosk: "shown", limit: 1 })) as unknown as InventoryItemPage).total;
-const listListedItems = () => api.listInventoryItems(undefined, true, { kiosk: "listed" });
+const listListedItems = async () =>
+  (await api.listInventoryItems(undefined, true, { kiosk: "listed", limit: REVEAL_STEP })) as unknown as InventoryItemPage;
 
 /** The items the search finds, a page at a time, and how many it finds. A late answer of an older search is never shown. */
 function useVisibilityItems(search: string) {
@@ -89,8 +120,7 @@ export function MenuVisibilityScreen() {
     queryFn: countShownItems,
   });
   const listedKey = commandKey("list_inventory_items", LISTED_ARGS);
-  // Saves write into this list in place; comparing it with the last answer item by item would only cost time.
-  const listed = useQuery({ queryKey: listedKey, queryFn: listListedItems, structuralSharing: false });
+  const listed = useQuery({ queryKey: listedKey, queryFn: listListedItems });
   const failed = [list, shownCount, listed].find((q) => q.error) ?? list;
   useFailureToast(
     { error: failed.error, errorUpdatedAt: Math.max(list.errorUpdatedAt, shownCount.errorUpdatedAt, listed.errorUpdatedAt) },
@@ -111,8 +141,14 @@ export function MenuVisibilityScreen() {
       queryClient.setQueriesData<InfiniteData<InventoryItemPage>>({ queryKey: commandKey("list_inventory_items", LIST_ARGS) }, (data) =>
         withSavedRow(data, item.id, flags),
       );
-      queryClient.setQueryData<InventoryItem[]>(listedKey, (items) => (items ? withSavedItem(items, { ...item, ...flags }) : items));
-      await queryClient.invalidateQueries({ queryKey: commandKey("list_inventory_items", SHOWN_ARGS) });
+      // The preview shows the saved item at once where it belongs, then reads its page and count again.
+      queryClient.setQueryData<InventoryItemPage>(listedKey, (page) =>
+        page ? { ...page, items: withSavedItem(page.items, { ...item, ...flags }).slice(0, REVEAL_STEP) } : page,
+      );
+      await Promise.all([
+        queryClient.invalidateQueries({ queryKey: commandKey("list_inventory_items", SHOWN_ARGS) }),
+        queryClient.invalidateQueries({ queryKey: listedKey }),
+      ]);
     },
     onError: (error) => {
       console.error("Failed to update kiosk visibility", error);
@@ -132,7 +168,8 @@ export function MenuVisibilityScreen() {
   const showMore = () => {
     if (!list.isFetchingNextPage) void list.fetchNextPage();
   };
-  const catalog = useMemo(() => previewCatalog(listed.data ?? []), [listed.data]);
+  const catalog = useMemo(() => previewCatalog(listed.data?.items ?? []), [listed.data]);
+  const listedCount = listed.data?.total ?? 0;
   const loadModifiers = useCallback(
     async (itemId: number) =>
       normalizeModifierGroups(
@@ -172,7 +209,7 @@ export function MenuVisibilityScreen() {
                           {item.category} | {item.stock_qty} {item.unit}
                         </p>
                       </div>
-                      {busy ? <span className="text-xs text-amber-600">Saving...</span> : null}
+                      {busy ? <span className="text-xs text-amber-700 dark:text-amber-400">Saving...</span> : null}
                     </div>
                     <div className="grid gap-2 2xl:grid-cols-2">
                       <SwitchRow
@@ -204,20 +241,22 @@ export function MenuVisibilityScreen() {
                 <h2 className="text-lg font-semibold">Live Preview</h2>
                 <p className="text-sm text-muted-foreground">Kiosk catalog preview</p>
               </div>
-              <Badge className="bg-zinc-900 text-white dark:bg-zinc-100 dark:text-zinc-900">{catalog.length} visible items</Badge>
+              <Badge className="bg-zinc-900 text-white dark:bg-zinc-100 dark:text-zinc-900">{listedCount} visible items</Badge>
             </div>
             <div className="min-h-[28rem] flex-1 overflow-hidden rounded-2xl border-8 lg:min-h-0 border-zinc-900 dark:border-zinc-700">
-              <PreviewShell
-                storeName={storeName}
-                secure={false}
-                promoBannerOverride="Preview mode"
-                fullscreen={false}
-                onToggleFullscreen={noop}
-                catalog={catalog}
-                display={display}
-                screensaver={screensaver}
-                loadModifiers={loadModifiers}
-              />
+              <ScaledToBox>
+                <PreviewShell
+                  storeName={storeName}
+                  secure={false}
+                  promoBannerOverride="Preview mode"
+                  fullscreen={false}
+                  onToggleFullscreen={noop}
+                  catalog={catalog}
+                  display={display}
+                  screensaver={screensaver}
+                  loadModifiers={loadModifiers}
+                />
+              </ScaledToBox>
             </div>
           </CardContent>
         </Card>

@@ -9,6 +9,7 @@ import { commandKey, useFailureToast } from "../shared/query";
 import { useDraft } from "../shared/useDraft";
 import { FileDropZone, readFileAsDataUrl } from "../shared/ui/files";
 import { Button, Input, Label } from "../shared/ui/primitives";
+import { ErrorState, LoadingState } from "../shared/ui/states";
 import { TitledCard } from "../shared/ui/sections";
 import { PageHeader } from "../shared/ui/table";
 import { DEFAULT_SCREENSAVER_CONFIG, screensaverConfigFrom } from "./model";
@@ -121,69 +122,82 @@ export function ScreensaverScreen() {
         title="Screen Saver / Ads"
         description="Configure static and animated kiosk ads, idle timing, and the media rotation behavior."
       />
-      <div className="grid gap-4 lg:grid-cols-2">
-        <TitledCard
-          title="Screensaver Settings"
-          description="Configure text, images, GIFs, videos, music, and the idle interval before playback starts."
-          contentClassName="space-y-4"
-        >
-          <label className="flex items-center gap-2 text-sm font-medium">
-            <input type="checkbox" checked={enabled} onChange={(e) => setField("enabled")(e.target.checked)} className="size-4" />
-            Enable screensaver ads
-          </label>
-          <div className="grid gap-3 sm:grid-cols-2">
-            <SecondsField id="idle-seconds" label="Idle Start (seconds)" text={idleText} fallback={30} minimum={5} onText={setField("idleText")} />
-            <SecondsField id="rotation-seconds" label="Asset Rotation (seconds)" text={rotationText} fallback={8} minimum={3} onText={setField("rotationText")} />
-          </div>
-          <div className="space-y-1">
-            <p className="text-sm font-medium">Upload Ad Media (image/gif/video/music)</p>
-            <FileDropZone
-              label="Upload Ad Media (image/gif/video/music)"
-              description="Drop ad assets here or choose them from the device."
-              accept="image/*,video/*,audio/*"
-              multiple
-              buttonLabel="Choose Media"
-              onFiles={(files) => void addFiles(files)}
-            />
-          </div>
-          <div className="space-y-1">
-            <Label htmlFor="ad-text">Add Text Asset</Label>
-            <div className="flex gap-2">
-              <Input id="ad-text" value={adText} placeholder="Promo text" onChange={(e) => setAdText(e.target.value)} />
-              <Button variant="outline" onClick={addText}>
-                Add Text
-              </Button>
+      {stored.data === undefined ? (
+        stored.isError ? (
+          <ErrorState
+            title="Screensaver settings could not be loaded."
+            text="Nothing can be saved until they load, so that the stored settings are never replaced by defaults."
+            onRetry={() => void stored.refetch()}
+            retrying={stored.isFetching}
+          />
+        ) : (
+          <LoadingState text="Loading screensaver settings..." />
+        )
+      ) : (
+        <div className="grid gap-4 lg:grid-cols-2">
+          <TitledCard
+            title="Screensaver Settings"
+            description="Configure text, images, GIFs, videos, music, and the idle interval before playback starts."
+            contentClassName="space-y-4"
+          >
+            <label className="flex items-center gap-2 text-sm font-medium">
+              <input type="checkbox" checked={enabled} onChange={(e) => setField("enabled")(e.target.checked)} className="size-4" />
+              Enable screensaver ads
+            </label>
+            <div className="grid gap-3 sm:grid-cols-2">
+              <SecondsField id="idle-seconds" label="Idle Start (seconds)" text={idleText} fallback={30} minimum={5} onText={setField("idleText")} />
+              <SecondsField id="rotation-seconds" label="Asset Rotation (seconds)" text={rotationText} fallback={8} minimum={3} onText={setField("rotationText")} />
             </div>
-          </div>
-          <Button className="w-full" disabled={saving.busy || loading} onClick={save}>
-            {saving.busy ? "Saving..." : "Save Screensaver Settings"}
-          </Button>
-        </TitledCard>
-        <TitledCard
-          title="Configured Assets"
-          description="Review the uploaded assets and remove anything you no longer want in rotation."
-          contentClassName="space-y-3"
-        >
-          {assets.length === 0 ? <p className="text-sm text-muted-foreground">No screensaver assets added yet.</p> : null}
-          {assets.map((asset) => (
-            <div key={asset.id} className="space-y-2 rounded-lg border p-3" data-testid="screensaver-asset">
-              <div className="flex items-center justify-between gap-2">
-                <div className="min-w-0">
-                  <p className="truncate font-medium">{asset.name}</p>
-                  <p className="text-xs text-muted-foreground">{asset.kind}</p>
-                </div>
-                <Button variant="outline" size="sm" aria-label={`Remove ${asset.name}`} onClick={() => setAssets((list) => list.filter((a) => a.id !== asset.id))}>
-                  Remove
+            <div className="space-y-1">
+              <p className="text-sm font-medium">Upload Ad Media (image/gif/video/music)</p>
+              <FileDropZone
+                label="Upload Ad Media (image/gif/video/music)"
+                description="Drop ad assets here or choose them from the device."
+                accept="image/*,video/*,audio/*"
+                multiple
+                buttonLabel="Choose Media"
+                onFiles={(files) => void addFiles(files)}
+              />
+            </div>
+            <div className="space-y-1">
+              <Label htmlFor="ad-text">Add Text Asset</Label>
+              <div className="flex gap-2">
+                <Input id="ad-text" value={adText} placeholder="Promo text" onChange={(e) => setAdText(e.target.value)} />
+                <Button variant="outline" onClick={addText}>
+                  Add Text
                 </Button>
               </div>
-              {asset.kind === "text" ? <p className="text-sm">{asset.payload}</p> : null}
-              {asset.kind === "image" || asset.kind === "gif" ? <img src={asset.payload} alt={asset.name} className="max-h-36 rounded object-contain" /> : null}
-              {asset.kind === "video" ? <video src={asset.payload} controls className="max-h-48 w-full rounded" /> : null}
-              {asset.kind === "audio" ? <audio src={asset.payload} controls className="w-full" /> : null}
             </div>
-          ))}
-        </TitledCard>
-      </div>
+            <Button className="w-full" disabled={saving.busy || loading} onClick={save}>
+              {saving.busy ? "Saving..." : "Save Screensaver Settings"}
+            </Button>
+          </TitledCard>
+          <TitledCard
+            title="Configured Assets"
+            description="Review the uploaded assets and remove anything you no longer want in rotation."
+            contentClassName="space-y-3"
+          >
+            {assets.length === 0 ? <p className="text-sm text-muted-foreground">No screensaver assets added yet.</p> : null}
+            {assets.map((asset) => (
+              <div key={asset.id} className="space-y-2 rounded-lg border p-3" data-testid="screensaver-asset">
+                <div className="flex items-center justify-between gap-2">
+                  <div className="min-w-0">
+                    <p className="truncate font-medium">{asset.name}</p>
+                    <p className="text-xs text-muted-foreground">{asset.kind}</p>
+                  </div>
+                  <Button variant="outline" size="sm" aria-label={`Remove ${asset.name}`} onClick={() => setAssets((list) => list.filter((a) => a.id !== asset.id))}>
+                    Remove
+                  </Button>
+                </div>
+                {asset.kind === "text" ? <p className="text-sm">{asset.payload}</p> : null}
+                {asset.kind === "image" || asset.kind === "gif" ? <img src={asset.payload} alt={asset.name} className="max-h-36 rounded object-contain" /> : null}
+                {asset.kind === "video" ? <video src={asset.payload} controls className="max-h-48 w-full rounded" /> : null}
+                {asset.kind === "audio" ? <audio src={asset.payload} controls className="w-full" /> : null}
+              </div>
+            ))}
+          </TitledCard>
+        </div>
+      )}
     </div>
   );
 }

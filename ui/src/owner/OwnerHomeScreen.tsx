@@ -1,67 +1,94 @@
-// The owner dashboard's home: a fixed snapshot; it calls no command.
-import { ArrowUpRight, DollarSign, Package, Users, type LucideIcon } from "lucide-react";
+// The owner dashboard's home: the shop's own figures for the Manila day (its sales, its month's sales,
+// the items to reorder) and the latest sales.
+import { useQuery } from "@tanstack/react-query";
+import { CalendarDays, DollarSign, Package, type LucideIcon } from "lucide-react";
+import { getOwnerSummary, listRecentSales } from "../api";
+import { formatDateTime, formatMoney } from "../shared/format";
+import { manilaToday } from "../shared/manilaDay";
+import { commandKey, useFailureToast } from "../shared/query";
+import { ErrorState, LoadingState } from "../shared/ui/states";
 import { PageHeader } from "../shared/ui/table";
 import { Card, CardContent, CardHeader, CardTitle } from "../shared/ui/primitives";
 
-const FIGURES: Array<{ heading: string; icon: LucideIcon; figure: string; line: string }> = [
-  { heading: "Total Revenue", icon: DollarSign, figure: "PHP 45,231.89", line: "+20.1% from last month" },
-  { heading: "Transactions", icon: ArrowUpRight, figure: "+2350", line: "+180.1% from last month" },
-  { heading: "Low Stock Items", icon: Package, figure: "12", line: "Requires immediate reorder" },
-  { heading: "Active Staff", icon: Users, figure: "4", line: "Currently clocked in" },
-];
+const LATEST_SALES = 6;
 
-const RECENT = [
-  { name: "Order #1023", detail: "Walk-in Customer", amount: "+PHP 1,999.00" },
-  { name: "Order #1022", detail: "Table 4", amount: "+PHP 250.00" },
-];
+const salesCount = (n: number) => (n === 1 ? "1 sale" : `${n} sales`);
+
+function FigureCard({ heading, icon: Icon, figure, line }: { heading: string; icon: LucideIcon; figure: string; line: string }) {
+  return (
+    <Card>
+      <CardHeader className="flex flex-row items-center justify-between pb-2">
+        <CardTitle className="text-sm font-medium">{heading}</CardTitle>
+        <Icon className="size-4 text-muted-foreground" aria-hidden />
+      </CardHeader>
+      <CardContent>
+        <div className="text-2xl font-bold">{figure}</div>
+        <p className="text-xs text-muted-foreground">{line}</p>
+      </CardContent>
+    </Card>
+  );
+}
 
 export function OwnerHomeScreen() {
+  const day = manilaToday();
+  const summary = useQuery({ queryKey: commandKey("get_owner_summary", { day }), queryFn: () => getOwnerSummary(day) });
+  const sales = useQuery({
+    queryKey: commandKey("list_recent_sales", { limit: LATEST_SALES }),
+    queryFn: () => listRecentSales(LATEST_SALES),
+  });
+  useFailureToast(summary, "Failed to load the shop's figures.");
+  useFailureToast(sales, "Failed to load the latest sales.");
+
+  const figures = summary.data;
   return (
     <div className="space-y-6">
-      <PageHeader
-        title="Owner Dashboard"
-        description="Review the top-level sales, stock, and staffing snapshot before drilling into the detailed modules."
-      />
-      <div className="grid gap-4 md:grid-cols-2 lg:grid-cols-4">
-        {FIGURES.map(({ heading, icon: Icon, figure, line }) => (
-          <Card key={heading}>
-            <CardHeader className="flex flex-row items-center justify-between pb-2">
-              <CardTitle className="text-sm font-medium">{heading}</CardTitle>
-              <Icon className="size-4 text-muted-foreground" />
-            </CardHeader>
-            <CardContent>
-              <div className="text-2xl font-bold">{figure}</div>
-              <p className="text-xs text-muted-foreground">{line}</p>
-            </CardContent>
-          </Card>
-        ))}
-      </div>
-      <div className="grid gap-4 lg:grid-cols-7">
-        <Card className="lg:col-span-4">
-          <CardHeader>
-            <CardTitle>Overview</CardTitle>
-          </CardHeader>
-          <CardContent className="flex h-64 items-center justify-center text-muted-foreground">
-            [Sales Graph Placeholder]
-          </CardContent>
-        </Card>
-        <Card className="lg:col-span-3">
-          <CardHeader>
-            <CardTitle>Recent Sales</CardTitle>
-          </CardHeader>
-          <CardContent className="space-y-5">
-            {RECENT.map((sale) => (
-              <div key={sale.name} className="flex items-center justify-between">
-                <div>
-                  <div className="text-sm font-medium">{sale.name}</div>
-                  <div className="text-xs text-muted-foreground">{sale.detail}</div>
-                </div>
-                <div className="font-medium">{sale.amount}</div>
-              </div>
-            ))}
-          </CardContent>
-        </Card>
-      </div>
+      <PageHeader title="Owner Dashboard" description="Today's and this month's sales, the items to reorder and the latest sales." />
+      {figures ? (
+        <div className="grid gap-4 md:grid-cols-3">
+          <FigureCard heading="Sales Today" icon={DollarSign} figure={formatMoney(figures.today_sales_total)} line={salesCount(figures.today_sales_count)} />
+          <FigureCard
+            heading="Sales This Month"
+            icon={CalendarDays}
+            figure={formatMoney(figures.month_sales_total)}
+            line={salesCount(figures.month_sales_count)}
+          />
+          <FigureCard heading="Low Stock Items" icon={Package} figure={String(figures.low_stock_count)} line="At or below their reorder level" />
+        </div>
+      ) : summary.isError ? (
+        <ErrorState text="The shop's figures could not be loaded." onRetry={() => summary.refetch()} retrying={summary.isFetching} />
+      ) : (
+        <LoadingState text="Loading the shop's figures..." />
+      )}
+      <Card>
+        <CardHeader>
+          <CardTitle>Latest Sales</CardTitle>
+        </CardHeader>
+        <CardContent>
+          {sales.data ? (
+            sales.data.length === 0 ? (
+              <p className="text-sm text-muted-foreground">No sales yet.</p>
+            ) : (
+              <ul className="divide-y">
+                {sales.data.map((sale) => (
+                  <li key={sale.id} className="flex items-center justify-between gap-4 py-2">
+                    <div className="min-w-0">
+                      <div className="truncate text-sm font-medium">{sale.reference}</div>
+                      <div className="text-xs text-muted-foreground">
+                        {formatDateTime(sale.created_at)} · {sale.payment_method_code}
+                      </div>
+                    </div>
+                    <div className="font-medium whitespace-nowrap">{formatMoney(sale.total)}</div>
+                  </li>
+                ))}
+              </ul>
+            )
+          ) : sales.isError ? (
+            <ErrorState text="The latest sales could not be loaded." onRetry={() => sales.refetch()} retrying={sales.isFetching} />
+          ) : (
+            <LoadingState text="Loading the latest sales..." />
+          )}
+        </CardContent>
+      </Card>
     </div>
   );
 }

@@ -141,7 +141,7 @@ export function DeleteRecordDialog<Row extends NamedRecord>({
 /** "Active" or "Archived". */
 export function ActiveBadge({ active }: { active: boolean }) {
   return active ? (
-    <Badge className="border-transparent bg-emerald-600 text-white">Active</Badge>
+    <Badge className="border-transparent bg-emerald-700 text-white">Active</Badge>
   ) : (
     <Badge className="border-transparent bg-muted text-muted-foreground">Archived</Badge>
   );

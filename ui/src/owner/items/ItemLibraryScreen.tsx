@@ -4,9 +4,11 @@ import { Link } from "react-router";
 import { Plus } from "lucide-react";
 import { Controller } from "react-hook-form";
 import { useQuery } from "@tanstack/react-query";
+import { toast } from "sonner";
 import {
   createInventoryItem,
   deleteInventoryItem,
+  errorText,
   listCatalogCategories,
   setInventoryItemActive,
   updateInventoryItem,
@@ -30,7 +32,7 @@ import { Modal } from "../../shared/ui/Modal";
 import { Button, Input } from "../../shared/ui/primitives";
 import { SearchableSelect } from "../../shared/ui/SearchableSelect";
 import { PageHeader } from "../../shared/ui/table";
-import { itemFormFrom, itemPayload, newItemForm, stockToSend, type ItemFormValues } from "./itemForm";
+import { itemFormFrom, itemPayload, newItemForm, SKU_EXISTS, skuClashText, stockToSend, type ItemFormValues } from "./itemForm";
 import { itemFormSchema } from "./itemSchema";
 
 const ROOT = "/owner-dashboard/03-inventory";
@@ -138,7 +140,7 @@ export function ItemLibraryScreen() {
               label: "Cost",
               sortable: true,
               align: "right",
-              className: "tabular-nums",
+              className: "tabular-nums whitespace-nowrap",
               cell: (item) => formatMoney(item.cost_price),
             },
             {
@@ -146,7 +148,7 @@ export function ItemLibraryScreen() {
               label: "Price",
               sortable: true,
               align: "right",
-              className: "tabular-nums",
+              className: "tabular-nums whitespace-nowrap",
               cell: (item) => <span className="font-semibold">{formatMoney(item.price)}</span>,
             },
             { key: "status", label: "Status", sortable: true, align: "right", cell: (item) => <ActiveBadge active={item.is_active} /> },
@@ -212,11 +214,24 @@ function ItemDialog({
     invalidates: [KEY, CATEGORIES_KEY],
     successText: editing ? "Item updated." : "Item added.",
     onSuccess: onSaved,
+    onError: (error, values) => {
+      const text = errorText(error);
+      toast.error(text);
+      // A SKU another item holds is marked at the SKU box with the item that holds it.
+      if (text === SKU_EXISTS) void markSkuClash(values.sku);
+    },
   });
+  const markSkuClash = async (sku: string) => {
+    const found = await listInventoryPage({ search: sku.trim(), includeInactive: true, limit: 100 }).catch(() => null);
+    form.setError("sku", { message: skuClashText(found?.items ?? [], sku, editing?.id ?? null) }, { shouldFocus: true });
+  };
 
-  const text = (name: "name" | "item_type" | "unit" | "sku" | "barcode" | "machine_part_id" | "allergens", label: string, placeholder?: string) => (
-    <TextField form={form} name={name} label={label} placeholder={placeholder} />
-  );
+  const text = (
+    name: "name" | "item_type" | "unit" | "sku" | "barcode" | "machine_part_id" | "allergens",
+    label: string,
+    placeholder?: string,
+    required = false,
+  ) => <TextField form={form} name={name} label={label} placeholder={placeholder} required={required} />;
   const number = (name: "stock_qty" | "reorder_level" | "cost_price" | "price", label: string) => (
     <NumberField form={form} name={name} label={label} />
   );
@@ -241,7 +256,7 @@ function ItemDialog({
     >
       <div className="space-y-5" onKeyDown={swallowEnter}>
         <div className="grid gap-4 sm:grid-cols-2">
-          {text("name", "Item Name", "e.g., Fresh Milk 1L")}
+          {text("name", "Item Name", "e.g., Fresh Milk 1L", true)}
           <FormField label="Category">
             {(ids) => (
               <Controller
@@ -313,8 +328,8 @@ function ItemDialog({
 /**
  * The item columns with narrower side padding (the name column keeps its left edge in line with the search box):
  * with the three row buttons, which keep theirs, the table then fits the list at a window width of 1200. Long
- * names and codes break anywhere, and a large amount may put its figure under "PHP", so that it still fits.
+ * names, codes, categories and the name's heading break; an amount stays on one line.
  */
 function narrowColumns(columns: ListColumn<InventoryItem>[]): ListColumn<InventoryItem>[] {
-  return columns.map((column, i) => ({ ...column, className: cn(i === 0 ? "pr-2" : "px-2", column.className) }));
+  return columns.map((column, i) => ({ ...column, className: cn(i === 0 ? "pr-2 whitespace-normal" : "px-2", column.className) }));
 }

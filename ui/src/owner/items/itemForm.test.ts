@@ -1,11 +1,14 @@
 import { describe, expect, it } from "vitest";
 import type { InventoryItem } from "../../api/types";
-import { itemFormFrom, itemPayload, newItemForm, stockToSend, type ItemFormText } from "./itemForm";
+import { itemFormFrom, itemPayload, newItemForm, skuClashText, stockToSend, type ItemFormText } from "./itemForm";
 import { itemFormSchema } from "./itemSchema";
 import { fieldErrors } from "../schemaTesting";
 
 /** The payload of a form as the dialog submits it: read by its schema first. */
 const payloadOf = (form: ItemFormText, stockQty?: number) => itemPayload(itemFormSchema.parse(form), stockQty);
+
+/** A new item's form once named (a nameless item is refused). */
+const named = (): ItemFormText => ({ ...newItemForm(), name: "Fresh Milk 1L" });
 
 const STORED: InventoryItem = {
   id: 7,
@@ -33,8 +36,8 @@ const STORED: InventoryItem = {
 
 describe("item form", () => {
   it("a new item sends the defaults, empty texts as null", () => {
-    expect(payloadOf(newItemForm())).toEqual({
-      name: "",
+    expect(payloadOf(named())).toEqual({
+      name: "Fresh Milk 1L",
       category: "General",
       item_type: "retail",
       sku: null,
@@ -75,6 +78,8 @@ describe("item form", () => {
   });
 
   it.each([
+    [{ name: "" }, { name: "Item name is required." }],
+    [{ name: "  \t" }, { name: "Item name is required." }],
     [{ price: "1-2" }, { price: "Enter a number." }],
     [{ stock_qty: "1,250", cost_price: "12,50" }, { stock_qty: "Enter a number.", cost_price: "Enter a number." }],
     [{ reorder_level: "1O" }, { reorder_level: "Enter a number." }],
@@ -82,11 +87,23 @@ describe("item form", () => {
     [{ stock_qty: "-1", price: "2.5" }, {}],
     [{ price: "12345678901234567890", stock_qty: "1000000000" }, { price: "Enter a number below 1,000,000,000.", stock_qty: "Enter a number below 1,000,000,000." }],
   ])("number boxes %j give the errors %j", (typed, errors) => {
-    expect(fieldErrors(itemFormSchema, { ...newItemForm(), ...typed })).toEqual(errors);
+    expect(fieldErrors(itemFormSchema, { ...named(), ...typed })).toEqual(errors);
+  });
+
+  it.each([
+    // The holder is named; SKUs compare exactly, trimmed as saved.
+    [" MILK-1 ", null, "SKU already exists. It belongs to Fresh Milk 1L."],
+    ["milk-1", null, "SKU already exists."],
+    // The item being edited is never its own clash; a holder not among the candidates leaves the sentence alone.
+    ["MILK-1", 7, "SKU already exists."],
+    ["ABC", null, "SKU already exists."],
+  ])("SKU %j refused (editing %j): %j", (sku, ownId, text) => {
+    const candidates = [{ ...STORED, id: 9, name: "Milk Tea", sku: "MILK-10" }, STORED];
+    expect(skuClashText(candidates, sku, ownId)).toBe(text);
   });
 
   it("an empty number box sends 0", () => {
-    expect(payloadOf({ ...newItemForm(), price: "", reorder_level: " " })).toMatchObject({ price: 0, reorder_level: 0 });
+    expect(payloadOf({ ...named(), price: "", reorder_level: " " })).toMatchObject({ price: 0, reorder_level: 0 });
   });
 });
 
@@ -101,6 +118,6 @@ describe("stock figure of a save", () => {
     // A new item has no stored stock.
     ["5", "0", null, 5],
   ])("typed %j, opened with %j, stored now %j: sends %j", (typed, opened, stored, sent) => {
-    expect(stockToSend(itemFormSchema.parse({ ...newItemForm(), stock_qty: typed }).stock_qty, opened, stored)).toBe(sent);
+    expect(stockToSend(itemFormSchema.parse({ ...named(), stock_qty: typed }).stock_qty, opened, stored)).toBe(sent);
   });
 });

@@ -28,6 +28,21 @@ export interface ItemFormText {
   is_active: boolean;
 }
 
+/** The back end's refusal of a nameless item, shown at the name box before anything is sent. */
+export const ITEM_NAME_REQUIRED = "Item name is required.";
+/** The back end's refusal of a SKU that another item holds. */
+export const SKU_EXISTS = "SKU already exists.";
+
+/**
+ * The SKU box's message after the back end refused a SKU: its own sentence and the item that holds the SKU
+ * (the item itself excluded; SKUs compare exactly, trimmed as saved), found among `candidates`.
+ */
+export function skuClashText(candidates: readonly InventoryItem[], sku: string, ownId: number | null): string {
+  const wanted = sku.trim();
+  const holder = candidates.find((item) => item.sku === wanted && item.id !== ownId);
+  return holder ? `${SKU_EXISTS} It belongs to ${holder.name}.` : SKU_EXISTS;
+}
+
 export type ItemNumberField = "stock_qty" | "reorder_level" | "cost_price" | "price";
 
 /** The form as saved: the number boxes read. */

@@ -237,9 +237,9 @@ export function ModifiersScreen() {
               cell: (group) => (
                 <>
                   {group.modifier_kind === "variant" ? (
-                    <Badge className="border-transparent bg-cyan-600 text-white">Variant</Badge>
+                    <Badge className="border-transparent bg-cyan-700 text-white">Variant</Badge>
                   ) : (
-                    <Badge className="border-transparent bg-amber-500 text-white">Add-on</Badge>
+                    <Badge className="border-transparent bg-amber-700 text-white">Add-on</Badge>
                   )}
                   <div className="mt-1 text-xs whitespace-nowrap text-muted-foreground">
                     {group.selection_type} | min {group.min_select} | max {group.max_select}

@@ -78,6 +78,7 @@ export function ParentItemsField({
               <input
                 type="checkbox"
                 className="size-4 accent-primary"
+                aria-label={`Assign modifier to ${item.name}`}
                 checked={itemIds.includes(item.id)}
                 onChange={(event) => onToggle(item, event.target.checked)}
               />

@@ -5,7 +5,7 @@ import { Controller, type UseFormReturn } from "react-hook-form";
 import { useQuery } from "@tanstack/react-query";
 import { Plus, Trash2 } from "lucide-react";
 import { toast } from "sonner";
-import { createReceivedPurchaseOrder, listPurchaseOrders, listSuppliers, type PurchaseOrder } from "../../api";
+import { createReceivedPurchaseOrder, listPurchaseOrders, listSuppliers, type InventoryItem, type PurchaseOrder } from "../../api";
 import { NumberInput, useZodForm } from "../../shared/form";
 import { formatDateTime, formatMoney } from "../../shared/format";
 import { swallowEnter } from "../../shared/keys";
@@ -47,7 +47,8 @@ function usePurchaseData() {
 export function PurchaseOrdersScreen() {
   const { query, suppliers } = usePurchaseData();
   // The item picker asks the back end as the owner types; a line may name the items it found.
-  const picker = useItemPicker(false, (item) => ({ value: String(item.id), label: `${item.name} [${item.category}]` }));
+  const itemOption = (item: InventoryItem) => ({ value: String(item.id), label: `${item.name} [${item.category}]` });
+  const picker = useItemPicker(false, itemOption);
   const itemOf = picker.item;
   const schema = useMemo(() => purchaseLineSchema(itemOf), [itemOf]);
   const form = useZodForm(schema, { defaultValues: newPurchaseLineForm() });
@@ -85,6 +86,7 @@ export function PurchaseOrdersScreen() {
     })),
   ];
   const itemOptions = [{ value: "", label: "Select item", keywords: "select item" }];
+  const chosenItem = itemOf(values.item_id);
 
   const chooseItem = (value: string) => {
     form.setValue("item_id", value);
@@ -150,6 +152,8 @@ export function PurchaseOrdersScreen() {
             onChange={chooseItem}
             options={itemOptions}
             found={picker.search}
+            // The chosen item stays named after the list closes and after "Add".
+            selectedLabel={chosenItem ? itemOption(chosenItem).label : undefined}
             placeholder="Select item"
             searchPlaceholder="Type item name..."
           />

@@ -152,7 +152,7 @@ export function LowStockAlertsScreen() {
             key: "status",
             label: "Status",
             cell: () => (
-              <Badge className="gap-1 border-transparent bg-destructive text-white">
+              <Badge className="gap-1 border-transparent bg-destructive text-destructive-foreground">
                 <TriangleAlert className="size-3" /> Reorder Needed
               </Badge>
             ),

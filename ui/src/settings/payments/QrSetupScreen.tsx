@@ -161,7 +161,7 @@ export function QrSetupScreen() {
               {previewRow && previewRow.qr_payload_url.trim() !== "" ? payload : "No template configured for this method."}
             </div>
             {previewRow?.requires_reference ? (
-              <p className="mt-2 text-xs text-amber-600 dark:text-amber-400">
+              <p className="mt-2 text-xs text-amber-700 dark:text-amber-400">
                 This method requires reference number before checkout completion.
               </p>
             ) : null}

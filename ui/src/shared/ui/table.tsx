@@ -1,5 +1,5 @@
 // The list-screen widgets: header, table card, sortable headings, pagination and plain table parts.
-import type { HTMLAttributes, ReactNode, TdHTMLAttributes, ThHTMLAttributes } from "react";
+import { useLayoutEffect, useRef, useState, type HTMLAttributes, type ReactNode, type RefObject, type TdHTMLAttributes, type ThHTMLAttributes } from "react";
 import { ArrowDown, ArrowUp, ArrowUpDown, RefreshCw, Search } from "lucide-react";
 import { clampPage, itemCountText, pageCount, PAGE_SIZES, DEFAULT_PAGE_SIZE, type SortState } from "../table";
 import type { DayRange } from "../dateRange";
@@ -33,6 +33,48 @@ export function PageHeader({
   );
 }
 
+const MIN_LIST_PX = 256; // 16rem
+const MAX_LIST_PX = 672; // 42rem
+
+/**
+ * The height of a list's scrolling box that makes the page fit its window, so that the page and the list never
+ * both scroll: the box takes the room the page leaves (between 16rem and 42rem); when the page cannot fit even
+ * with the smallest box, the box grows with its rows and only the page scrolls. Null until measured, and on a
+ * page with more than one such list (each keeps the default height).
+ */
+function useFittedHeight(box: RefObject<HTMLDivElement | null>): string | null {
+  const [fitted, setFitted] = useState<string | null>(null);
+  useLayoutEffect(() => {
+    const element = box.current;
+    const main = element?.closest("main");
+    const content = main?.firstElementChild;
+    if (!element || !main || !content) return;
+    // A page that cannot fit at one window height stays scrolling whole until that height changes: a box that
+    // grows with its rows would otherwise be measured again and shrunk back, over and over.
+    let unfitAt = -1;
+    const measure = () => {
+      if (main.querySelectorAll("[data-fitted-list]").length !== 1) {
+        setFitted(null);
+        return;
+      }
+      if (main.clientHeight === unfitAt) return;
+      const style = getComputedStyle(main);
+      const room = main.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+      const slack = room - content.getBoundingClientRect().height;
+      const target = element.getBoundingClientRect().height + slack;
+      if (target < MIN_LIST_PX) unfitAt = main.clientHeight;
+      const next = target < MIN_LIST_PX ? "auto" : `${Math.round(Math.min(target, MAX_LIST_PX))}px`;
+      setFitted((current) => (current === next ? current : next));
+    };
+    measure();
+    const observer = new ResizeObserver(measure);
+    observer.observe(main);
+    observer.observe(content);
+    return () => observer.disconnect();
+  }, [box]);
+  return fitted;
+}
+
 export function TableCard({
   table,
   footer,
@@ -55,12 +97,15 @@ export function TableCard({
   height?: string;
 }) {
   const showToolbar = onSearchChange !== undefined || onRefresh !== undefined || toolbarActions !== undefined;
+  const box = useRef<HTMLDivElement>(null);
+  const fitted = useFittedHeight(box);
   return (
     <div className="flex flex-col overflow-hidden rounded-xl border bg-card shadow-sm">
       {showToolbar ? (
         <div className="flex flex-wrap items-center justify-between gap-3 border-b p-3">
           {onSearchChange ? (
-            <div className="relative w-full max-w-sm">
+            // The search gives up width before the buttons beside it wrap to a row of their own.
+            <div className="relative max-w-sm min-w-48 flex-1 basis-48">
               <Search className="pointer-events-none absolute top-1/2 left-2.5 size-4 -translate-y-1/2 text-muted-foreground" />
               <Input
                 value={searchValue ?? ""}
@@ -73,7 +118,7 @@ export function TableCard({
           ) : (
             <div />
           )}
-          <div className="flex items-center gap-2">
+          <div className="ml-auto flex items-center gap-2">
             {toolbarActions}
             {onRefresh ? (
               <Button variant="outline" onClick={onRefresh}>
@@ -83,7 +128,12 @@ export function TableCard({
           </div>
         </div>
       ) : null}
-      <div className="overflow-auto" style={{ height: height ?? "clamp(22rem, 56vh, 42rem)" }}>
+      <div
+        ref={box}
+        data-fitted-list={height === undefined ? "" : undefined}
+        className="overflow-auto"
+        style={{ height: height ?? fitted ?? "clamp(22rem, 56vh, 42rem)" }}
+      >
         {table}
       </div>
       {footer}
