@@ -38,7 +38,7 @@ import { useRowPress } from "../shared/rowPress";
 import type { ScreenProps } from "../shared/screens";
 import { PageHeader } from "../shared/ui/table";
 import { CartPanel } from "./CartPanel";
-import { CatalogPanel } from "./CatalogPanel";
+import { CatalogPanel, type CatalogHandle } from "./CatalogPanel";
 import { CATALOG_KEY, checkoutItemsOfOrder } from "./catalogPages";
 import {
   amountRaisedToTotal,
@@ -206,7 +206,10 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
 
   // ---- completing the sale ----
   /** A new, empty sale: the cart, the reference and the session go, the method stays. */
+  const catalog = useRef<CatalogHandle>(null);
   const clearAfterSale = () => {
+    // The next sale starts in the empty search box.
+    catalog.current?.focusSearch({ clear: true });
     setLines([]);
     setKioskOrder(null);
     setHeldOrderId(null);
@@ -368,8 +371,12 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
       />
       <div className="grid gap-4 lg:min-h-0 lg:flex-1 lg:grid-cols-[minmax(0,1fr)_minmax(20rem,23rem)]">
         <CatalogPanel
+          handle={catalog}
           onDetails={(item) => setDialog({ item })}
           onAdd={(item) => void quickAdd(item)}
+          onEmptyEnter={() => {
+            if (!cartEmpty) form.setFocus("amount", { shouldSelect: true });
+          }}
         />
         <Card className="flex flex-col overflow-hidden lg:min-h-0">
           <div className="space-y-4 p-4 lg:min-h-0 lg:flex-1 lg:overflow-y-auto">
@@ -389,7 +396,13 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
         saving={hold.busy}
         onSave={saveHold}
       />
-      <SaleReceiptDialog open={receiptOpen} onOpenChange={setReceiptOpen} sale={lastSale} settings={settings} />
+      <SaleReceiptDialog
+        open={receiptOpen}
+        onOpenChange={setReceiptOpen}
+        sale={lastSale}
+        settings={settings}
+        returnFocus={() => catalog.current?.searchBox() ?? null}
+      />
     </div>
   );
 }

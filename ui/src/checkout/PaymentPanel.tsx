@@ -1,4 +1,5 @@
 // The payment side of checkout: method, tendered amount, change, reference, the sale's total and the buttons.
+import { useEffect } from "react";
 import { Controller, useWatch, type UseFormReturn } from "react-hook-form";
 import type { PaymentMethod } from "../api/types";
 import { quickTenderAmounts } from "../shared/cart";
@@ -8,7 +9,10 @@ import { formatMoney, twoDecimals } from "../shared/format";
 import type { CartPricing } from "../shared/pricing";
 import { SearchableSelect } from "../shared/ui/SearchableSelect";
 import { Button } from "../shared/ui/primitives";
-import { methodKeywords, tenderedOf, type Payment, type PaymentForm } from "./checkoutLogic";
+import { completeBlockedReason, methodKeywords, tenderedOf, type Payment, type PaymentForm } from "./checkoutLogic";
+
+const REFERENCE_FIELD_ID = "checkout-reference";
+const BLOCKED_ID = "checkout-complete-blocked";
 
 export interface PaymentProps {
   form: UseFormReturn<PaymentForm, unknown, Payment>;
@@ -85,7 +89,7 @@ export function PaymentFields({ form, methods, onMethodChange, onAmountChange, p
       ) : null}
 
       {requiresReference ? (
-        <TextField form={form} name="reference" label="Reference Number" placeholder="Reference number" />
+        <TextField form={form} name="reference" id={REFERENCE_FIELD_ID} label="Reference Number" placeholder="Reference number" />
       ) : null}
 
       <dl className="space-y-1 rounded-lg bg-muted/50 p-3 text-sm">
@@ -130,7 +134,13 @@ export function CheckoutFooter({
   onComplete,
 }: PaymentProps) {
   const [methodCode, amountText, reference] = useWatch({ control: form.control, name: ["methodCode", "amount", "reference"] });
-  const requiresReference = methods.find((m) => m.method_code === methodCode)?.requires_reference ?? false;
+  const method = methods.find((m) => m.method_code === methodCode);
+  const blocked = completeBlockedReason({ cartEmpty, method, reference });
+  const referenceMissing = !cartEmpty && blocked !== null;
+  // The field the sale waits for comes into view (a method kept from the last sale may need it).
+  useEffect(() => {
+    if (referenceMissing) document.getElementById(REFERENCE_FIELD_ID)?.scrollIntoView({ block: "nearest" });
+  }, [referenceMissing, methodCode]);
   const cash = methodCode === "cash";
   const total = pricing.total;
   const tendered = tenderedOf(amountText);
@@ -181,10 +191,15 @@ export function CheckoutFooter({
         <Button variant="outline" disabled={cartEmpty || kioskQueue !== null} onClick={onHold}>
           Hold Current Cart
         </Button>
-        <Button disabled={processing || cartEmpty || (requiresReference && reference.trim() === "")} onClick={onComplete}>
+        <Button disabled={processing || blocked !== null} aria-describedby={blocked && !processing ? BLOCKED_ID : undefined} onClick={onComplete}>
           {processing ? "Processing..." : "Complete Checkout"}
         </Button>
       </div>
+      {blocked && !processing ? (
+        <p id={BLOCKED_ID} className="text-right text-xs font-medium text-amber-700 dark:text-amber-300" data-testid="complete-blocked">
+          {blocked}
+        </p>
+      ) : null}
       <p className="text-xs text-muted-foreground">
         {kioskQueue
           ? "Held orders are only for direct POS carts. Queue orders should be completed from the active kiosk handoff."

@@ -21,6 +21,7 @@ import {
   type PickupOrderInputRecord,
   type PickupStatus,
 } from "./pickupLogic";
+import { PickupTimeField } from "./PickupTimeField";
 
 const PICKUPS_KEY = commandKey("list_pickup_orders", { limit: 150 });
 
@@ -118,7 +119,7 @@ export function PickupOrdersScreen() {
                 <TextField form={form} name="referenceNo" id="pickup-reference" label="Reference no." required />
                 <TextField form={form} name="contactNumber" id="pickup-contact" label="Contact number" />
               </div>
-              <TextField form={form} name="pickupTime" id="pickup-time" label="Pickup time" type="datetime-local" />
+              <PickupTimeField form={form} />
               <TextField form={form} name="itemsSummary" id="pickup-items" label="Items summary" placeholder="2 Burgers, 1 Fries, 2 Drinks" />
               <TextAreaField form={form} name="notes" id="pickup-notes" label="Notes" placeholder="Optional note..." />
               <Button type="submit" disabled={save.busy}>
