@@ -104,17 +104,21 @@ describe("a sale by keyboard", () => {
     await searchBox(page).focus();
     await page.keyboard.type("Pancit");
     await page.keyboard.press("Enter");
-    await expect.poll(() => focusOf(page).then((f) => f.label)).toBe("Pancit Canton Guisado No. 1");
+    const cards = page.getByRole("list", { name: "Items" }).getByRole("group");
+    await expect.poll(() => cards.count()).toBe(6);
+    const first = (await cards.first().getAttribute("aria-label"))!;
+    await expect.poll(() => focusOf(page).then((f) => f.label)).toBe(first);
     expect((await focusOf(page)).visible).toBe(true);
     await page.keyboard.press("Enter");
     await expect.poll(() => cartLines(page).count()).toBe(1);
-    expect(await cartLines(page).first().innerText()).toContain("Pancit Canton Guisado No. 1");
+    expect(await cartLines(page).first().innerText()).toContain(first);
     // Enter on the card's own buttons keeps their meaning: "Details" opens the item.
     await page.keyboard.press("Tab");
-    expect((await focusOf(page)).label).toBe("Details: Pancit Canton Guisado No. 1");
+    expect((await focusOf(page)).label).toBe(`Details: ${first}`);
     await page.keyboard.press("Enter");
-    await page.getByRole("dialog", { name: "Pancit Canton Guisado No. 1" }).waitFor();
-    expect(await cartLines(page).count()).toBe(1);
+    await page.getByRole("dialog", { name: first }).waitFor();
+    // (The page behind the dialog is hidden from the accessibility tree: the lines are found by their list.)
+    expect(await page.locator("[aria-label='Cart lines'] li").count()).toBe(1);
   });
 
   it("focus stays inside the receipt while Print Receipt works, and Tab goes round inside it", async () => {

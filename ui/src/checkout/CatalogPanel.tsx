@@ -7,7 +7,6 @@ import { commandKey, useFailureToast } from "../shared/query";
 import { firstImage, formatMoney } from "../shared/format";
 import { useDebouncedValue } from "../shared/useDebounced";
 import { SERVER_SEARCH_DELAY_MS } from "../shared/useListScreen";
-import { cn } from "../shared/ui/cn";
 import { Button, Card, Input } from "../shared/ui/primitives";
 import { REVEAL_STEP, ShowMoreButton } from "../shared/ui/ShowMore";
 import { CATEGORIES_KEY, checkoutCatalogPage, checkoutCategories } from "./catalogPages";
@@ -125,7 +124,7 @@ export function CatalogPanel({
   };
 
   return (
-    <section aria-label="Catalog" className="flex min-w-0 flex-col gap-3 lg:min-h-0">
+    <section aria-label="Catalog" className="flex min-w-0 flex-col gap-2.5 lg:min-h-0">
       <div className="relative">
         <Search className="pointer-events-none absolute top-1/2 left-3 size-4 -translate-y-1/2 text-muted-foreground" />
         <Input
@@ -143,11 +142,12 @@ export function CatalogPanel({
           }}
         />
       </div>
-      <div role="group" aria-label="Categories" className="flex flex-wrap gap-2">
+      <div role="group" aria-label="Categories" className="flex flex-wrap gap-1.5">
         {chips.map((chip) => (
           <Button
             key={chip}
             size="sm"
+            className="h-7 px-2.5 text-xs"
             variant={chip === category ? "default" : "outline"}
             aria-pressed={chip === category}
             onClick={() => setCategory(chip)}
@@ -165,7 +165,7 @@ export function CatalogPanel({
       ) : (
         <ul
           ref={cardList}
-          className="grid grid-cols-[repeat(auto-fill,minmax(11rem,1fr))] content-start gap-3 lg:min-h-0 lg:flex-1 lg:overflow-y-auto lg:pr-1"
+          className="grid grid-cols-[repeat(auto-fill,minmax(13rem,1fr))] content-start gap-2.5 lg:min-h-0 lg:flex-1 lg:overflow-y-auto lg:pr-1"
           aria-label="Items"
         >
           {shown.map((item) => {
@@ -177,7 +177,7 @@ export function CatalogPanel({
                   tabIndex={0}
                   role="group"
                   aria-label={item.name}
-                  className="flex h-full flex-col overflow-hidden outline-none focus-visible:ring-2 focus-visible:ring-ring"
+                  className="flex h-full flex-col p-2.5 outline-none focus-visible:ring-2 focus-visible:ring-ring"
                   onKeyDown={(event) => {
                     // Enter on the card itself adds it; its buttons keep their own Enter.
                     if (event.key !== "Enter" || event.target !== event.currentTarget) return;
@@ -185,21 +185,25 @@ export function CatalogPanel({
                     onAdd(item);
                   }}
                 >
-                  <div className="flex h-24 items-center justify-center bg-muted text-xs text-muted-foreground">
-                    {image ? <img src={image} alt="" loading="lazy" decoding="async" className="size-full object-cover" /> : "No image"}
-                  </div>
-                  <div className="flex flex-1 flex-col gap-1 p-3">
-                    <span className="text-xs text-muted-foreground uppercase">{categoryOf(item)}</span>
-                    <span className="line-clamp-2 font-medium break-words">{item.name}</span>
-                    <span className="font-semibold tabular-nums">{formatMoney(item.price)}</span>
-                    <div className={cn("mt-auto flex gap-2 pt-2")}>
-                      <Button size="sm" variant="outline" className="flex-1" aria-label={`Details: ${item.name}`} onClick={() => onDetails(item)}>
-                        Details
-                      </Button>
-                      <Button size="sm" className="flex-1" aria-label={`Add to Cart: ${item.name}`} onClick={() => onAdd(item)}>
-                        Add to Cart
-                      </Button>
+                  <div className="flex gap-3">
+                    <div className="flex size-[4.5rem] shrink-0 items-center justify-center overflow-hidden rounded-md bg-muted text-[10px] text-muted-foreground">
+                      {image ? <img src={image} alt="" loading="lazy" decoding="async" className="size-full object-cover" /> : "No image"}
                     </div>
+                    <div className="flex min-w-0 flex-1 flex-col gap-0.5">
+                      <span className="truncate text-[11px] text-muted-foreground uppercase">{categoryOf(item)}</span>
+                      <span className="line-clamp-3 text-sm leading-5 font-medium break-words" title={item.name}>
+                        {item.name}
+                      </span>
+                      <span className="text-sm font-semibold whitespace-nowrap tabular-nums">{formatMoney(item.price)}</span>
+                    </div>
+                  </div>
+                  <div className="mt-auto flex gap-2 pt-2">
+                    <Button size="sm" variant="outline" className="h-7 flex-1 px-2" aria-label={`Details: ${item.name}`} onClick={() => onDetails(item)}>
+                      Details
+                    </Button>
+                    <Button size="sm" className="h-7 flex-1 px-2" aria-label={`Add to Cart: ${item.name}`} onClick={() => onAdd(item)}>
+                      Add to Cart
+                    </Button>
                   </div>
                 </Card>
               </li>

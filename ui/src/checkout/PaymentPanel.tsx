@@ -40,7 +40,7 @@ export function PaymentFields({ form, methods, onMethodChange, onAmountChange, p
   const quick = quickTenderAmounts(total);
 
   return (
-    <section className="space-y-3" aria-label="Payment">
+    <section className="space-y-2" aria-label="Payment">
       {kioskQueue ? (
         <div className="rounded-lg border border-primary/40 bg-primary/5 p-3 text-sm" role="status">
           <div className="font-semibold">Serving queue {kioskQueue}</div>
@@ -48,18 +48,25 @@ export function PaymentFields({ form, methods, onMethodChange, onAmountChange, p
         </div>
       ) : null}
 
-      <FormField label="Payment Method">
-        {(ids) => (
-          <SearchableSelect
-            id={ids.id}
-            value={methodCode}
-            onChange={onMethodChange}
-            placeholder="Select payment method"
-            searchPlaceholder="Type payment method..."
-            options={methods.map((m) => ({ value: m.method_code, label: m.display_name, keywords: methodKeywords(m) }))}
-          />
-        )}
-      </FormField>
+      <div className="grid grid-cols-2 items-start gap-2">
+        <FormField label="Payment Method">
+          {(ids) => (
+            <SearchableSelect
+              id={ids.id}
+              value={methodCode}
+              onChange={onMethodChange}
+              placeholder="Select payment method"
+              searchPlaceholder="Type payment method..."
+              options={methods.map((m) => ({ value: m.method_code, label: m.display_name, keywords: methodKeywords(m) }))}
+            />
+          )}
+        </FormField>
+        <TextField form={form} name="session" label="Queue / Session No." />
+      </div>
+
+      {requiresReference ? (
+        <TextField form={form} name="reference" id={REFERENCE_FIELD_ID} label="Reference Number" placeholder="Reference number" />
+      ) : null}
 
       {cash ? (
         <div>
@@ -67,8 +74,6 @@ export function PaymentFields({ form, methods, onMethodChange, onAmountChange, p
           <div className="text-xs text-muted-foreground">Enter the cash received, then confirm the change before checkout.</div>
         </div>
       ) : null}
-
-      <TextField form={form} name="session" label="Queue / Session No." />
 
       {cash && quick.length > 0 ? (
         <div className="flex flex-wrap gap-1.5" role="group" aria-label="Quick amounts">
@@ -88,11 +93,7 @@ export function PaymentFields({ form, methods, onMethodChange, onAmountChange, p
         </div>
       ) : null}
 
-      {requiresReference ? (
-        <TextField form={form} name="reference" id={REFERENCE_FIELD_ID} label="Reference Number" placeholder="Reference number" />
-      ) : null}
-
-      <dl className="space-y-1 rounded-lg bg-muted/50 p-3 text-sm">
+      <dl className="grid grid-cols-2 gap-x-4 gap-y-0.5 rounded-lg bg-muted/50 px-3 py-1.5 text-sm">
         <div className="flex justify-between">
           <dt className="text-muted-foreground">Subtotal</dt>
           <dd className="tabular-nums">{formatMoney(pricing.subtotal)}</dd>
@@ -113,7 +114,7 @@ export function PaymentFields({ form, methods, onMethodChange, onAmountChange, p
           <dt className="text-muted-foreground">Tendered</dt>
           <dd className="tabular-nums">{formatMoney(Math.max(0, tendered))}</dd>
         </div>
-        <p className="pt-1 text-xs text-muted-foreground">
+        <p className="col-span-2 pt-1 text-xs text-muted-foreground">
           The cart total already carries the discounts, taxes and service fees that the sale will record.
         </p>
       </dl>
@@ -195,16 +196,18 @@ export function CheckoutFooter({
           {processing ? "Processing..." : "Complete Checkout"}
         </Button>
       </div>
+      {/* While the sale cannot be completed, the reason takes the place of the note on held orders. */}
       {blocked && !processing ? (
-        <p id={BLOCKED_ID} className="text-right text-xs font-medium text-amber-700 dark:text-amber-300" data-testid="complete-blocked">
+        <p id={BLOCKED_ID} className="text-xs font-medium text-amber-700 dark:text-amber-300" data-testid="complete-blocked">
           {blocked}
         </p>
-      ) : null}
-      <p className="text-xs text-muted-foreground">
-        {kioskQueue
-          ? "Held orders are only for direct POS carts. Queue orders should be completed from the active kiosk handoff."
-          : "Held orders stay saved until the cashier loads them or deletes them."}
-      </p>
+      ) : (
+        <p className="text-xs text-muted-foreground">
+          {kioskQueue
+            ? "Held orders are only for direct POS carts. Queue orders should be completed from the active kiosk handoff."
+            : "Held orders stay saved until the cashier loads them or deletes them."}
+        </p>
+      )}
     </div>
   );
 }
