@@ -385,7 +385,7 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
         {/* The lines scroll on their own and keep room for two of them, so they stay in view while the
             payment is taken; the payment fields give way and scroll first. */}
         <div
-          className={cn("px-4 py-2 lg:flex-1 lg:overflow-y-auto", lines.length > 1 ? "lg:min-h-[9.5rem]" : "lg:min-h-24")}
+          className={cn("px-4 py-2 lg:flex-1 lg:overflow-y-auto", lines.length > 1 ? "lg:min-h-48" : "lg:min-h-24")}
           data-testid="cart-scroll"
         >
           <CartPanel lines={lines} onChange={changeLines} />

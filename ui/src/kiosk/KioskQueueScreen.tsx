@@ -17,7 +17,7 @@ import { ConfirmDialog } from "../shared/ui/ConfirmDialog";
 import { ListTable, type ListColumn } from "../shared/ui/ListTable";
 import { Badge, Button, Card, CardContent, CardDescription, CardHeader, CardTitle } from "../shared/ui/primitives";
 import { ListSection } from "../shared/ui/sections";
-import { PageHeader } from "../shared/ui/table";
+import { PageHeader, TABLE_FITS_WINDOW } from "../shared/ui/table";
 import { checkoutLoadTarget, QUEUE_LIST, queueActions, sameOrders, type QueueMode } from "./queue";
 
 const DESCRIPTIONS: Record<QueueMode, string> = {
@@ -29,7 +29,8 @@ const LIMIT = 200;
 
 const COLUMNS: ListColumn<KioskOrder>[] = [
   { key: "queue_number", label: "Queue", sortable: true, className: "font-medium", cell: (o) => o.queue_number },
-  { key: "session_id", label: "Session", sortable: true, cell: (o) => o.session_id },
+  // A long session id breaks anywhere rather than widening the table past its box.
+  { key: "session_id", label: "Session", sortable: true, className: "break-all", cell: (o) => o.session_id },
   { key: "status", label: "Status", sortable: true, cell: (o) => o.status.toUpperCase() },
   { key: "created_at", label: "Created", sortable: true, cell: (o) => formatDateTime(o.created_at) },
   { key: "subtotal", label: "Subtotal", sortable: true, align: "right", cell: (o) => formatMoney(o.subtotal) },
@@ -112,13 +113,14 @@ export function KioskQueueScreen({ mode, title, statuses }: { mode: QueueMode; t
             dateRange
             onRowClick={(o) => setSelected(o.id)}
             selectedKey={detail?.id ?? null}
-            height="clamp(16rem, 50vh, 40rem)"
+            height={TABLE_FITS_WINDOW}
           />
         </ListSection>
+        {/* The detail scrolls on its own beside the list, so the page does not scroll as well. */}
         <ListSection
           title="Queue Detail"
           description="Review selected order lines and perform queue state actions here."
-          className="gap-2"
+          className="gap-2 lg:max-h-[calc(100vh-14rem)] lg:overflow-y-auto"
         >
           {detail ? (
             <OrderDetail order={detail} mode={mode} busy={status.busy} onAct={act} />

@@ -11,7 +11,7 @@ import { useListScreen } from "../../shared/useListScreen";
 import { ListTable, type ListColumn } from "../../shared/ui/ListTable";
 import { Badge, Button } from "../../shared/ui/primitives";
 import { DENSE_TABLE, ListSection, TitledCard } from "../../shared/ui/sections";
-import { PageHeader } from "../../shared/ui/table";
+import { PageHeader, TABLE_GROWS } from "../../shared/ui/table";
 import {
   EMPTY_PICKUP_FORM,
   PICKUP_LIST,
@@ -100,6 +100,7 @@ export function PickupOrdersScreen() {
             searchPlaceholder="Search customer or reference..."
             searchLabel="Search pickup orders"
             onRefresh={() => void pickups.refetch()}
+            height={TABLE_GROWS}
             dateRange
             onRowClick={(row) => setActiveId(row.id)}
             selectedKey={activeId}

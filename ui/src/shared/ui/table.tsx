@@ -33,6 +33,13 @@ export function PageHeader({
   );
 }
 
+/** The height of a table on a page that holds little more than it: the table ends at the window's bottom, so
+ * the page itself does not scroll beside it. */
+export const TABLE_FITS_WINDOW = "clamp(14rem, calc(100vh - 24.5rem), 42rem)";
+/** The height of a table beside a form or a panel taller than the window: it grows with its rows and the page
+ * scrolls, one scroll bar rather than two. */
+export const TABLE_GROWS = "auto";
+
 export function TableCard({
   table,
   footer,
@@ -60,7 +67,7 @@ export function TableCard({
       {showToolbar ? (
         <div className="flex flex-wrap items-center justify-between gap-3 border-b p-3">
           {onSearchChange ? (
-            <div className="relative w-full max-w-sm">
+            <div className="relative max-w-sm min-w-48 flex-1">
               <Search className="pointer-events-none absolute top-1/2 left-2.5 size-4 -translate-y-1/2 text-muted-foreground" />
               <Input
                 value={searchValue ?? ""}
@@ -73,7 +80,7 @@ export function TableCard({
           ) : (
             <div />
           )}
-          <div className="flex items-center gap-2">
+          <div className="flex flex-wrap items-center gap-2">
             {toolbarActions}
             {onRefresh ? (
               <Button variant="outline" onClick={onRefresh}>
