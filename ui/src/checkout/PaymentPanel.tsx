@@ -93,7 +93,7 @@ export function PaymentFields({ form, methods, onMethodChange, onAmountChange, p
         </div>
       ) : null}
 
-      <dl className="grid grid-cols-2 gap-x-4 gap-y-0.5 rounded-lg bg-muted/50 px-3 py-1.5 text-sm">
+      <dl className="space-y-0.5 rounded-lg bg-muted/50 px-3 py-1.5 text-sm">
         <div className="flex justify-between">
           <dt className="text-muted-foreground">Subtotal</dt>
           <dd className="tabular-nums">{formatMoney(pricing.subtotal)}</dd>
@@ -114,7 +114,7 @@ export function PaymentFields({ form, methods, onMethodChange, onAmountChange, p
           <dt className="text-muted-foreground">Tendered</dt>
           <dd className="tabular-nums">{formatMoney(Math.max(0, tendered))}</dd>
         </div>
-        <p className="col-span-2 pt-1 text-xs text-muted-foreground">
+        <p className="pt-1 text-xs text-muted-foreground">
           The cart total already carries the discounts, taxes and service fees that the sale will record.
         </p>
       </dl>

@@ -17,7 +17,7 @@ import { ConfirmDialog } from "../shared/ui/ConfirmDialog";
 import { ListTable, type ListColumn } from "../shared/ui/ListTable";
 import { Badge, Button, Card, CardContent, CardDescription, CardHeader, CardTitle } from "../shared/ui/primitives";
 import { ListSection } from "../shared/ui/sections";
-import { PageHeader, TABLE_FITS_WINDOW } from "../shared/ui/table";
+import { PageHeader } from "../shared/ui/table";
 import { checkoutLoadTarget, QUEUE_LIST, queueActions, sameOrders, type QueueMode } from "./queue";
 
 const DESCRIPTIONS: Record<QueueMode, string> = {
@@ -113,7 +113,7 @@ export function KioskQueueScreen({ mode, title, statuses }: { mode: QueueMode; t
             dateRange
             onRowClick={(o) => setSelected(o.id)}
             selectedKey={detail?.id ?? null}
-            height={TABLE_FITS_WINDOW}
+            height="clamp(12rem, calc(100vh - 27rem), 40rem)"
           />
         </ListSection>
         {/* The detail scrolls on its own beside the list, so the page does not scroll as well. */}
