@@ -73,8 +73,12 @@ class KioskWindowTest(WindowTestCase):
         self.wd.wait_for_text("Your Queue Number")
         orders = self.ok("list_kiosk_orders", {})
         self.assertEqual(len(orders), 1)
-        shown = self.wd.execute("return document.querySelector('[data-testid=kiosk-sent-queue]').innerText;")
-        self.assertEqual(shown, orders[0]["queue_number"])
+        shown = self.wd.execute("""
+const el = document.querySelector('[data-testid=kiosk-sent-queue]');
+return {text: el.innerText, lines: Math.round(el.getBoundingClientRect().height / parseFloat(getComputedStyle(el).lineHeight))};
+""")
+        # The number to listen for, large and on one line.
+        self.assertEqual(shown, {"text": orders[0]["queue_number"], "lines": 1})
         time.sleep(0.3)
         self.wd.screenshot("kiosk-queue-number.png")
         self.wd.click(self.wd.find_by_text("button", "Start New Order"))

@@ -60,9 +60,12 @@ describe("phone kiosk over the LAN API", () => {
     await sheet.getByRole("button", { name: "Send to Queue" }).click();
     const sent = page.getByRole("dialog", { name: "Your Queue Number" });
     expect(await sent.getByTestId("kiosk-sent-queue").textContent()).toMatch(/^\d{8}-0001$/);
-    // On a phone the number fits the screen whole.
-    const box = (await sent.getByTestId("kiosk-sent-queue").boundingBox())!;
+    // On a phone the number fits the screen whole, on one line.
+    const number = sent.getByTestId("kiosk-sent-queue");
+    const box = (await number.boundingBox())!;
     expect(box.x >= 0 && box.x + box.width <= page.viewportSize()!.width).toBe(true);
+    const lineHeight = await number.evaluate((el) => parseFloat(getComputedStyle(el).lineHeight));
+    expect(box.height).toBeLessThan(lineHeight * 1.5);
 
     const [order] = await bridge.call<Order[]>("list_kiosk_orders", {});
     expect(order.source).toBe("customer-kiosk");

@@ -395,7 +395,7 @@ export function KioskScreen({ backend: given }: { backend?: KioskBackend } = {})
             className="kiosk-theme-scope fixed top-1/2 left-1/2 z-50 flex w-[min(36rem,calc(100vw-1rem))] -translate-x-1/2 -translate-y-1/2 flex-col items-center gap-4 rounded-2xl bg-white p-6 text-center text-zinc-900 shadow-xl sm:p-8"
           >
             <Dialog.Title className="text-xl font-bold">Your Queue Number</Dialog.Title>
-            <p className="text-5xl leading-tight font-black tracking-tight break-all tabular-nums sm:text-7xl" data-testid="kiosk-sent-queue">
+            <p className="text-[clamp(2rem,10vw,3.75rem)] leading-tight font-black tracking-tight break-all tabular-nums" data-testid="kiosk-sent-queue">
               {sentQueue}
             </p>
             <Dialog.Description className="text-lg text-zinc-600">
