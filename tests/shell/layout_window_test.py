@@ -103,6 +103,23 @@ for (let box = el.parentElement; box; box = box.parentElement) {
 return true;
 """
 
+# WebDriver's keys.
+ENTER, TAB, ESCAPE = "\ue007", "\ue004", "\ue00c"
+
+# What holds the focus: its name, its value, whether it shows the focus, and whether it lies in an open dialog.
+FOCUS = """
+const active = document.activeElement;
+const dialog = document.querySelector('[role=dialog]');
+return {
+  label: active.getAttribute('aria-label') || active.innerText?.trim() || '',
+  name: active.getAttribute('name') || '',
+  value: active.value ?? null,
+  visible: active !== document.body && active.matches(':focus-visible'),
+  dialogOpen: !!dialog,
+  inDialog: !!dialog && dialog.contains(active),
+};
+"""
+
 RECORDED_SIDEBAR_STATE = """
 const cookie = document.cookie.split(';').map((c) => c.trim()).find((c) => c.startsWith('sidebar_state='));
 if (cookie) return {value: cookie.split('=')[1], days: 7};
@@ -372,6 +389,45 @@ return {
         self.wd.wait_for_text("Enter the GCash reference number to check out.")
         self.assertTrue(self.wd.execute(IN_VIEW, "checkout-reference"))
         self.wd.screenshot("checkout-reference-needed-light.png")
+
+    def press(self, key):
+        """One key press sent to whatever holds the focus; answers what holds it afterwards."""
+        self.wd.s("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": [
+            {"type": "keyDown", "value": key}, {"type": "keyUp", "value": key}]}]})
+        return self.wd.execute(FOCUS)
+
+    def test_10_a_keyboard_sale_in_the_window(self):
+        self.ok("create_inventory_item", {"input": dict(ITEM, name="Calamansi Juice", price=85, barcode="4800016000123")})
+        self.open("/service-terminal")
+        self.wd.wait_for("return document.activeElement?.getAttribute('aria-label') === 'Search catalog';", 20)
+        presses = []
+
+        def press(key, settle=None):
+            presses.append(key)
+            focus = self.press(key)
+            if settle:
+                self.wd.wait_for(settle, 10)
+                focus = self.wd.execute(FOCUS)
+            # The focus is somewhere to see, and inside the dialog while one is open.
+            self.assertTrue(focus["visible"], focus)
+            self.assertTrue(focus["inDialog"] or not focus["dialogOpen"], focus)
+            return focus
+
+        self.wd.s("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": [
+            a for ch in "4800016000123" for a in ({"type": "keyDown", "value": ch}, {"type": "keyUp", "value": ch})]}]})
+        press(ENTER, "return document.querySelectorAll('[aria-label=\"Cart lines\"] li').length === 1;")
+        self.assertEqual(press(ENTER)["name"], "amount")
+        self.wd.s("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": [
+            a for ch in "100" for a in ({"type": "keyDown", "value": ch}, {"type": "keyUp", "value": ch})]}]})
+        press(TAB)
+        self.assertEqual(press(TAB)["label"], "Complete Checkout")
+        press(ENTER, "return !!document.querySelector('[role=dialog]');")
+        self.wd.screenshot("keyboard-sale-receipt-light.png")
+        back = press(ESCAPE, "return !document.querySelector('[role=dialog]');")
+        self.assertEqual((back["label"], back["value"]), ("Search catalog", ""))
+        self.assertLessEqual(len(presses), 10)
+        sale = self.ok("list_recent_sales", {"limit": 1})[0]
+        self.assertEqual((sale["total"], sale["amount_paid"]), (85, 100))
 
 
 if __name__ == "__main__":
