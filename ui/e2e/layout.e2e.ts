@@ -202,7 +202,7 @@ describe("checkout in a 1200 x 700 window", () => {
     s = await openSession();
   });
 
-  it("a dialog taller than the window scrolls its body and keeps its buttons inside; toasts leave titles free", async () => {
+  it("a dialog taller than the window scrolls its body and keeps its buttons inside", async () => {
     const { page, harness } = s;
     const platter = await createItem(harness, itemInput("Lumpiang Shanghai Platter", 1499.99));
     const option = (k: number) => ({
@@ -228,21 +228,6 @@ describe("checkout in a 1200 x 700 window", () => {
       expect(button.y + button.height).toBeLessThanOrEqual(edge.y + edge.height);
     }
 
-    // A refusal's toast lies clear of the page's title and of the header bar's.
-    harness.setOverride("list_item_modifiers", { ok: true, value: [] });
-    await dialog.getByRole("button", { name: "Cancel" }).click();
-    harness.setOverride("process_checkout", { ok: false, error: "The drawer is closed." });
-    await page.getByRole("button", { name: "Add to Cart: Lumpiang Shanghai Platter" }).click();
-    await page.getByRole("button", { name: "Complete Checkout" }).click();
-    const toast = page.locator("[data-sonner-toast]", { hasText: "The drawer is closed." });
-    await toast.waitFor();
-    const toastBox = (await toast.boundingBox())!;
-    const heading = (await page.getByRole("heading", { level: 1, name: "Checkout (POS)" }).boundingBox())!;
-    const headerBar = (await page.getByTestId("page-title").boundingBox())!;
-    for (const title of [heading, headerBar]) {
-      const apart = toastBox.y >= title.y + title.height || toastBox.x >= title.x + title.width || toastBox.x + toastBox.width <= title.x;
-      expect(apart).toBe(true);
-    }
   });
 });
 

@@ -1,6 +1,4 @@
-// The toast area: bottom left, coloured by kind, following the theme setting. At the top the toasts lay over
-// the page's title and header buttons and over the title of a dialog; at the bottom left they cover neither,
-// nor the buttons that dialogs and forms keep at their bottom right.
+// The toast area: top centre, coloured by kind, following the theme setting.
 import { CircleCheck, Info, LoaderCircle, OctagonX, TriangleAlert } from "lucide-react";
 import { useEffect } from "react";
 import { Toaster as Sonner, toast } from "sonner";
@@ -22,7 +20,7 @@ export function Toaster() {
   const sonnerTheme = theme === "dark" || theme === "light" ? theme : "system";
   return (
     <Sonner
-      position="bottom-left"
+      position="top-center"
       theme={sonnerTheme}
       richColors
       icons={{
