@@ -227,7 +227,6 @@ describe("checkout in a 1200 x 700 window", () => {
       const button = (await dialog.getByRole("button", { name }).boundingBox())!;
       expect(button.y + button.height).toBeLessThanOrEqual(edge.y + edge.height);
     }
-
   });
 });
 
