@@ -72,9 +72,19 @@ class KioskWindowTest(WindowTestCase):
         self.wd.click(self.wd.find_by_text("button", "Add to Order (PHP 100.00)"))
         self.wd.click(self.wd.find_by_text("button", "View Order"))
         self.wd.click(self.wd.find_by_text("button", "Send to Queue"))
-        self.wd.wait_for_text("sent to the counter.")
+        self.wd.wait_for_text("Your Queue Number")
         orders = self.ok("list_kiosk_orders", {})
         self.assertEqual(len(orders), 1)
+        shown = self.wd.execute("""
+const el = document.querySelector('[data-testid=kiosk-sent-queue]');
+return {text: el.innerText, lines: Math.round(el.getBoundingClientRect().height / parseFloat(getComputedStyle(el).lineHeight))};
+""")
+        # The number to listen for, large and on one line.
+        self.assertEqual(shown, {"text": orders[0]["queue_number"], "lines": 1})
+        time.sleep(0.3)
+        self.wd.screenshot("kiosk-queue-number.png")
+        self.wd.click(self.wd.find_by_text("button", "Start New Order"))
+        self.wd.wait_for("return !document.querySelector('[data-testid=kiosk-sent-queue]');", 10)
         self.assertEqual(orders[0]["source"], "secure-kiosk")
         self.assertEqual(orders[0]["subtotal"], 100)
 

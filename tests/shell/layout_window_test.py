@@ -13,7 +13,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_driver import STORE, UI, WindowTestCase  # noqa: E402
+from window_driver import ELEMENT_KEY, STORE, UI, WindowTestCase  # noqa: E402
 
 # The rectangles of every field and button of the store creation form.
 FORM_BOXES = """
@@ -58,6 +58,66 @@ CUT_OFF_TEXTS = """
 return [...document.querySelectorAll('[role=dialog] *')]
   .filter((e) => getComputedStyle(e).textOverflow === 'ellipsis' && e.scrollWidth > e.clientWidth)
   .map((e) => e.innerText);
+"""
+
+# How many rows of item cards the catalog shows whole.
+WHOLE_CARD_ROWS = """
+const list = document.querySelector('#root [aria-label=Items]').getBoundingClientRect();
+const tops = [...document.querySelectorAll('[data-card]')].map((c) => c.getBoundingClientRect())
+  .filter((r) => r.top >= list.top - 1 && r.bottom <= list.bottom + 1).map((r) => Math.round(r.top));
+return new Set(tops).size;
+"""
+
+# By how many pixels a box's content is taller than the box.
+OVERFLOWING = """
+const box = document.querySelector(`[data-testid=${arguments[0]}]`);
+return Math.max(0, box.scrollHeight - box.clientHeight);
+"""
+
+# How many cart lines the cart's box shows whole.
+WHOLE_CART_LINES = """
+const box = document.querySelector('[data-testid=cart-scroll]').getBoundingClientRect();
+return [...document.querySelectorAll('[aria-label="Cart lines"] li')].map((l) => l.getBoundingClientRect())
+  .filter((r) => r.top >= box.top - 1 && r.bottom <= box.bottom + 1).length;
+"""
+
+# The open dialog's bottom edge and the bottom edge of each of its buttons with a text.
+DIALOG_BUTTONS = """
+const dialog = document.querySelector('[role=dialog]');
+const buttons = {};
+for (const b of dialog.querySelectorAll('button')) if (b.innerText.trim()) buttons[b.innerText.trim()] = b.getBoundingClientRect().bottom;
+return {bottom: dialog.getBoundingClientRect().bottom, buttons};
+"""
+
+# Whether the element with this id lies whole inside every scrolled box around it and the window.
+IN_VIEW = """
+const el = document.getElementById(arguments[0]);
+const r = el.getBoundingClientRect();
+if (r.top < 0 || r.bottom > innerHeight) return false;
+for (let box = el.parentElement; box; box = box.parentElement) {
+  const style = getComputedStyle(box);
+  if (!['auto', 'scroll'].includes(style.overflowY)) continue;
+  const b = box.getBoundingClientRect();
+  if (r.top < b.top - 1 || r.bottom > b.bottom + 1) return false;
+}
+return true;
+"""
+
+# WebDriver's keys.
+ENTER, TAB, ESCAPE = "\ue007", "\ue004", "\ue00c"
+
+# What holds the focus: its name, its value, whether it shows the focus, and whether it lies in an open dialog.
+FOCUS = """
+const active = document.activeElement;
+const dialog = document.querySelector('[role=dialog]');
+return {
+  label: active.getAttribute('aria-label') || active.innerText?.trim() || '',
+  name: active.getAttribute('name') || '',
+  value: active.value ?? null,
+  visible: active !== document.body && active.matches(':focus-visible'),
+  dialogOpen: !!dialog,
+  inDialog: !!dialog && dialog.contains(active),
+};
 """
 
 RECORDED_SIDEBAR_STATE = """
@@ -217,8 +277,8 @@ return {
             self.wd.click(self.wd.find(f"button[aria-label='Add to Cart: {name}']"))
         self.wd.wait_for("return document.querySelectorAll('[aria-label=\"Cart lines\"] li').length === 3;")
         catalog = "return document.querySelector('#root [aria-label=Items]').scrollTop;"
-        self.wd.execute("document.querySelector('#root [aria-label=Items]').scrollTop = 60;")
-        self.assertEqual(self.wd.execute(catalog), 60)
+        self.wd.execute("document.querySelector('#root [aria-label=Items]').scrollTop = 30;")
+        self.assertEqual(self.wd.execute(catalog), 30)
         self.assertEqual(set(self.wd.execute(SCROLLED_BOXES)), {"auto"})
         self.wd.click(self.wd.find_by_text("button", "Complete Checkout"))
         self.wd.wait_for_text("Sale Receipt")
@@ -230,7 +290,7 @@ return {
         self.wd.click(self.wd.find_by_text("button", "Close"))
         self.wd.wait_for("return !document.body.hasAttribute('data-scroll-locked');", 10)
         self.assertEqual(set(self.wd.execute(SCROLLED_BOXES)), {"auto"})
-        self.assertEqual(self.wd.execute(catalog), 60)
+        self.assertEqual(self.wd.execute(catalog), 30)
 
     def test_7_item_choices_show_their_names_and_prices_whole(self):
         items = self.bridge("list_inventory_items", {"search": "", "includeInactive": True})["value"]
@@ -258,6 +318,116 @@ return {
             self.wd.screenshot(f"item-choices-{theme}.png")
             self.wd.click(self.wd.find_by_text("button", "Cancel"))
         self.set_theme("light")
+
+    def test_8_checkout_fits_the_window(self):
+        # A shop-sized catalog of long names in six categories, and an item with many add-ons.
+        categories = ["Rice Meals", "Noodles & Pasta", "Beverages", "Desserts & Merienda", "Breakfast Silog", "Sides"]
+        for number in range(30):
+            name = f"{ITEMS[number % len(ITEMS)][0]} No. {number + 1}"
+            self.ok("create_inventory_item", {"input": dict(ITEM, name=name, category=categories[number % 6],
+                                                            price=45 + number * 13.25)})
+        items = self.ok("list_inventory_items", {"search": "", "includeInactive": True})
+        platter = next(item for item in items if item["name"] == "Lumpiang Shanghai Platter")
+        option = {"id": None, "price_delta": 15, "is_default": False, "image_urls_json": None,
+                  "inventory_item_id": None, "is_active": True}
+        self.ok("save_catalog_modifier", {"input": {
+            "id": None, "name": "Sauces and Sides", "description": None, "modifier_kind": "addon",
+            "selection_type": "multiple", "min_select": 0, "max_select": 10, "is_required": False,
+            "is_active": True, "image_urls_json": None, "item_ids": [platter["id"]],
+            "options": [dict(option, name=f"Sawsawan Choice {k + 1}", sort_order=k) for k in range(12)]}})
+        for theme in ("light", "dark"):
+            self.open("/service-terminal")
+            self.set_theme(theme)
+            self.open("/service-terminal")
+            self.wd.wait_for("return document.querySelectorAll('[data-card]').length >= 20;")
+            # Two rows of cards whole in the catalog, and an empty cart without a scroll bar of its own.
+            self.assertGreaterEqual(self.wd.execute(WHOLE_CARD_ROWS), 2)
+            self.assertEqual(self.wd.execute(OVERFLOWING, "cart-scroll"), 0)
+            self.assertEqual(self.wd.execute(OVERFLOWING, "payment-scroll"), 0)
+            time.sleep(0.3)
+            self.wd.screenshot(f"checkout-empty-{theme}.png")
+
+            # While paying, two cart lines stay whole in view.
+            for name in ("Iced Tea", "Pandesal (Dozen)", "Halo-Halo Special"):
+                self.add_to_cart(name)
+            self.wd.wait_for("return document.querySelectorAll('[aria-label=\"Cart lines\"] li').length === 3;")
+            self.wd.click(self.wd.find_by_label("Cash Received"))
+            time.sleep(0.3)
+            self.wd.screenshot(f"checkout-paying-{theme}.png")
+            self.assertGreaterEqual(self.wd.execute(WHOLE_CART_LINES), 2)
+
+            # The add-ons dialog: its body scrolls, its buttons stay inside it.
+            self.add_to_cart("Lumpiang Shanghai Platter")
+            self.wd.wait_for_text("Sawsawan Choice 12")
+            box = self.wd.execute(DIALOG_BUTTONS)
+            for text in ("Cancel", "Add to Cart (PHP 1499.99)"):
+                self.assertIn(text, box["buttons"])
+                self.assertLessEqual(box["buttons"][text], box["bottom"])
+            self.assertLessEqual(box["bottom"], 700)
+            time.sleep(0.3)
+            self.wd.screenshot(f"checkout-addons-dialog-{theme}.png")
+            self.wd.click(self.wd.find_by_text("button", "Cancel"))
+        self.set_theme("light")
+
+    def add_to_cart(self, name):
+        button = self.wd.find(f"button[aria-label='Add to Cart: {name}']")
+        self.wd.execute("arguments[0].scrollIntoView({block: 'center'});", {ELEMENT_KEY: button})
+        self.wd.click(button)
+
+    def test_9_a_referenced_payment_says_what_it_waits_for(self):
+        self.open("/service-terminal")
+        self.add_to_cart("Iced Tea")
+        self.wd.click(self.wd.find_by_label("Payment Method"))
+        self.wd.click(self.wd.find_by_text("[role=option]", "GCash"))
+        self.wd.type(self.wd.find_by_label("Reference Number"), "GC-4410")
+        self.wd.click(self.wd.find_by_text("button", "Complete Checkout"))
+        self.wd.wait_for_text("Sale Receipt")
+        self.wd.click(self.wd.find_by_text("button", "Close"))
+        # The next sale stays on GCash: the button says why it waits and the reference field is in view.
+        for item in ("Iced Tea", "Pandesal (Dozen)", "Halo-Halo Special"):
+            self.add_to_cart(item)
+        self.wd.wait_for_text("Enter the GCash reference number to check out.")
+        self.assertTrue(self.wd.execute(IN_VIEW, "checkout-reference"))
+        self.wd.screenshot("checkout-reference-needed-light.png")
+
+    def press(self, key):
+        """One key press sent to whatever holds the focus; answers what holds it afterwards."""
+        self.wd.s("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": [
+            {"type": "keyDown", "value": key}, {"type": "keyUp", "value": key}]}]})
+        return self.wd.execute(FOCUS)
+
+    def test_10_a_keyboard_sale_in_the_window(self):
+        self.ok("create_inventory_item", {"input": dict(ITEM, name="Calamansi Juice", price=85, barcode="4800016000123")})
+        self.open("/service-terminal")
+        self.wd.wait_for("return document.activeElement?.getAttribute('aria-label') === 'Search catalog';", 20)
+        presses = []
+
+        def press(key, settle=None):
+            presses.append(key)
+            focus = self.press(key)
+            if settle:
+                self.wd.wait_for(settle, 10)
+                focus = self.wd.execute(FOCUS)
+            # The focus is somewhere to see, and inside the dialog while one is open.
+            self.assertTrue(focus["visible"], focus)
+            self.assertTrue(focus["inDialog"] or not focus["dialogOpen"], focus)
+            return focus
+
+        self.wd.s("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": [
+            a for ch in "4800016000123" for a in ({"type": "keyDown", "value": ch}, {"type": "keyUp", "value": ch})]}]})
+        press(ENTER, "return document.querySelectorAll('[aria-label=\"Cart lines\"] li').length === 1;")
+        self.assertEqual(press(ENTER)["name"], "amount")
+        self.wd.s("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": [
+            a for ch in "100" for a in ({"type": "keyDown", "value": ch}, {"type": "keyUp", "value": ch})]}]})
+        press(TAB)
+        self.assertEqual(press(TAB)["label"], "Complete Checkout")
+        press(ENTER, "return !!document.querySelector('[role=dialog]');")
+        self.wd.screenshot("keyboard-sale-receipt-light.png")
+        back = press(ESCAPE, "return !document.querySelector('[role=dialog]');")
+        self.assertEqual((back["label"], back["value"]), ("Search catalog", ""))
+        self.assertLessEqual(len(presses), 10)
+        sale = self.ok("list_recent_sales", {"limit": 1})[0]
+        self.assertEqual((sale["total"], sale["amount_paid"]), (85, 100))
 
 
 if __name__ == "__main__":

@@ -69,8 +69,13 @@ describe("desktop kiosk", () => {
     const sheet = page.getByRole("dialog", { name: "Your Queue Order" });
     expect(await sheet.getByTestId("kiosk-estimate").textContent()).toBe("PHP 470.40");
     await sheet.getByRole("button", { name: "Send to Queue" }).dblclick();
-    const sent = page.getByText(/Queue \d{8}-0001 sent to the counter\./);
-    await sent.waitFor();
+    // The number to listen for stays on the screen, large, until the customer starts a new order.
+    const sent = page.getByRole("dialog", { name: "Your Queue Number" });
+    const sentQueue = await sent.getByTestId("kiosk-sent-queue").textContent();
+    expect(sentQueue).toMatch(/^\d{8}-0001$/);
+    // Escape does not take it away.
+    await page.keyboard.press("Escape");
+    expect(await sent.isVisible()).toBe(true);
 
     const orders = await harness.call<Order[]>("list_kiosk_orders", {});
     expect(orders).toHaveLength(1);
@@ -94,12 +99,16 @@ describe("desktop kiosk", () => {
     const receipt = page.getByRole("dialog", { name: "Digital Receipt" });
     await receipt.waitFor({ timeout: 10_000 });
     await receipt.getByTestId("receipt-view").waitFor();
+    // The receipt keeps the number; the large one gave way to it.
+    expect(await receipt.getByTestId("kiosk-receipt-queue").textContent()).toBe(`Queue ${sentQueue}`);
+    expect(await sent.count()).toBe(0);
     await page.keyboard.press("Escape");
     expect(await receipt.isVisible()).toBe(true);
 
     await receipt.getByRole("button", { name: "New Session" }).click();
     await page.getByText("New customer session is ready.").waitFor();
     await receipt.waitFor({ state: "detached" });
+    expect(await sent.count()).toBe(0);
     const acks = harness.calls.filter((c) => c.cmd === "acknowledge_kiosk_session_receipt");
     expect(acks).toHaveLength(1);
     expect(acks[0].args.sessionId).toBe(sentRequest.session_id);

@@ -58,7 +58,14 @@ describe("phone kiosk over the LAN API", () => {
     const sheet = page.getByRole("dialog", { name: "Your Queue Order" });
     expect(await sheet.getByTestId("kiosk-estimate").textContent()).toBe("PHP 134.40");
     await sheet.getByRole("button", { name: "Send to Queue" }).click();
-    await page.getByText(/Queue \d{8}-0001 sent to the counter\./).waitFor();
+    const sent = page.getByRole("dialog", { name: "Your Queue Number" });
+    expect(await sent.getByTestId("kiosk-sent-queue").textContent()).toMatch(/^\d{8}-0001$/);
+    // On a phone the number fits the screen whole, on one line.
+    const number = sent.getByTestId("kiosk-sent-queue");
+    const box = (await number.boundingBox())!;
+    expect(box.x >= 0 && box.x + box.width <= page.viewportSize()!.width).toBe(true);
+    const lineHeight = await number.evaluate((el) => parseFloat(getComputedStyle(el).lineHeight));
+    expect(box.height).toBeLessThan(lineHeight * 1.5);
 
     const [order] = await bridge.call<Order[]>("list_kiosk_orders", {});
     expect(order.source).toBe("customer-kiosk");
@@ -129,7 +136,11 @@ describe("an order for an item the kiosk no longer shows", () => {
     await sheet.getByRole("button", { name: "Remove Banana Bread" }).click();
     expect(await sheet.getByRole("alert").count()).toBe(0);
     await sheet.getByRole("button", { name: "Send to Queue" }).click();
-    await page.getByText(/Queue \d{8}-\d{4} sent to the counter\./).waitFor();
+    const sent = page.getByRole("dialog", { name: "Your Queue Number" });
+    await sent.waitFor();
+    // The customer starts a new order: the number goes, the storefront is there again.
+    await sent.getByRole("button", { name: "Start New Order" }).click();
+    await sent.waitFor({ state: "detached" });
     const orders = await bridge.call<Array<Order & { order_json: string }>>("list_kiosk_orders", {});
     expect(orders).toHaveLength(before + 1);
     expect(JSON.parse(orders[0].order_json).lines.map((l: { item_name: string }) => l.item_name)).toEqual(["Iced Latte"]);

@@ -198,6 +198,39 @@ describe("role layouts", () => {
   });
 });
 
+describe("checkout in a 1200 x 700 window", () => {
+  beforeEach(async () => {
+    s = await openSession();
+  });
+
+  it("a dialog taller than the window scrolls its body and keeps its buttons inside", async () => {
+    const { page, harness } = s;
+    const platter = await createItem(harness, itemInput("Lumpiang Shanghai Platter", 1499.99));
+    const option = (k: number) => ({
+      id: null, name: `Sawsawan Choice ${k + 1}`, price_delta: 15, is_default: false, sort_order: k,
+      image_urls_json: null, inventory_item_id: null, is_active: true,
+    });
+    await harness.call("save_catalog_modifier", {
+      input: {
+        id: null, name: "Sauces and Sides", description: null, modifier_kind: "addon", selection_type: "multiple",
+        min_select: 0, max_select: 10, is_required: false, is_active: true, image_urls_json: null,
+        item_ids: [platter.id], options: Array.from({ length: 12 }, (_, k) => option(k)),
+      },
+    });
+    await page.goto(`${harness.url}/service-terminal`);
+    await settled(page);
+    await page.getByRole("button", { name: "Add to Cart: Lumpiang Shanghai Platter" }).click();
+    const dialog = page.getByRole("dialog", { name: "Lumpiang Shanghai Platter" });
+    await dialog.getByText("Sawsawan Choice 12").waitFor({ state: "attached" });
+    const edge = (await dialog.boundingBox())!;
+    expect(edge.y + edge.height).toBeLessThanOrEqual(700);
+    for (const name of ["Cancel", "Add to Cart (PHP 1499.99)"]) {
+      const button = (await dialog.getByRole("button", { name }).boundingBox())!;
+      expect(button.y + button.height).toBeLessThanOrEqual(edge.y + edge.height);
+    }
+  });
+});
+
 describe("start and crash screen", () => {
   it("plays the intro once per window, then only the loading counter", async () => {
     s = await openSession({ skipIntro: false });

@@ -170,6 +170,28 @@ describe("pickup orders", () => {
     expect(labelHeights[0]).toBe(labelHeights[1]);
   });
 
+  it("an empty pickup time reads as empty until a time is set", async () => {
+    const { page, harness } = s;
+    await open(page, harness, "05-orders/02-pickup", "Online Pickup");
+    const time = page.getByLabel("Pickup time");
+    const shown = () =>
+      time.evaluate((input) => ({
+        note: input.parentElement!.innerText.trim(),
+        pickerText: getComputedStyle(input).color,
+      }));
+    const empty = await shown();
+    expect(empty.note).toBe("No pickup time");
+    // The picker's own text (which some engines fill with today's date) is not drawn.
+    expect(empty.pickerText).toBe("rgba(0, 0, 0, 0)");
+    await time.focus();
+    expect((await shown()).note).toBe("");
+    await time.fill("2026-12-18T12:30");
+    await time.blur();
+    const set = await shown();
+    expect(set.note).toBe("");
+    expect(set.pickerText).not.toBe("rgba(0, 0, 0, 0)");
+  });
+
   it("takes an order through waiting, ready, picked up and back", async () => {
     const { page, harness } = s;
     await open(page, harness, "05-orders/02-pickup", "Online Pickup");

@@ -37,9 +37,8 @@ import { formatMoney, twoDecimals } from "../shared/format";
 import { itemLevelLineTotals, priceCart } from "../shared/pricing";
 import { useRowPress } from "../shared/rowPress";
 import type { ScreenProps } from "../shared/screens";
-import { PageHeader } from "../shared/ui/table";
 import { CartPanel } from "./CartPanel";
-import { CatalogPanel } from "./CatalogPanel";
+import { CatalogPanel, type CatalogHandle } from "./CatalogPanel";
 import { CATALOG_KEY, checkoutItemsOfOrder } from "./catalogPages";
 import {
   amountRaisedToTotal,
@@ -54,7 +53,8 @@ import {
 import { HoldDialog } from "./HoldDialog";
 import { ItemDetailDialog, itemModifiersQuery, type ItemChoice, type ItemDialogState } from "./ItemDetailDialog";
 import { CheckoutFooter, PaymentFields, type PaymentProps } from "./PaymentPanel";
-import { Card } from "../shared/ui/primitives";
+import { cn } from "../shared/ui/cn";
+import { Card, Separator } from "../shared/ui/primitives";
 import { SaleReceiptDialog } from "./SaleReceiptDialog";
 import { useHandover } from "./useHandover";
 import { PriceChangeNotice } from "./PriceChangeNotice";
@@ -230,7 +230,10 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
 
   // ---- completing the sale ----
   /** A new, empty sale: the cart, the reference and the session go, the method stays. */
+  const catalog = useRef<CatalogHandle>(null);
   const clearAfterSale = () => {
+    // The next sale starts in the empty search box.
+    catalog.current?.focusSearch({ clear: true });
     setLines([]);
     setKioskOrder(null);
     setHeldOrderId(null);
@@ -407,34 +410,47 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
   };
 
   return (
-    <div className="flex flex-col gap-3 lg:h-full">
-      <PageHeader
-        size="lg"
-        title="Checkout (POS)"
-        description="Search the live catalog, build the cart, and complete counter payments without leaving the terminal."
-        actions={
+    // Wide windows: the header and the catalog on the left, the cart and the payment the whole height on the right.
+    <div className="flex flex-col gap-3 lg:grid lg:h-full lg:grid-cols-[minmax(0,1fr)_minmax(20rem,23rem)] lg:grid-rows-[auto_minmax(0,1fr)] lg:gap-x-4">
+      {/* The header shares the catalog's column: the title and its link on one row, the description below. */}
+      <div className="flex flex-col gap-2 pb-1">
+        <div className="flex flex-wrap items-center justify-between gap-x-3 gap-y-2">
+          <h1 className="text-2xl font-bold tracking-tight">Checkout (POS)</h1>
           <Link
             to="/service-terminal/09-settings/01-appearance"
             className="inline-flex h-9 items-center rounded-md border px-4 text-sm font-medium whitespace-nowrap shadow-sm hover:bg-accent focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none"
           >
             Appearance &amp; Theme
           </Link>
-        }
-      />
-      <div className="grid gap-4 lg:min-h-0 lg:flex-1 lg:grid-cols-[minmax(0,1fr)_minmax(20rem,23rem)]">
-        <CatalogPanel
-          onDetails={(item) => setDialog({ item })}
-          onAdd={(item) => void quickAdd(item)}
-        />
-        <Card className="flex flex-col overflow-hidden lg:min-h-0">
-          <div className="space-y-4 p-4 lg:min-h-0 lg:flex-1 lg:overflow-y-auto">
-            <PriceChangeNotice change={priceChange} />
-            <CartPanel lines={lines} lineAmounts={lineAmounts} onChange={changeLines} />
-            <PaymentFields {...paymentProps} />
-          </div>
-          <CheckoutFooter {...paymentProps} />
-        </Card>
+        </div>
+        <p className="text-sm text-muted-foreground">
+          Search the live catalog, build the cart, and complete counter payments without leaving the terminal.
+        </p>
+        <Separator />
       </div>
+      <CatalogPanel
+        handle={catalog}
+        onDetails={(item) => setDialog({ item })}
+        onAdd={(item) => void quickAdd(item)}
+        onEmptyEnter={() => {
+          if (!cartEmpty) form.setFocus("amount", { shouldSelect: true });
+        }}
+      />
+      <Card className="flex flex-col overflow-hidden lg:col-start-2 lg:row-span-2 lg:row-start-1 lg:min-h-0">
+        {/* The lines scroll on their own and keep room for two of them, so they stay in view while the
+            payment is taken; the payment fields give way and scroll first. */}
+        <div
+          className={cn("px-4 py-2 lg:flex-1 lg:overflow-y-auto", lines.length > 1 ? "lg:min-h-48" : "lg:min-h-24")}
+          data-testid="cart-scroll"
+        >
+          <PriceChangeNotice change={priceChange} />
+          <CartPanel lines={lines} lineAmounts={lineAmounts} onChange={changeLines} />
+        </div>
+        <div className="border-t px-4 py-2 lg:min-h-0 lg:shrink lg:overflow-y-auto" data-testid="payment-scroll">
+          <PaymentFields {...paymentProps} />
+        </div>
+        <CheckoutFooter {...paymentProps} />
+      </Card>
 
       <ItemDetailDialog state={dialog} onClose={() => setDialog(null)} onAdd={addFromDialog} />
       <HoldDialog
@@ -445,7 +461,13 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
         saving={hold.busy}
         onSave={saveHold}
       />
-      <SaleReceiptDialog open={receiptOpen} onOpenChange={setReceiptOpen} sale={lastSale} settings={settings} />
+      <SaleReceiptDialog
+        open={receiptOpen}
+        onOpenChange={setReceiptOpen}
+        sale={lastSale}
+        settings={settings}
+        returnFocus={() => catalog.current?.searchBox() ?? null}
+      />
     </div>
   );
 }

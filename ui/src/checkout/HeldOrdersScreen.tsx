@@ -12,7 +12,7 @@ import type { ScreenProps } from "../shared/screens";
 import { useListScreen } from "../shared/useListScreen";
 import { ConfirmDialog } from "../shared/ui/ConfirmDialog";
 import { ListTable, type ListColumn } from "../shared/ui/ListTable";
-import { PageHeader } from "../shared/ui/table";
+import { PageHeader, TABLE_FITS_WINDOW } from "../shared/ui/table";
 import { Button, Card } from "../shared/ui/primitives";
 
 /** The number of units in a draft: the sum of its lines' quantities, unrounded. */
@@ -103,6 +103,7 @@ export function HeldOrdersScreen(_props: ScreenProps<"HeldOrders">) {
             emptyText="No held orders yet. Save a cart from Checkout to see it here."
             searchPlaceholder="Search held orders or item names..."
             onRefresh={() => void drafts.refetch()}
+            height={TABLE_FITS_WINDOW}
             onRowClick={(d) => setSelectedId(d.id)}
             selectedKey={selectedId}
           />

@@ -19,7 +19,7 @@ import { formatMoney, parseImageList } from "../shared/format";
 import { readNumberText } from "../shared/number";
 import { commandKey } from "../shared/query";
 import { cn } from "../shared/ui/cn";
-import { Modal } from "../shared/ui/Modal";
+import { Modal, ModalBody, ModalFooter } from "../shared/ui/Modal";
 import { Badge, Button, Input, Label } from "../shared/ui/primitives";
 import { addonLookupFailedText, settleDialogQuantity } from "./checkoutLogic";
 
@@ -63,6 +63,7 @@ export function ItemDetailDialog({
       title={state?.item.name || "Item Detail"}
       description="Choose the version, the extras and how many."
       className="max-w-2xl"
+      footer="own"
     >
       {state ? <ItemDetailBody key={state.item.id} state={state} onClose={onClose} onAdd={onAdd} /> : null}
     </Modal>
@@ -116,122 +117,124 @@ function ItemDetailBody({
   };
 
   return (
-    <div className="space-y-5">
-      <div className="grid gap-4 sm:grid-cols-[12rem_minmax(0,1fr)]">
-        <div className="space-y-2">
-          <div className="flex aspect-square items-center justify-center overflow-hidden rounded-lg border bg-muted text-sm text-muted-foreground">
-            {images.length > 0 ? (
-              <img src={images[imageIndex]} alt={`${item.name} picture ${imageIndex + 1}`} className="size-full object-cover" />
-            ) : (
-              "No image"
-            )}
+    <>
+      <ModalBody className="space-y-5">
+        <div className="grid gap-4 sm:grid-cols-[12rem_minmax(0,1fr)]">
+          <div className="space-y-2">
+            <div className="flex aspect-square items-center justify-center overflow-hidden rounded-lg border bg-muted text-sm text-muted-foreground">
+              {images.length > 0 ? (
+                <img src={images[imageIndex]} alt={`${item.name} picture ${imageIndex + 1}`} className="size-full object-cover" />
+              ) : (
+                "No image"
+              )}
+            </div>
+            {images.length > 1 ? (
+              <div className="flex items-center justify-between text-sm">
+                <Button
+                  variant="outline"
+                  size="icon"
+                  aria-label="Previous picture"
+                  onClick={() => setImageIndex((i) => (i - 1 + images.length) % images.length)}
+                >
+                  <ChevronLeft />
+                </Button>
+                <span>
+                  {imageIndex + 1} / {images.length}
+                </span>
+                <Button
+                  variant="outline"
+                  size="icon"
+                  aria-label="Next picture"
+                  onClick={() => setImageIndex((i) => (i + 1) % images.length)}
+                >
+                  <ChevronRight />
+                </Button>
+              </div>
+            ) : null}
           </div>
-          {images.length > 1 ? (
-            <div className="flex items-center justify-between text-sm">
-              <Button
-                variant="outline"
-                size="icon"
-                aria-label="Previous picture"
-                onClick={() => setImageIndex((i) => (i - 1 + images.length) % images.length)}
-              >
-                <ChevronLeft />
-              </Button>
-              <span>
-                {imageIndex + 1} / {images.length}
-              </span>
-              <Button
-                variant="outline"
-                size="icon"
-                aria-label="Next picture"
-                onClick={() => setImageIndex((i) => (i + 1) % images.length)}
-              >
-                <ChevronRight />
-              </Button>
+          <div className="space-y-3 text-sm">
+            <div className="space-y-1 rounded-lg border p-3">
+              <div className="flex justify-between">
+                <span>Base price</span>
+                <span className="tabular-nums">{formatMoney(item.price)}</span>
+              </div>
+              <div className="flex justify-between">
+                <span>Selected add-ons</span>
+                <span className="tabular-nums">{formatMoney(addonsTotal)}</span>
+              </div>
+              <div className="flex justify-between font-semibold">
+                <span>Unit total</span>
+                <span className="tabular-nums">{formatMoney(unitTotal)}</span>
+              </div>
             </div>
-          ) : null}
-        </div>
-        <div className="space-y-3 text-sm">
-          <div className="space-y-1 rounded-lg border p-3">
-            <div className="flex justify-between">
-              <span>Base price</span>
-              <span className="tabular-nums">{formatMoney(item.price)}</span>
+            <div className="space-y-1.5">
+              <Label htmlFor="item-dialog-quantity">Quantity</Label>
+              <div className="flex items-center gap-2">
+                <Button
+                  variant="outline"
+                  size="icon"
+                  aria-label="Decrease quantity"
+                  onClick={() => setBoth(Math.max(1, shownQuantity - 1))}
+                >
+                  <Minus />
+                </Button>
+                <Input
+                  id="item-dialog-quantity"
+                  inputMode="decimal"
+                  autoComplete="off"
+                  className="w-24 text-center tabular-nums"
+                  value={quantityText}
+                  onChange={(event) => setQuantityText(event.target.value)}
+                  onBlur={() => setBoth(settleDialogQuantity(quantityText, quantity))}
+                />
+                <Button variant="outline" size="icon" aria-label="Increase quantity" onClick={() => setBoth(shownQuantity + 1)}>
+                  <Plus />
+                </Button>
+              </div>
             </div>
-            <div className="flex justify-between">
-              <span>Selected add-ons</span>
-              <span className="tabular-nums">{formatMoney(addonsTotal)}</span>
-            </div>
-            <div className="flex justify-between font-semibold">
-              <span>Unit total</span>
-              <span className="tabular-nums">{formatMoney(unitTotal)}</span>
-            </div>
-          </div>
-          <div className="space-y-1.5">
-            <Label htmlFor="item-dialog-quantity">Quantity</Label>
-            <div className="flex items-center gap-2">
-              <Button
-                variant="outline"
-                size="icon"
-                aria-label="Decrease quantity"
-                onClick={() => setBoth(Math.max(1, shownQuantity - 1))}
-              >
-                <Minus />
-              </Button>
+            <div className="space-y-1.5">
+              <Label htmlFor="item-dialog-notes">Notes</Label>
               <Input
-                id="item-dialog-quantity"
-                inputMode="decimal"
-                autoComplete="off"
-                className="w-24 text-center tabular-nums"
-                value={quantityText}
-                onChange={(event) => setQuantityText(event.target.value)}
-                onBlur={() => setBoth(settleDialogQuantity(quantityText, quantity))}
+                id="item-dialog-notes"
+                placeholder="No onions, less sugar..."
+                value={notes}
+                onChange={(event) => setNotes(event.target.value)}
               />
-              <Button variant="outline" size="icon" aria-label="Increase quantity" onClick={() => setBoth(shownQuantity + 1)}>
-                <Plus />
-              </Button>
             </div>
           </div>
-          <div className="space-y-1.5">
-            <Label htmlFor="item-dialog-notes">Notes</Label>
-            <Input
-              id="item-dialog-notes"
-              placeholder="No onions, less sugar..."
-              value={notes}
-              onChange={(event) => setNotes(event.target.value)}
-            />
-          </div>
         </div>
-      </div>
 
-      {groups === null ? (
-        <p role="status" className="text-sm text-muted-foreground">
-          Loading add-ons...
-        </p>
-      ) : lookupFailed ? (
-        <p role="alert" className="text-sm text-destructive">
-          {addonLookupFailedText(item.name)}
-        </p>
-      ) : groups.length === 0 ? (
-        <p className="text-sm text-muted-foreground">No add-ons configured for this item.</p>
-      ) : (
-        groups.map((group) => (
-          <OptionGroup key={group.id} group={group} counts={counts} onCountsChange={setChosen} />
-        ))
-      )}
+        {groups === null ? (
+          <p role="status" className="text-sm text-muted-foreground">
+            Loading add-ons...
+          </p>
+        ) : lookupFailed ? (
+          <p role="alert" className="text-sm text-destructive">
+            {addonLookupFailedText(item.name)}
+          </p>
+        ) : groups.length === 0 ? (
+          <p className="text-sm text-muted-foreground">No add-ons configured for this item.</p>
+        ) : (
+          groups.map((group) => (
+            <OptionGroup key={group.id} group={group} counts={counts} onCountsChange={setChosen} />
+          ))
+        )}
 
-      {error ? (
-        <p role="alert" className="text-sm text-destructive">
-          {error}
-        </p>
-      ) : null}
-      <div className="flex flex-wrap justify-end gap-2 border-t pt-4">
+        {error ? (
+          <p role="alert" className="text-sm text-destructive">
+            {error}
+          </p>
+        ) : null}
+      </ModalBody>
+      <ModalFooter>
         <Button variant="outline" onClick={onClose}>
           Cancel
         </Button>
         <Button onClick={add} disabled={groups === null}>
           Add to Cart ({formatMoney(unitTotal * Math.max(1, shownQuantity))})
         </Button>
-      </div>
-    </div>
+      </ModalFooter>
+    </>
   );
 }
 

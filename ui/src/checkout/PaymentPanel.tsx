@@ -1,4 +1,5 @@
 // The payment side of checkout: method, tendered amount, change, reference, the sale's total and the buttons.
+import { useEffect } from "react";
 import { Controller, useWatch, type UseFormReturn } from "react-hook-form";
 import type { PaymentMethod } from "../api/types";
 import { quickTenderAmounts } from "../shared/cart";
@@ -8,7 +9,10 @@ import { formatMoney, twoDecimals } from "../shared/format";
 import type { CartPricing } from "../shared/pricing";
 import { SearchableSelect } from "../shared/ui/SearchableSelect";
 import { Button } from "../shared/ui/primitives";
-import { methodKeywords, tenderedOf, type Payment, type PaymentForm } from "./checkoutLogic";
+import { completeBlockedReason, methodKeywords, tenderedOf, type Payment, type PaymentForm } from "./checkoutLogic";
+
+const REFERENCE_FIELD_ID = "checkout-reference";
+const BLOCKED_ID = "checkout-complete-blocked";
 
 export interface PaymentProps {
   form: UseFormReturn<PaymentForm, unknown, Payment>;
@@ -36,7 +40,7 @@ export function PaymentFields({ form, methods, onMethodChange, onAmountChange, p
   const quick = quickTenderAmounts(total);
 
   return (
-    <section className="space-y-3" aria-label="Payment">
+    <section className="space-y-2" aria-label="Payment">
       {kioskQueue ? (
         <div className="rounded-lg border border-primary/40 bg-primary/5 p-3 text-sm" role="status">
           <div className="font-semibold">Serving queue {kioskQueue}</div>
@@ -44,18 +48,25 @@ export function PaymentFields({ form, methods, onMethodChange, onAmountChange, p
         </div>
       ) : null}
 
-      <FormField label="Payment Method">
-        {(ids) => (
-          <SearchableSelect
-            id={ids.id}
-            value={methodCode}
-            onChange={onMethodChange}
-            placeholder="Select payment method"
-            searchPlaceholder="Type payment method..."
-            options={methods.map((m) => ({ value: m.method_code, label: m.display_name, keywords: methodKeywords(m) }))}
-          />
-        )}
-      </FormField>
+      <div className="grid grid-cols-2 items-start gap-2">
+        <FormField label="Payment Method">
+          {(ids) => (
+            <SearchableSelect
+              id={ids.id}
+              value={methodCode}
+              onChange={onMethodChange}
+              placeholder="Select payment method"
+              searchPlaceholder="Type payment method..."
+              options={methods.map((m) => ({ value: m.method_code, label: m.display_name, keywords: methodKeywords(m) }))}
+            />
+          )}
+        </FormField>
+        <TextField form={form} name="session" label="Queue / Session No." />
+      </div>
+
+      {requiresReference ? (
+        <TextField form={form} name="reference" id={REFERENCE_FIELD_ID} label="Reference Number" placeholder="Reference number" />
+      ) : null}
 
       {cash ? (
         <div>
@@ -63,8 +74,6 @@ export function PaymentFields({ form, methods, onMethodChange, onAmountChange, p
           <div className="text-xs text-muted-foreground">Enter the cash received, then confirm the change before checkout.</div>
         </div>
       ) : null}
-
-      <TextField form={form} name="session" label="Queue / Session No." />
 
       {cash && quick.length > 0 ? (
         <div className="flex flex-wrap gap-1.5" role="group" aria-label="Quick amounts">
@@ -84,11 +93,7 @@ export function PaymentFields({ form, methods, onMethodChange, onAmountChange, p
         </div>
       ) : null}
 
-      {requiresReference ? (
-        <TextField form={form} name="reference" label="Reference Number" placeholder="Reference number" />
-      ) : null}
-
-      <dl className="space-y-1 rounded-lg bg-muted/50 p-3 text-sm">
+      <dl className="space-y-0.5 rounded-lg bg-muted/50 px-3 py-1.5 text-sm">
         <div className="flex justify-between">
           <dt className="text-muted-foreground">Subtotal</dt>
           <dd className="tabular-nums">{formatMoney(pricing.subtotal)}</dd>
@@ -130,7 +135,13 @@ export function CheckoutFooter({
   onComplete,
 }: PaymentProps) {
   const [methodCode, amountText, reference] = useWatch({ control: form.control, name: ["methodCode", "amount", "reference"] });
-  const requiresReference = methods.find((m) => m.method_code === methodCode)?.requires_reference ?? false;
+  const method = methods.find((m) => m.method_code === methodCode);
+  const blocked = completeBlockedReason({ cartEmpty, method, reference });
+  const referenceMissing = !cartEmpty && blocked !== null;
+  // The field the sale waits for comes into view (a method kept from the last sale may need it).
+  useEffect(() => {
+    if (referenceMissing) document.getElementById(REFERENCE_FIELD_ID)?.scrollIntoView({ block: "nearest" });
+  }, [referenceMissing, methodCode]);
   const cash = methodCode === "cash";
   const total = pricing.total;
   const tendered = tenderedOf(amountText);
@@ -181,15 +192,22 @@ export function CheckoutFooter({
         <Button variant="outline" disabled={cartEmpty || kioskQueue !== null} onClick={onHold}>
           Hold Current Cart
         </Button>
-        <Button disabled={processing || cartEmpty || (requiresReference && reference.trim() === "")} onClick={onComplete}>
+        <Button disabled={processing || blocked !== null} aria-describedby={blocked && !processing ? BLOCKED_ID : undefined} onClick={onComplete}>
           {processing ? "Processing..." : "Complete Checkout"}
         </Button>
       </div>
-      <p className="text-xs text-muted-foreground">
-        {kioskQueue
-          ? "Held orders are only for direct POS carts. Queue orders should be completed from the active kiosk handoff."
-          : "Held orders stay saved until the cashier loads them or deletes them."}
-      </p>
+      {/* While the sale cannot be completed, the reason takes the place of the note on held orders. */}
+      {blocked && !processing ? (
+        <p id={BLOCKED_ID} className="text-xs font-medium text-amber-700 dark:text-amber-300" data-testid="complete-blocked">
+          {blocked}
+        </p>
+      ) : (
+        <p className="text-xs text-muted-foreground">
+          {kioskQueue
+            ? "Held orders are only for direct POS carts. Queue orders should be completed from the active kiosk handoff."
+            : "Held orders stay saved until the cashier loads them or deletes them."}
+        </p>
+      )}
     </div>
   );
 }

@@ -16,11 +16,14 @@ export function SaleReceiptDialog({
   onOpenChange,
   sale,
   settings,
+  returnFocus,
 }: {
   open: boolean;
   onOpenChange: (open: boolean) => void;
   sale: SaleDetail | null;
   settings: ReceiptSettingsValues;
+  /** Where focus goes once the receipt is closed. */
+  returnFocus?: () => HTMLElement | null;
 }) {
   const [working, setWorking] = useState(false);
   const busy = useRef(false);
@@ -50,6 +53,7 @@ export function SaleReceiptDialog({
       description="Review the receipt and save a copy to the device."
       closeButton={false}
       fullScreenOnNarrow
+      returnFocus={returnFocus}
       footer={
         <>
           <Button variant="outline" onClick={() => onOpenChange(false)}>

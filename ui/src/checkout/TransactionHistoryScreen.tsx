@@ -20,7 +20,7 @@ import { NO_SALE_CRITERIA, useSaleSearch } from "../shared/saleSearch";
 import type { ScreenProps } from "../shared/screens";
 import { useListScreen } from "../shared/useListScreen";
 import { ListTable, type ListColumn } from "../shared/ui/ListTable";
-import { PageHeader } from "../shared/ui/table";
+import { PageHeader, TABLE_FITS_WINDOW } from "../shared/ui/table";
 import { Button, Card } from "../shared/ui/primitives";
 import { Modal } from "../shared/ui/Modal";
 
@@ -268,6 +268,7 @@ export function TransactionHistoryScreen({ screenRef }: ScreenProps<"Transaction
             emptyText={found.searching ? "Searching all sales..." : "No transactions found."}
             searchPlaceholder="Search reference or payment..."
             onRefresh={() => void sales.refetch()}
+            height={TABLE_FITS_WINDOW}
             dateRange
             onRowClick={choose}
             selectedKey={selectedId}

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { InventoryItem } from "../api/types";
 import { makeCartLine } from "../shared/cart";
 import {
+  completeBlockedReason,
   amountRaisedToTotal,
   checkoutRequestOf,
   defaultHoldName,
@@ -160,4 +161,17 @@ describe("handoverOf", () => {
 
 it("suggests a hold name from the local hour and minute", () => {
   expect(defaultHoldName(new Date(2026, 11, 17, 9, 5))).toBe("Held Order 09:05");
+});
+
+describe("why Complete Checkout waits", () => {
+  const gcash = { display_name: "GCash", requires_reference: true };
+  const cash = { display_name: "Cash", requires_reference: false };
+  it.each([
+    ["an empty cart", { cartEmpty: true, method: gcash, reference: "" }, "Add an item to the cart to check out."],
+    ["a method that needs a reference, none typed", { cartEmpty: false, method: gcash, reference: "  " }, "Enter the GCash reference number to check out."],
+    ["a method that needs a reference, typed", { cartEmpty: false, method: gcash, reference: "GC-991" }, null],
+    ["cash", { cartEmpty: false, method: cash, reference: "" }, null],
+  ])("%s", (_case, state, reason) => {
+    expect(completeBlockedReason(state)).toBe(reason);
+  });
 });

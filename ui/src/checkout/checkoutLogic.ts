@@ -211,3 +211,16 @@ export function handoverOf(search: URLSearchParams, state: unknown): Handover {
 export function methodKeywords(method: Pick<PaymentMethod, "method_code" | "requires_reference">): string {
   return `${method.method_code} ${method.requires_reference ? "reference" : "cash"}`;
 }
+
+/** Why "Complete Checkout" cannot be pressed yet, shown beside it; null when it can (or while a sale runs). */
+export function completeBlockedReason(state: {
+  cartEmpty: boolean;
+  method: Pick<PaymentMethod, "display_name" | "requires_reference"> | undefined;
+  reference: string;
+}): string | null {
+  if (state.cartEmpty) return "Add an item to the cart to check out.";
+  if (state.method?.requires_reference && state.reference.trim() === "") {
+    return `Enter the ${state.method.display_name} reference number to check out.`;
+  }
+  return null;
+}

@@ -54,7 +54,8 @@ function columnsOf(mode: QueueMode, rules: OrderRules | undefined): ListColumn<K
       : { key: "subtotal", label: "Subtotal", sortable: true, align: "right", cell: (o) => formatMoney(o.subtotal) };
   return [
     { key: "queue_number", label: "Queue", sortable: true, className: "font-medium", cell: (o) => o.queue_number },
-    { key: "session_id", label: "Session", sortable: true, cell: (o) => o.session_id },
+    // A long session id breaks anywhere rather than widening the table past its box.
+    { key: "session_id", label: "Session", sortable: true, className: "break-all", cell: (o) => o.session_id },
     { key: "status", label: "Status", sortable: true, cell: (o) => o.status.toUpperCase() },
     { key: "created_at", label: "Created", sortable: true, cell: (o) => formatDateTime(o.created_at) },
     amount,
@@ -140,13 +141,14 @@ export function KioskQueueScreen({ mode, title, statuses }: { mode: QueueMode; t
             dateRange
             onRowClick={(o) => setSelected(o.id)}
             selectedKey={detail?.id ?? null}
-            height="clamp(16rem, 50vh, 40rem)"
+            height="clamp(12rem, calc(100vh - 27rem), 40rem)"
           />
         </ListSection>
+        {/* The detail scrolls on its own beside the list, so the page does not scroll as well. */}
         <ListSection
           title="Queue Detail"
           description="Review selected order lines and perform queue state actions here."
-          className="gap-2"
+          className="gap-2 lg:max-h-[calc(100vh-14rem)] lg:overflow-y-auto"
         >
           {detail ? (
             <OrderDetail order={detail} rules={rules.data} mode={mode} busy={status.busy} onAct={act} />

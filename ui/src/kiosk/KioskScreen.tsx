@@ -263,6 +263,8 @@ export function KioskScreen({ backend: given }: { backend?: KioskBackend } = {})
     }
   };
 
+  // The queue number of the order just sent: shown large until the customer starts a new order.
+  const [sentQueue, setSentQueue] = useState<string | null>(null);
   const sendOrder = useGuardedMutation({
     mutationFn: (order: KioskOrderDraft) => {
       // The text the customer is shown, as the back ends fail with theirs.
@@ -274,7 +276,7 @@ export function KioskScreen({ backend: given }: { backend?: KioskBackend } = {})
         lines: order.lines,
       });
     },
-    successText: (placed) => `Queue ${placed.queue_number} sent to the counter.`,
+    onSuccess: (placed) => setSentQueue(placed.queue_number),
     onError: (error) => {
       console.error("Kiosk order failed", error);
       toast.error(errorText(error));
@@ -287,7 +289,10 @@ export function KioskScreen({ backend: given }: { backend?: KioskBackend } = {})
       return fixedSession !== "" ? fixedSession : backend.nextSession();
     },
     // The new id is the session's answer now; the receipt query follows it and the receipt closes.
-    onSuccess: (id) => queryClient.setQueryData(sessionKey, id),
+    onSuccess: (id) => {
+      queryClient.setQueryData(sessionKey, id);
+      setSentQueue(null);
+    },
     successText: "New customer session is ready.",
     onError: (error) => {
       console.error("Failed to start a new session", error);
@@ -393,6 +398,32 @@ export function KioskScreen({ backend: given }: { backend?: KioskBackend } = {})
         </Dialog.Portal>
       </Dialog.Root>
 
+      <Dialog.Root open={sentQueue !== null && receipt === null}>
+        <Dialog.Portal>
+          <Dialog.Overlay className="fixed inset-0 z-50 bg-black/60" />
+          <Dialog.Content
+            onEscapeKeyDown={(e) => e.preventDefault()}
+            onInteractOutside={(e) => e.preventDefault()}
+            className="kiosk-theme-scope fixed top-1/2 left-1/2 z-50 flex w-[min(36rem,calc(100vw-1rem))] -translate-x-1/2 -translate-y-1/2 flex-col items-center gap-4 rounded-2xl bg-white p-6 text-center text-zinc-900 shadow-xl sm:p-8"
+          >
+            <Dialog.Title className="text-xl font-bold">Your Queue Number</Dialog.Title>
+            <p className="text-[clamp(2rem,10vw,3.75rem)] leading-tight font-black tracking-tight break-all tabular-nums" data-testid="kiosk-sent-queue">
+              {sentQueue}
+            </p>
+            <Dialog.Description className="text-lg text-zinc-600">
+              Your order was sent to the counter. Listen for this number.
+            </Dialog.Description>
+            <button
+              type="button"
+              onClick={() => setSentQueue(null)}
+              className="h-12 w-full rounded-xl bg-red-600 text-lg font-bold text-white focus-visible:ring-4 focus-visible:ring-red-300 focus-visible:outline-none"
+            >
+              Start New Order
+            </button>
+          </Dialog.Content>
+        </Dialog.Portal>
+      </Dialog.Root>
+
       <Dialog.Root open={receipt !== null}>
         <Dialog.Portal>
           <Dialog.Overlay className="fixed inset-0 z-50 bg-black/60" />
@@ -403,6 +434,11 @@ export function KioskScreen({ backend: given }: { backend?: KioskBackend } = {})
           >
             <Dialog.Title className="text-xl font-bold">Digital Receipt</Dialog.Title>
             <Dialog.Description className="text-sm text-zinc-500">Review the receipt and save a copy on this device.</Dialog.Description>
+            {sentQueue ? (
+              <p className="mt-2 text-lg font-bold" data-testid="kiosk-receipt-queue">
+                Queue <span className="tabular-nums">{sentQueue}</span>
+              </p>
+            ) : null}
             <div className="my-3 min-h-0 flex-1 overflow-y-auto rounded-xl bg-zinc-100 p-3">
               {receipt ? <ReceiptView settings={receiptSettings} document={receipt.document} /> : null}
             </div>

@@ -11,7 +11,7 @@ import { cn } from "../../shared/ui/cn";
 import { ListTable, type ListColumn } from "../../shared/ui/ListTable";
 import { Badge, Button } from "../../shared/ui/primitives";
 import { DENSE_TABLE, ListSection, TitledCard } from "../../shared/ui/sections";
-import { PageHeader } from "../../shared/ui/table";
+import { PageHeader, TABLE_GROWS } from "../../shared/ui/table";
 import { periodRange } from "../period";
 import { cashMovementSchema, emptyMovementForm, entryFigure, type CashMovementInputRecord, type MovementType } from "./cashMath";
 import { cashTotalsKey, FigureBox, PeriodChoice, useCashTotals, usePeriod } from "./parts";
@@ -141,6 +141,7 @@ export function CashMovementsScreen() {
             searchPlaceholder="Search movement reason..."
             searchLabel="Search cash movements"
             onRefresh={() => void movements.refetch()}
+            height={TABLE_GROWS}
             toolbarActions={<PeriodChoice period={period} />}
             dateRange
           />

@@ -11,7 +11,7 @@ import { useListScreen } from "../../shared/useListScreen";
 import { ListTable, type ListColumn } from "../../shared/ui/ListTable";
 import { Badge, Button } from "../../shared/ui/primitives";
 import { DENSE_TABLE, ListSection, TitledCard } from "../../shared/ui/sections";
-import { PageHeader } from "../../shared/ui/table";
+import { PageHeader, TABLE_GROWS } from "../../shared/ui/table";
 import {
   EMPTY_PICKUP_FORM,
   PICKUP_LIST,
@@ -21,6 +21,7 @@ import {
   type PickupOrderInputRecord,
   type PickupStatus,
 } from "./pickupLogic";
+import { PickupTimeField } from "./PickupTimeField";
 
 const PICKUPS_KEY = commandKey("list_pickup_orders", { limit: 150 });
 
@@ -99,6 +100,7 @@ export function PickupOrdersScreen() {
             searchPlaceholder="Search customer or reference..."
             searchLabel="Search pickup orders"
             onRefresh={() => void pickups.refetch()}
+            height={TABLE_GROWS}
             dateRange
             onRowClick={(row) => setActiveId(row.id)}
             selectedKey={activeId}
@@ -118,7 +120,7 @@ export function PickupOrdersScreen() {
                 <TextField form={form} name="referenceNo" id="pickup-reference" label="Reference no." required />
                 <TextField form={form} name="contactNumber" id="pickup-contact" label="Contact number" />
               </div>
-              <TextField form={form} name="pickupTime" id="pickup-time" label="Pickup time" type="datetime-local" />
+              <PickupTimeField form={form} />
               <TextField form={form} name="itemsSummary" id="pickup-items" label="Items summary" placeholder="2 Burgers, 1 Fries, 2 Drinks" />
               <TextAreaField form={form} name="notes" id="pickup-notes" label="Notes" placeholder="Optional note..." />
               <Button type="submit" disabled={save.busy}>

@@ -26,7 +26,7 @@ import { SelectField } from "../../shared/ui/SelectField";
 import { ListTable, type ListColumn } from "../../shared/ui/ListTable";
 import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle } from "../../shared/ui/primitives";
 import { DENSE_TABLE, ListSection } from "../../shared/ui/sections";
-import { PageHeader } from "../../shared/ui/table";
+import { PageHeader, TABLE_GROWS } from "../../shared/ui/table";
 import {
   doneSaleIds,
   EXCHANGE_REASONS,
@@ -260,7 +260,7 @@ function ReturnsScreen({ kind }: { kind: ReturnKind }) {
               dateRange
               onRowClick={(sale) => choose(sale.id)}
               selectedKey={chosenId}
-              height="clamp(16rem, 40vh, 30rem)"
+              height={TABLE_GROWS}
             />
           </ListSection>
 
@@ -276,7 +276,7 @@ function ReturnsScreen({ kind }: { kind: ReturnKind }) {
               searchLabel={t.storedLabel}
               onRefresh={() => void own.refetch()}
               dateRange
-              height="clamp(14rem, 34vh, 26rem)"
+              height={TABLE_GROWS}
             />
           </ListSection>
         </div>

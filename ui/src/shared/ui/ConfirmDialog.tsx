@@ -25,9 +25,10 @@ export function ConfirmDialog({
       <Dialog.Portal>
         <Dialog.Overlay className="fixed inset-0 z-50 bg-black/50" />
         <Dialog.Content
+          ref={focus.ref}
           onOpenAutoFocus={focus.onOpenAutoFocus}
           onCloseAutoFocus={focus.onCloseAutoFocus}
-          className="fixed top-1/2 left-1/2 z-50 w-full max-w-md -translate-x-1/2 -translate-y-1/2 rounded-xl border bg-background p-6 shadow-xl">
+          className="fixed top-1/2 left-1/2 z-50 w-full max-w-md outline-none focus-visible:ring-2 focus-visible:ring-ring -translate-x-1/2 -translate-y-1/2 rounded-xl border bg-background p-6 shadow-xl">
           <Dialog.Title className="text-lg font-semibold">{title}</Dialog.Title>
           <Dialog.Description className="mt-2 text-sm text-muted-foreground">{description}</Dialog.Description>
           <div className="mt-6 flex justify-end gap-2">

@@ -1,5 +1,5 @@
 // A modal dialog with a title, a description and a footer of buttons; the body scrolls when it is taller
-// than the window. Full screen on narrow windows when asked.
+// than the window and the footer stays in view. Full screen on narrow windows when asked.
 import type { ReactNode } from "react";
 import { Dialog } from "radix-ui";
 import { X } from "lucide-react";
@@ -17,25 +17,31 @@ export function Modal({
   closeButton = true,
   fullScreenOnNarrow = false,
   dismissible = true,
+  returnFocus,
 }: {
   open: boolean;
   onOpenChange: (open: boolean) => void;
   title: ReactNode;
   description?: ReactNode;
   children?: ReactNode;
-  footer?: ReactNode;
+  /** The buttons, always in view below the body. A body that keeps its own state and buttons passes its own
+   * `ModalBody` and `ModalFooter` as children instead (`footer` "own"). */
+  footer?: ReactNode | "own";
   className?: string;
   closeButton?: boolean;
   fullScreenOnNarrow?: boolean;
   /** False: only the dialog's own buttons close it (not Escape or a click outside). */
   dismissible?: boolean;
+  /** Where focus goes when the dialog closes, instead of back to what opened it. */
+  returnFocus?: () => HTMLElement | null;
 }) {
-  const focus = useDialogFocus();
+  const focus = useDialogFocus({ returnFocus });
   return (
     <Dialog.Root open={open} onOpenChange={onOpenChange}>
       <Dialog.Portal>
         <Dialog.Overlay className="fixed inset-0 z-50 bg-black/50" />
         <Dialog.Content
+          ref={focus.ref}
           onOpenAutoFocus={focus.onOpenAutoFocus}
           onCloseAutoFocus={focus.onCloseAutoFocus}
           onEscapeKeyDown={(event) => {
@@ -45,7 +51,7 @@ export function Modal({
             if (!dismissible) event.preventDefault();
           }}
           className={cn(
-            "fixed top-1/2 left-1/2 z-50 flex outline-none max-h-[calc(100vh-2rem)] w-[calc(100vw-2rem)] max-w-lg -translate-x-1/2 -translate-y-1/2 flex-col rounded-xl border bg-background shadow-xl",
+            "fixed top-1/2 left-1/2 z-50 flex outline-none focus-visible:ring-2 focus-visible:ring-ring max-h-[calc(100vh-2rem)] w-[calc(100vw-2rem)] max-w-lg -translate-x-1/2 -translate-y-1/2 flex-col rounded-xl border bg-background shadow-xl",
             fullScreenOnNarrow && "max-sm:h-screen max-sm:max-h-screen max-sm:w-screen max-sm:rounded-none",
             className,
           )}
@@ -68,10 +74,26 @@ export function Modal({
               </Dialog.Close>
             ) : null}
           </div>
-          <div className="min-h-0 flex-1 overflow-y-auto px-5 py-4">{children}</div>
-          {footer ? <div className="flex flex-wrap justify-end gap-2 border-t px-5 py-3">{footer}</div> : null}
+          {footer === "own" ? (
+            children
+          ) : (
+            <>
+              <ModalBody>{children}</ModalBody>
+              {footer ? <ModalFooter>{footer}</ModalFooter> : null}
+            </>
+          )}
         </Dialog.Content>
       </Dialog.Portal>
     </Dialog.Root>
   );
+}
+
+/** The dialog's scrolling part. */
+export function ModalBody({ children, className }: { children?: ReactNode; className?: string }) {
+  return <div className={cn("min-h-0 flex-1 overflow-y-auto px-5 py-4", className)}>{children}</div>;
+}
+
+/** The dialog's buttons, below the body and always in view. */
+export function ModalFooter({ children, className }: { children?: ReactNode; className?: string }) {
+  return <div className={cn("flex shrink-0 flex-wrap justify-end gap-2 border-t px-5 py-3", className)}>{children}</div>;
 }

@@ -75,6 +75,13 @@ function useFittedHeight(box: RefObject<HTMLDivElement | null>): string | null {
   return fitted;
 }
 
+/** The height of a table on a page that holds little more than it: the table ends at the window's bottom, so
+ * the page itself does not scroll beside it. */
+export const TABLE_FITS_WINDOW = "clamp(14rem, calc(100vh - 24.5rem), 42rem)";
+/** The height of a table beside a form or a panel taller than the window: it grows with its rows and the page
+ * scrolls, one scroll bar rather than two. */
+export const TABLE_GROWS = "auto";
+
 export function TableCard({
   table,
   footer,
@@ -118,7 +125,7 @@ export function TableCard({
           ) : (
             <div />
           )}
-          <div className="ml-auto flex items-center gap-2">
+          <div className="ml-auto flex flex-wrap items-center gap-2">
             {toolbarActions}
             {onRefresh ? (
               <Button variant="outline" onClick={onRefresh}>
