@@ -144,25 +144,32 @@ void register_lan_routes(Routes& svr, std::shared_ptr<SharedState> state, PinThr
     send(res, json_answer(json{{"status", "ok"}}));
   });
 
+  // The kiosk's polled bodies: the same cached answer is handed out until the data changes, so the
+  // server can keep its tag and compressed copies for it. While the body kept for the database as it
+  // stands can be found at once, the server's I/O thread answers it without queueing the request.
+  auto kiosk_body_route = [&svr, state](const std::string& path, KioskBody which) {
+    auto answer = [](Response& res, std::shared_ptr<const CachedAnswer> body) {
+      res.status = 200;
+      res.set_shared_content(std::shared_ptr<const std::string>(body, &body->text), "application/json");
+    };
+    svr.Get(
+        path,
+        [state, which, answer](const Request& req, Response& res) {
+          reading_database(req, res, [&] {
+            answer(res, which == KioskBody::catalog ? kiosk_catalog_body(*state) : kiosk_availability_body(*state));
+          });
+        },
+        [state, which, answer](const Request&, Response& res) {
+          auto body = kept_kiosk_body(*state, which);
+          if (!body) return false;
+          answer(res, std::move(body));
+          return true;
+        });
+  };
   // The kiosk menu, behind the kiosk switch.
-  svr.Get("/api/kiosk/catalog", [state](const Request& req, Response& res) {
-    reading_database(req, res, [&] {
-      // The same cached answer is handed out until the data changes, so the server can keep its tag
-      // and compressed copies for it.
-      auto body = kiosk_catalog_body(*state);
-      res.status = 200;
-      res.set_shared_content(std::shared_ptr<const std::string>(body, &body->text), "application/json");
-    });
-  });
-
+  kiosk_body_route("/api/kiosk/catalog", KioskBody::catalog);
   // Stock availability of the kiosk menu, behind the kiosk switch.
-  svr.Get("/api/kiosk/availability", [state](const Request& req, Response& res) {
-    reading_database(req, res, [&] {
-      auto body = kiosk_availability_body(*state);
-      res.status = 200;
-      res.set_shared_content(std::shared_ptr<const std::string>(body, &body->text), "application/json");
-    });
-  });
+  kiosk_body_route("/api/kiosk/availability", KioskBody::availability);
 
   // The active add-on groups of one item.
   svr.Get(R"(/api/kiosk/item/([^/]+)/modifiers)", [state](const Request& req, Response& res) {
