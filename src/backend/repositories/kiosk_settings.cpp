@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "lib/list_limit.hpp"
 #include "lib/secrets.hpp"
 #include "lib/text.hpp"
 
@@ -180,7 +181,9 @@ KioskSecurityLog read_kiosk_security_log_row(const db::Statement& row) {
 }
 
 std::vector<KioskSecurityLog> list_kiosk_security_logs(db::Connection& conn, std::optional<std::int64_t> limit) {
-  const std::int64_t bounded = limit ? std::clamp<std::int64_t>(*limit, 1, 1000) : 200;
+  // 200 unless asked, 1 to 1000 when asked.
+  constexpr ListLimit kSecurityLogListLimit{200, 1, 1000};
+  const std::int64_t bounded = kSecurityLogListLimit(limit);
   auto stmt = conn.prepare(
       "SELECT id, action_type, success, detail, source, created_at FROM kiosk_security_logs "
       "ORDER BY id DESC LIMIT ?1");
