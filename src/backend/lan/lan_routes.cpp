@@ -298,7 +298,8 @@ void register_lan_routes(Routes& svr, std::shared_ptr<SharedState> state, PinThr
 
   // A kiosk PIN check, throttled per client address.
   svr.Get("/api/kiosk/security/verify", [state, &throttle](const Request& req, Response& res) {
-    send(res, lan_verify_security_pin(*state, throttle, req.remote_addr, raw_query(req)));
+    reading_database(req, res,
+                     [&] { send(res, lan_verify_security_pin(*state, throttle, req.remote_addr, raw_query(req))); });
   });
 }
 
@@ -396,7 +397,14 @@ LanAnswer lan_verify_security_pin(SharedState& state, PinThrottle& throttle, con
   const std::string source = q[1].value_or(kKioskVerifySourceLan);
   // The stored PIN is read under the state's lock, verified outside it, and the attempt logged in a
   // write whose wait for the file's lock holds no lock of the state.
-  const std::optional<std::string> stored = state.with_db([](db::Connection& c) { return read_stored_kiosk_pin(c); });
+  // A stored PIN that cannot be read is no wrong PIN: the check is taken back and the failure answered.
+  std::optional<std::string> stored;
+  try {
+    stored = state.with_db([](db::Connection& c) { return read_stored_kiosk_pin(c); });
+  } catch (const db::DbError&) {
+    throttle.withdraw(*ticket);
+    throw;
+  }
   const bool ok = kiosk_pin_matches_stored(stored, pin);
   try {
     state.with_db_writing([&](db::Connection& c) { log_kiosk_pin_check(c, ok, source, KioskPinCaller::lan); });

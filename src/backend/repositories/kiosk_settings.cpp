@@ -33,13 +33,9 @@ std::int32_t get_int32(const db::Statement& row, int index) {
 }  // namespace
 
 std::optional<std::string> read_stored_kiosk_pin(db::Connection& conn) {
-  try {
-    auto stmt = conn.prepare("SELECT kiosk_pin FROM store_settings LIMIT 1");
-    if (!stmt.step()) return std::nullopt;
-    return stmt.get_text(0);
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
+  auto stmt = conn.prepare("SELECT kiosk_pin FROM store_settings LIMIT 1");
+  if (!stmt.step()) return std::nullopt;
+  return stmt.get_text(0);
 }
 
 // ---- switches ----
@@ -149,7 +145,9 @@ void hash_plain_kiosk_pin(db::Connection& conn) {
     conn.prepare("UPDATE store_settings SET kiosk_pin = ?1 WHERE kiosk_pin = ?2")
         .bind_all(secrets::hash_secret(*stored), *stored)
         .run();
-  } catch (const std::exception&) {
+  } catch (const db::DbError&) {
+    // Housekeeping at start-up: a file that cannot be read or written now (another program holds it
+    // busy) keeps the plain PIN, which still matches, until the next start.
   }
 }
 
