@@ -113,44 +113,6 @@ TEST(SelectionPayloadTest, RefusesMalformedPayloads) {
   }
 }
 
-// The plain form the screens send is read without a JSON tree; the full parser must agree with it. Each
-// payload is compared with itself plus a member the plain reader does not take (so the full parser
-// reads it, skipping that member).
-TEST(SelectionPayloadTest, PlainPayloadsReadAsTheFullParserReadsThem) {
-  const std::vector<std::string> payloads = {
-      "{}",
-      R"({"notes":"less ice","groups":[{"modifier_id":1,"selections":[{"option_id":1,"quantity":1},{"option_id":2,"quantity":1}]}]})",
-      " {\"notes\" : null ,\n\t\"groups\":[ {\"modifier_id\":3, \"option_ids\":[5,5,0,-2,6] } ]}\r\n",
-      R"({"groups":[{"modifier_id":3,"option_ids":[5],"selections":[{"option_id":5,"quantity":2}]},{"modifier_id":3}]})",
-      R"({"groups":[{"selections":[{"quantity":null,"option_id":6}],"modifier_id":4}],"notes":"  "})",
-      R"({"groups":[{"modifier_id":-0,"option_ids":[]}]})",
-      R"({"groups":[{"modifier_id":999999999999999999,"selections":[{"option_id":2,"quantity":-3}]}]})",
-      R"({"groups":[{"modifier_id":1,"selections":[{"option_id":2,"quantity":0}]}]})",
-      R"({"groups":[{"modifier_id":1,"selections":[{"option_id":0}]}]})",
-      R"({"groups":[{"modifier_id":0}]})",
-      R"({"groups":[{"option_ids":[1]}]})",
-      R"({"groups":[{"modifier_id":1,"selections":[{"quantity":1}]}]})",
-      R"({"groups":[{"modifier_id":1,"option_ids":[01]}]})",
-      R"({"groups":[{"modifier_id":1,"option_ids":[1,]}]})",
-      R"({"notes":"a","notes":"b"})",
-      R"({"notes":"tab\there"})",
-      R"({"notes":"caf\u00e9 ok"})",
-      "{\"notes\":\"caf\xc3\xa9\"}",
-      R"({"groups":[{"modifier_id":1,"selections":[{"option_id":2,"quantity":true}]}]})",
-      R"({"groups":[{"modifier_id":1}]} x)",
-  };
-  for (const auto& plain : payloads) {
-    const std::string full = plain.find("{}") == 0 ? R"({"~":0})" : std::string(plain).insert(plain.find('{') + 1, R"("~":0,)");
-    std::string plain_error, full_error;
-    NormalizedModifierSelection a, b;
-    plain_error = error_of([&] { a = parse_modifier_selection(plain); });
-    full_error = error_of([&] { b = parse_modifier_selection(full); });
-    EXPECT_EQ(plain_error, full_error) << plain;
-    EXPECT_EQ(a.notes, b.notes) << plain;
-    EXPECT_EQ(a.groups, b.groups) << plain;
-  }
-}
-
 namespace {
 
 CatalogModifierOption option(std::int64_t id, std::int64_t group, const std::string& name, double delta,

@@ -165,6 +165,18 @@ TEST_F(KioskSettingsTest, LanChecksLogTheirOwnTextsAndDropLogFailures) {
   EXPECT_EQ(err("verify_kiosk_security_pin", {{"pin", KORVANE_DEFAULT_PIN}}), "no such table: kiosk_security_logs");
 }
 
+// A stored PIN that cannot be read is a failure of the command, never a wrong PIN: nothing is logged.
+TEST_F(KioskSettingsTest, AnUnreadablePinIsAnErrorNotAWrongPin) {
+  add_store();
+  db([](db::Connection& c) { c.execute("ALTER TABLE store_settings RENAME TO store_settings_away"); });
+  EXPECT_EQ(err("verify_kiosk_security_pin", {{"pin", KORVANE_DEFAULT_PIN}}), "no such table: store_settings");
+  EXPECT_EQ(err("update_kiosk_security_pin", {{"currentPin", KORVANE_DEFAULT_PIN}, {"newPin", "5678"}}),
+            "no such table: store_settings");
+  EXPECT_EQ(log_rows(), json::array());
+  // At start-up the rewrite of a plain PIN is left for the next start.
+  db([](db::Connection& c) { EXPECT_NO_THROW(hash_plain_kiosk_pin(c)); });
+}
+
 TEST_F(KioskSettingsTest, ChangePinChecksFormatThenCurrentPin) {
   // Without a store row the current PIN can never match.
   EXPECT_EQ(err("update_kiosk_security_pin", {{"currentPin", KORVANE_DEFAULT_PIN}, {"newPin", "5678"}}),

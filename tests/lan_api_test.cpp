@@ -379,6 +379,29 @@ TEST_F(LanApiTest, PinChecksAreLoggedAndThrottled) {
   EXPECT_EQ(twice->status, 400);
 }
 
+// A stored PIN that cannot be read is answered 503 and logged as a failure of the server: it is no
+// wrong PIN, so it is neither written to the security log nor counted by the throttle.
+TEST_F(LanApiTest, AnUnreadablePinIsAnswered503AndNotCountedAsAGuess) {
+  db([](db::Connection& c) { c.execute("INSERT INTO store_settings (id, store_name) VALUES (1, 'S')"); });
+  db([](db::Connection& c) { c.execute("ALTER TABLE store_settings RENAME TO store_settings_away"); });
+  const std::string right = "/api/kiosk/security/verify?pin=" + std::string(KORVANE_DEFAULT_PIN);
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 6; ++i) {
+    auto r = client_->Get(right.c_str());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 503);
+    EXPECT_EQ(r->body, "The store's database cannot be read right now.");
+  }
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("LAN 503 GET /api/kiosk/security/verify: no such table: store_settings"), std::string::npos) << log;
+  EXPECT_EQ(log.find(KORVANE_DEFAULT_PIN), std::string::npos) << "the PIN is not logged";
+  db([](db::Connection& c) {
+    EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM kiosk_security_logs"), 0);
+    c.execute("ALTER TABLE store_settings_away RENAME TO store_settings");
+  });
+  EXPECT_EQ(get_json(right).dump(), R"({"success":true})");
+}
+
 TEST_F(LanApiTest, ParallelGuessesFromOneAddressAreCheckedFiveTimes) {
   db([](db::Connection& c) { c.execute("INSERT INTO store_settings (id, store_name) VALUES (1, 'S')"); });
   std::atomic<int> answered{0};

@@ -10,6 +10,4 @@ ojson lan_status_to_json(const LanApiStatus& s) {
   return out;
 }
 
-std::shared_ptr<AppState> new_app_state(db::Connection conn) { return std::make_shared<AppState>(std::move(conn)); }
-
 }  // namespace korvane

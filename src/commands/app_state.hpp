@@ -128,6 +128,4 @@ class AppState : public lan::SharedState {
   LanApiStatus lan_status_;
 };
 
-std::shared_ptr<AppState> new_app_state(db::Connection conn);
-
 }  // namespace korvane

@@ -10,6 +10,18 @@ void Routes::Post(const std::string& pattern, Handler handler) {
   routes_.push_back({"POST", std::regex(pattern), std::move(handler)});
 }
 
+void Routes::Get(const std::string& path, Handler handler, NowHandler now) {
+  Get(path, std::move(handler));
+  now_routes_.emplace_back(path, std::move(now));
+}
+
+bool Routes::answer_now(const Request& req, Response& res) const {
+  if (req.method != "GET" && req.method != "HEAD") return false;
+  for (const auto& [path, now] : now_routes_)
+    if (req.path == path) return now(req, res);
+  return false;
+}
+
 void Routes::dispatch(Request& req, Response& res) const {
   const std::string& method = req.method == "HEAD" ? std::string("GET") : req.method;
   bool path_known = false;

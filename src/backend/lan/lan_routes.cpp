@@ -144,25 +144,32 @@ void register_lan_routes(Routes& svr, std::shared_ptr<SharedState> state, PinThr
     send(res, json_answer(json{{"status", "ok"}}));
   });
 
+  // The kiosk's polled bodies: the same cached answer is handed out until the data changes, so the
+  // server can keep its tag and compressed copies for it. While the body kept for the database as it
+  // stands can be found at once, the server's I/O thread answers it without queueing the request.
+  auto kiosk_body_route = [&svr, state](const std::string& path, KioskBody which) {
+    auto answer = [](Response& res, std::shared_ptr<const CachedAnswer> body) {
+      res.status = 200;
+      res.set_shared_content(std::shared_ptr<const std::string>(body, &body->text), "application/json");
+    };
+    svr.Get(
+        path,
+        [state, which, answer](const Request& req, Response& res) {
+          reading_database(req, res, [&] {
+            answer(res, which == KioskBody::catalog ? kiosk_catalog_body(*state) : kiosk_availability_body(*state));
+          });
+        },
+        [state, which, answer](const Request&, Response& res) {
+          auto body = kept_kiosk_body(*state, which);
+          if (!body) return false;
+          answer(res, std::move(body));
+          return true;
+        });
+  };
   // The kiosk menu, behind the kiosk switch.
-  svr.Get("/api/kiosk/catalog", [state](const Request& req, Response& res) {
-    reading_database(req, res, [&] {
-      // The same cached answer is handed out until the data changes, so the server can keep its tag
-      // and compressed copies for it.
-      auto body = kiosk_catalog_body(*state);
-      res.status = 200;
-      res.set_shared_content(std::shared_ptr<const std::string>(body, &body->text), "application/json");
-    });
-  });
-
+  kiosk_body_route("/api/kiosk/catalog", KioskBody::catalog);
   // Stock availability of the kiosk menu, behind the kiosk switch.
-  svr.Get("/api/kiosk/availability", [state](const Request& req, Response& res) {
-    reading_database(req, res, [&] {
-      auto body = kiosk_availability_body(*state);
-      res.status = 200;
-      res.set_shared_content(std::shared_ptr<const std::string>(body, &body->text), "application/json");
-    });
-  });
+  kiosk_body_route("/api/kiosk/availability", KioskBody::availability);
 
   // The active add-on groups of one item.
   svr.Get(R"(/api/kiosk/item/([^/]+)/modifiers)", [state](const Request& req, Response& res) {
@@ -291,7 +298,8 @@ void register_lan_routes(Routes& svr, std::shared_ptr<SharedState> state, PinThr
 
   // A kiosk PIN check, throttled per client address.
   svr.Get("/api/kiosk/security/verify", [state, &throttle](const Request& req, Response& res) {
-    send(res, lan_verify_security_pin(*state, throttle, req.remote_addr, raw_query(req)));
+    reading_database(req, res,
+                     [&] { send(res, lan_verify_security_pin(*state, throttle, req.remote_addr, raw_query(req))); });
   });
 }
 
@@ -389,7 +397,14 @@ LanAnswer lan_verify_security_pin(SharedState& state, PinThrottle& throttle, con
   const std::string source = q[1].value_or(kKioskVerifySourceLan);
   // The stored PIN is read under the state's lock, verified outside it, and the attempt logged in a
   // write whose wait for the file's lock holds no lock of the state.
-  const std::optional<std::string> stored = state.with_db([](db::Connection& c) { return read_stored_kiosk_pin(c); });
+  // A stored PIN that cannot be read is no wrong PIN: the check is taken back and the failure answered.
+  std::optional<std::string> stored;
+  try {
+    stored = state.with_db([](db::Connection& c) { return read_stored_kiosk_pin(c); });
+  } catch (const db::DbError&) {
+    throttle.withdraw(*ticket);
+    throw;
+  }
   const bool ok = kiosk_pin_matches_stored(stored, pin);
   try {
     state.with_db_writing([&](db::Connection& c) { log_kiosk_pin_check(c, ok, source, KioskPinCaller::lan); });

@@ -30,7 +30,8 @@ LanAnswer json_answer(const json& body);
 LanAnswer lan_create_kiosk_order(SharedState& state, std::string_view content_type, std::string_view body);
 
 // The kiosk PIN route: the query read, the check admitted by the throttle, the stored PIN read under
-// the lock, verified outside it, and the attempt logged under it.
+// the lock, verified outside it, and the attempt logged under it. A stored PIN that cannot be read throws
+// db::DbError, with the check taken back from the throttle.
 LanAnswer lan_verify_security_pin(SharedState& state, PinThrottle& throttle, const std::string& client,
                                   const std::string& query);
 

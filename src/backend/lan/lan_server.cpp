@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "backend/lan/failure_log.hpp"
-#include "backend/lan/kiosk_bodies.hpp"
 #include "backend/lan/lan_routes.hpp"
 #include "lib/picture_address.hpp"
 
@@ -128,14 +127,7 @@ bool LanApiServer::answer_now(const Request& req, Response& res) const {
     finish(req, res);
     return true;
   }
-  KioskBody which;
-  if (req.path == "/api/kiosk/availability") which = KioskBody::availability;
-  else if (req.path == "/api/kiosk/catalog") which = KioskBody::catalog;
-  else return false;
-  auto body = kept_kiosk_body(*state_, which);
-  if (!body) return false;
-  res.status = 200;
-  res.set_shared_content(std::shared_ptr<const std::string>(body, &body->text), "application/json");
+  if (!routes_.answer_now(req, res)) return false;
   finish(req, res);
   return true;
 }

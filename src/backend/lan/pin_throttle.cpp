@@ -39,6 +39,16 @@ void PinThrottle::settle(const Ticket& ticket, bool matched) {
   if (auto it = std::find(all_.begin(), all_.end(), ticket.at); it != all_.end()) all_.erase(it);
 }
 
+void PinThrottle::withdraw(const Ticket& ticket) {
+  std::lock_guard lock(mutex_);
+  if (auto found = by_address_.find(ticket.client); found != by_address_.end()) {
+    auto& failures = found->second;
+    if (auto it = std::find(failures.begin(), failures.end(), ticket.at); it != failures.end()) failures.erase(it);
+    if (failures.empty()) by_address_.erase(found);
+  }
+  if (auto it = std::find(all_.begin(), all_.end(), ticket.at); it != all_.end()) all_.erase(it);
+}
+
 std::chrono::seconds PinThrottle::wait_after_refusal(const std::string& client, Clock::time_point now) {
   std::lock_guard lock(mutex_);
   prune(now);

@@ -49,6 +49,9 @@ class PinThrottle {
   std::optional<Ticket> admit(const std::string& client, Clock::time_point now = Clock::now());
   // Settles an admitted check: a match takes its counted failure back and clears the address.
   void settle(const Ticket& ticket, bool matched);
+  // Takes back the failure an admitted check counted when the check could not be made (the stored PIN
+  // could not be read); the address's other failures stay counted.
+  void withdraw(const Ticket& ticket);
   // How long a check refused now from `client` should wait before the next try (at least one second).
   std::chrono::seconds wait_after_refusal(const std::string& client, Clock::time_point now = Clock::now());
 

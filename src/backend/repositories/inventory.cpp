@@ -9,21 +9,6 @@
 
 namespace korvane {
 
-KORVANE_RECORD(InventoryItemInput, field("name", &InventoryItemInput::name),
-               field("category", &InventoryItemInput::category), field("item_type", &InventoryItemInput::item_type),
-               field("sku", &InventoryItemInput::sku), field("barcode", &InventoryItemInput::barcode),
-               field("machine_part_id", &InventoryItemInput::machine_part_id), field("unit", &InventoryItemInput::unit),
-               field("allows_decimal", &InventoryItemInput::allows_decimal),
-               field("stock_qty", &InventoryItemInput::stock_qty),
-               field("reorder_level", &InventoryItemInput::reorder_level),
-               field("cost_price", &InventoryItemInput::cost_price), field("price", &InventoryItemInput::price),
-               field("allergens", &InventoryItemInput::allergens),
-               field("details_json", &InventoryItemInput::details_json),
-               field("image_urls_json", &InventoryItemInput::image_urls_json),
-               field("show_on_kiosk", &InventoryItemInput::show_on_kiosk),
-               field("hide_when_out_of_stock", &InventoryItemInput::hide_when_out_of_stock),
-               field("is_active", &InventoryItemInput::is_active))
-
 KORVANE_RECORD(StockMovement, field("id", &StockMovement::id), field("item_id", &StockMovement::item_id),
                field("item_name", &StockMovement::item_name), field("movement_type", &StockMovement::movement_type),
                field("quantity", &StockMovement::quantity), field("unit_cost", &StockMovement::unit_cost),

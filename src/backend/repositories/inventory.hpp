@@ -15,30 +15,6 @@ namespace korvane {
 
 // ---- records ----
 
-// The input of item create and update (the stored item without id and time stamps).
-struct InventoryItemInput {
-  std::string name;
-  std::string category;
-  std::string item_type;
-  std::optional<std::string> sku;
-  std::optional<std::string> barcode;
-  std::optional<std::string> machine_part_id;
-  std::string unit;
-  bool allows_decimal = false;
-  double stock_qty = 0;
-  double reorder_level = 0;
-  double cost_price = 0;
-  double price = 0;
-  std::optional<std::string> allergens;
-  std::optional<std::string> details_json;
-  std::optional<std::string> image_urls_json;
-  bool show_on_kiosk = true;
-  bool hide_when_out_of_stock = false;
-  bool is_active = true;
-};
-template <>
-const RecordSpec<InventoryItemInput>& record_spec<InventoryItemInput>();
-
 // One ledger row with its item's current name.
 struct StockMovement {
   std::int64_t id = 0;

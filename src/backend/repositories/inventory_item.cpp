@@ -4,18 +4,52 @@
 
 namespace korvane {
 
-KORVANE_RECORD(InventoryItem, field("id", &InventoryItem::id), field("name", &InventoryItem::name),
-               field("category", &InventoryItem::category), field("item_type", &InventoryItem::item_type),
-               field("sku", &InventoryItem::sku), field("barcode", &InventoryItem::barcode),
-               field("machine_part_id", &InventoryItem::machine_part_id), field("unit", &InventoryItem::unit),
-               field("allows_decimal", &InventoryItem::allows_decimal), field("stock_qty", &InventoryItem::stock_qty),
-               field("reorder_level", &InventoryItem::reorder_level), field("cost_price", &InventoryItem::cost_price),
-               field("price", &InventoryItem::price), field("allergens", &InventoryItem::allergens),
-               field("details_json", &InventoryItem::details_json),
-               field("image_urls_json", &InventoryItem::image_urls_json),
-               field("show_on_kiosk", &InventoryItem::show_on_kiosk),
-               field("hide_when_out_of_stock", &InventoryItem::hide_when_out_of_stock),
-               field("is_active", &InventoryItem::is_active), field("created_at", &InventoryItem::created_at),
+KORVANE_RECORD(InventoryItemInput, field("name", &InventoryItemInput::name),
+               field("category", &InventoryItemInput::category), field("item_type", &InventoryItemInput::item_type),
+               field("sku", &InventoryItemInput::sku), field("barcode", &InventoryItemInput::barcode),
+               field("machine_part_id", &InventoryItemInput::machine_part_id), field("unit", &InventoryItemInput::unit),
+               field("allows_decimal", &InventoryItemInput::allows_decimal),
+               field("stock_qty", &InventoryItemInput::stock_qty),
+               field("reorder_level", &InventoryItemInput::reorder_level),
+               field("cost_price", &InventoryItemInput::cost_price), field("price", &InventoryItemInput::price),
+               field("allergens", &InventoryItemInput::allergens),
+               field("details_json", &InventoryItemInput::details_json),
+               field("image_urls_json", &InventoryItemInput::image_urls_json),
+               field("show_on_kiosk", &InventoryItemInput::show_on_kiosk),
+               field("hide_when_out_of_stock", &InventoryItemInput::hide_when_out_of_stock),
+               field("is_active", &InventoryItemInput::is_active))
+
+namespace {
+
+// A field of the stored item that it has from its input.
+template <typename M>
+RecordField<InventoryItem> item_field(const char* key, M InventoryItemInput::*member) {
+  return field<InventoryItem, M>(key, member);
+}
+
+}  // namespace
+
+KORVANE_RECORD(InventoryItem,
+               field("id", &InventoryItem::id),
+               item_field("name", &InventoryItemInput::name),
+               item_field("category", &InventoryItemInput::category),
+               item_field("item_type", &InventoryItemInput::item_type),
+               item_field("sku", &InventoryItemInput::sku),
+               item_field("barcode", &InventoryItemInput::barcode),
+               item_field("machine_part_id", &InventoryItemInput::machine_part_id),
+               item_field("unit", &InventoryItemInput::unit),
+               item_field("allows_decimal", &InventoryItemInput::allows_decimal),
+               item_field("stock_qty", &InventoryItemInput::stock_qty),
+               item_field("reorder_level", &InventoryItemInput::reorder_level),
+               item_field("cost_price", &InventoryItemInput::cost_price),
+               item_field("price", &InventoryItemInput::price),
+               item_field("allergens", &InventoryItemInput::allergens),
+               item_field("details_json", &InventoryItemInput::details_json),
+               item_field("image_urls_json", &InventoryItemInput::image_urls_json),
+               item_field("show_on_kiosk", &InventoryItemInput::show_on_kiosk),
+               item_field("hide_when_out_of_stock", &InventoryItemInput::hide_when_out_of_stock),
+               item_field("is_active", &InventoryItemInput::is_active),
+               field("created_at", &InventoryItem::created_at),
                field("updated_at", &InventoryItem::updated_at))
 
 InventoryItem read_item_row(const db::Statement& s, int f) {

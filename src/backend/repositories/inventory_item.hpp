@@ -13,8 +13,8 @@
 
 namespace korvane {
 
-struct InventoryItem {
-  std::int64_t id = 0;
+// The input of item create and update.
+struct InventoryItemInput {
   std::string name;
   std::string category;
   std::string item_type;
@@ -33,6 +33,13 @@ struct InventoryItem {
   bool show_on_kiosk = true;
   bool hide_when_out_of_stock = false;
   bool is_active = true;
+};
+template <>
+const RecordSpec<InventoryItemInput>& record_spec<InventoryItemInput>();
+
+// The stored item: its input with the id and time stamps.
+struct InventoryItem : InventoryItemInput {
+  std::int64_t id = 0;
   std::string created_at;
   std::string updated_at;
 };

@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include "lib/list_limit.hpp"
 #include "lib/text.hpp"
 
 namespace korvane {
@@ -169,7 +170,9 @@ std::vector<std::string> filter_kiosk_statuses(const std::vector<std::string>& s
 
 std::vector<KioskOrder> query_kiosk_orders(db::Connection& conn, const std::optional<std::vector<std::string>>& statuses,
                                            std::int64_t limit) {
-  const std::int64_t bounded = std::clamp<std::int64_t>(limit, 1, 500);
+  // 1 to 500 orders (the command's default is 120).
+  constexpr ListLimit kKioskOrderListLimit{120, 1, 500};
+  const std::int64_t bounded = kKioskOrderListLimit(limit);
   const auto wanted = filter_kiosk_statuses(statuses.value_or(std::vector<std::string>{}));
   // The filter runs in SQL before the limit, so an old order of a wanted status is never crowded out
   // by newer orders of other statuses. Up to six distinct words fill ?2..?7; unused places stay null.

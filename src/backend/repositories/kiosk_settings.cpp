@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "lib/list_limit.hpp"
 #include "lib/secrets.hpp"
 #include "lib/text.hpp"
 
@@ -32,13 +33,9 @@ std::int32_t get_int32(const db::Statement& row, int index) {
 }  // namespace
 
 std::optional<std::string> read_stored_kiosk_pin(db::Connection& conn) {
-  try {
-    auto stmt = conn.prepare("SELECT kiosk_pin FROM store_settings LIMIT 1");
-    if (!stmt.step()) return std::nullopt;
-    return stmt.get_text(0);
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
+  auto stmt = conn.prepare("SELECT kiosk_pin FROM store_settings LIMIT 1");
+  if (!stmt.step()) return std::nullopt;
+  return stmt.get_text(0);
 }
 
 // ---- switches ----
@@ -148,7 +145,9 @@ void hash_plain_kiosk_pin(db::Connection& conn) {
     conn.prepare("UPDATE store_settings SET kiosk_pin = ?1 WHERE kiosk_pin = ?2")
         .bind_all(secrets::hash_secret(*stored), *stored)
         .run();
-  } catch (const std::exception&) {
+  } catch (const db::DbError&) {
+    // Housekeeping at start-up: a file that cannot be read or written now (another program holds it
+    // busy) keeps the plain PIN, which still matches, until the next start.
   }
 }
 
@@ -180,7 +179,9 @@ KioskSecurityLog read_kiosk_security_log_row(const db::Statement& row) {
 }
 
 std::vector<KioskSecurityLog> list_kiosk_security_logs(db::Connection& conn, std::optional<std::int64_t> limit) {
-  const std::int64_t bounded = limit ? std::clamp<std::int64_t>(*limit, 1, 1000) : 200;
+  // 200 unless asked, 1 to 1000 when asked.
+  constexpr ListLimit kSecurityLogListLimit{200, 1, 1000};
+  const std::int64_t bounded = kSecurityLogListLimit(limit);
   auto stmt = conn.prepare(
       "SELECT id, action_type, success, detail, source, created_at FROM kiosk_security_logs "
       "ORDER BY id DESC LIMIT ?1");

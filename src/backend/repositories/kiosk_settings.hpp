@@ -59,7 +59,8 @@ inline constexpr const char* kKioskVerifySourceCommand = "kiosk";
 inline constexpr const char* kKioskVerifySourceLan = "kiosk-browser";
 inline constexpr const char* kKioskChangeSource = "owner-dashboard";
 
-// The stored kiosk PIN of the first store row, or none when it cannot be read (no row, a failed read).
+// The stored kiosk PIN of the first store row, or none when there is no row. A failed read throws
+// db::DbError: it is no wrong PIN.
 std::optional<std::string> read_stored_kiosk_pin(db::Connection& conn);
 // The match rule: the entered text trimmed, against a stored kiosk PIN (hashed or plain form); nothing
 // matches `none`. Verifying a hashed value is slow by design: call it without holding any lock.

@@ -8,6 +8,7 @@
 #include "backend/repositories/kiosk_orders.hpp"
 #include "backend/repositories/kiosk_sessions.hpp"
 #include "backend/repositories/payments.hpp"
+#include "lib/list_limit.hpp"
 #include "lib/numbers.hpp"
 #include "lib/text.hpp"
 
@@ -228,9 +229,9 @@ std::vector<SalesTransaction> load_recent_sales(db::Connection& conn, std::optio
                                                 const std::optional<std::string>& search,
                                                 const std::optional<std::string>& created_from,
                                                 const std::optional<std::string>& created_before) {
-  std::int64_t n = limit.value_or(30);
-  if (n <= 0) n = 30;
-  if (n > 500) n = 500;
+  // 30 unless asked (also for 0 or below), and 500 at most.
+  constexpr ListLimit kSalesListLimit{30, 30, 500};
+  const std::int64_t n = kSalesListLimit(limit);
   SaleSearch query;
   if (search) {
     // References are written in capitals ("TXN-..."): a typed "txn-17" finds them.

@@ -3,6 +3,7 @@
 #include "backend/repositories/picture_links.hpp"
 #include "backend/repositories/pictures.hpp"
 #include "lib/image_list.hpp"
+#include "lib/list_limit.hpp"
 #include "lib/numbers.hpp"
 #include "lib/text.hpp"
 
@@ -15,12 +16,9 @@ std::string trimmed_or(const std::string& value, const char* fallback) {
   return t.empty() ? std::string(fallback) : t;
 }
 
-// Limits of the ledger and order lists: 0 or below falls back to 100, and 500 is the most.
-std::int64_t clamp_list_limit(std::int64_t limit) {
-  if (limit <= 0) return 100;
-  if (limit >= 500) return 500;
-  return limit;
-}
+// The ledger and order lists: 0 or below falls back to 100, and 500 is the most.
+constexpr ListLimit kMovementListLimit{kDefaultMovementLimit, 100, 500};
+constexpr ListLimit kPurchaseOrderListLimit{kDefaultPurchaseOrderLimit, 100, 500};
 
 }  // namespace
 
@@ -185,7 +183,7 @@ StockMovement set_item_stock_count(db::Connection& conn, std::int64_t item_id, d
 
 std::vector<StockMovement> load_stock_movements(db::Connection& conn, std::optional<std::int64_t> item_id,
                                                 std::int64_t limit) {
-  return query_movements(conn, item_id, clamp_list_limit(limit));
+  return query_movements(conn, item_id, kMovementListLimit(limit));
 }
 
 std::vector<LowStockAlert> load_low_stock_alerts(db::Connection& conn) { return query_low_stock(conn); }
@@ -232,7 +230,7 @@ PurchaseOrder receive_purchase_order(db::Connection& conn, std::optional<std::in
 }
 
 std::vector<PurchaseOrder> load_purchase_orders(db::Connection& conn, std::int64_t limit) {
-  return query_purchase_orders(conn, clamp_list_limit(limit));
+  return query_purchase_orders(conn, kPurchaseOrderListLimit(limit));
 }
 
 }  // namespace korvane

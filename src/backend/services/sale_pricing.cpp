@@ -31,13 +31,6 @@ CheckoutLineInput checkout_line_from_value(const json& value) { return read_reco
 
 // ---- line pricing ----
 
-std::vector<CatalogModifierOption> filter_active_options(const std::vector<CatalogModifierOption>& options) {
-  std::vector<CatalogModifierOption> out;
-  for (const auto& o : options)
-    if (o.is_active) out.push_back(o);
-  return out;
-}
-
 AddonPricing price_line_addons(const std::optional<std::string>& payload, const std::vector<CatalogModifier>& groups,
                                double line_quantity) {
   NormalizedModifierSelection selection = parse_modifier_selection(payload);

@@ -44,9 +44,6 @@ struct AddonPricing {
   std::vector<AddonStockUse> addon_stock_uses;
 };
 
-// The active options of a group, in their order.
-std::vector<CatalogModifierOption> filter_active_options(const std::vector<CatalogModifierOption>& options);
-
 // Checks a line's payload against the item's active groups (in list order) and prices it.
 AddonPricing price_line_addons(const std::optional<std::string>& payload, const std::vector<CatalogModifier>& groups,
                                double line_quantity);
