@@ -38,8 +38,10 @@ async function loadRules(): Promise<OrderRules> {
   return { discounts, charges };
 }
 
-/** An order's estimated total, once the rules it is priced with are known. */
+/** An order's estimated total, once the rules it is priced with are known. An order whose stored figures are out
+ *  of range (its subtotal answers as null) has no estimate to trust: it shows a dash, as its subtotal would. */
 function estimateText(order: KioskOrder, rules: OrderRules | undefined): string {
+  if (order.subtotal === null) return formatMoney(null);
   return rules ? formatMoney(orderEstimate(order, rules).total) : "Loading...";
 }
 
