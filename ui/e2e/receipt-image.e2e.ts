@@ -9,6 +9,9 @@ import { build } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { ReceiptDocument, ReceiptSettingsValues } from "../src/receipts/document";
 
+/** The page's window once the bundled fixture has run. */
+type ReceiptsWindow = { Receipts: typeof import("./fixtures/receipt-image-entry") };
+
 const CHROMIUM = process.env.KORVANE_CHROMIUM ?? "/usr/bin/chromium";
 const ARGS = [
   "--headless",
@@ -52,7 +55,7 @@ afterAll(async () => {
 async function render(settings: Partial<ReceiptSettingsValues>, doc: Partial<ReceiptDocument> = {}, darkLogo = false) {
   const base64 = await page.evaluate(
     async ({ settings, doc, darkLogo }) => {
-      const R = (window as unknown as { Receipts: Record<string, any> }).Receipts;
+      const R = (window as unknown as ReceiptsWindow).Receipts;
       let logo = settings.logo_url ?? "";
       if (darkLogo) {
         const c = document.createElement("canvas");
@@ -114,7 +117,7 @@ describe("PNG receipt size", () => {
     expect(short.height).toBeGreaterThanOrEqual(360);
     const sample = await render({});
     expect(sample.height).toBeGreaterThan(short.height);
-    const line = { ...(await page.evaluate(() => (window as any).Receipts.previewReceipt().lines[1])) };
+    const line = { ...(await page.evaluate(() => (window as unknown as ReceiptsWindow).Receipts.previewReceipt().lines[1])) };
     const tall = await render({}, { lines: Array.from({ length: 12 }, () => line) });
     expect(sample.width).toBe(440);
     expect(tall.height).toBeGreaterThan(sample.height + 500);
@@ -122,7 +125,7 @@ describe("PNG receipt size", () => {
 
   it("breaks a long word across lines instead of running past the card", async () => {
     const name = "X".repeat(60);
-    const line = await page.evaluate(() => (window as any).Receipts.previewReceipt().lines[0]);
+    const line = await page.evaluate(() => (window as unknown as ReceiptsWindow).Receipts.previewReceipt().lines[0]);
     const one = await render({}, { lines: [{ ...line, item_name: "X" }] });
     const long = await render({}, { lines: [{ ...line, item_name: name }] });
     // 60 wide characters need several 218-pixel lines of 24 pixels each.

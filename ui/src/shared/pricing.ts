@@ -62,7 +62,7 @@ export function saleUnitPrice(
   return unit > 0 ? unit : 0;
 }
 
-interface WorkLine extends PricedLine {}
+type WorkLine = PricedLine;
 
 /**
  * What is left of a line after its discounts. A leftover below a millionth of a peso is the binary noise of the

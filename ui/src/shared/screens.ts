@@ -55,6 +55,9 @@ export type ScreenComponent<K extends ScreenName> =
 
 export type ScreenRegistry = { [K in ScreenName]: ScreenComponent<K> | NotBuilt };
 
+// eslint-disable-next-line @typescript-eslint/no-explicit-any -- lazy() takes a component of any props, as React types it
+type AnyComponent = ComponentType<any>;
+
 /**
  * The screens of one feature folder are loaded together on first use: `module` imports the folder's
  * screens module (one script chunk per folder), and the answer makes a lazy component of one export.
@@ -67,7 +70,6 @@ export type ScreenRegistry = { [K in ScreenName]: ScreenComponent<K> | NotBuilt 
  */
 export function lazyScreens<M>(module: () => Promise<M>) {
   return <P extends keyof M>(exportName: P) =>
-    // eslint-disable-next-line @typescript-eslint/no-explicit-any
-    lazy(() => module().then((m) => ({ default: m[exportName] as ComponentType<any> }))) as unknown as
-      LazyExoticComponent<Extract<M[P], ComponentType<any>>>; // eslint-disable-line @typescript-eslint/no-explicit-any
+    lazy(() => module().then((m) => ({ default: m[exportName] as AnyComponent }))) as unknown as
+      LazyExoticComponent<Extract<M[P], AnyComponent>>;
 }
