@@ -118,10 +118,9 @@ export function useRuleEditor<R extends Rule, Form extends ScopedForm, Values ex
     return formTarget ? [...ids, formTarget] : ids;
   }, [rules, formTarget]);
   const targets = useItemsById(targetIds, false);
-  // A new list when the target names arrive too: the list's search and sort read them.
   const tabRules = useMemo(
     () => rules.filter((rule) => rule.scope === scoped.tab),
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- a new list when the target names arrive: the list's search and sort read them
     [rules, scoped.tab, targets.items],
   );
   const save = useGuardedMutation({

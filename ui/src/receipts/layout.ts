@@ -107,7 +107,7 @@ export function lineDetailShown(settings: ReceiptSettingsValues, line: ReceiptLi
 }
 
 // Characters that file systems refuse or treat specially, and the control characters.
-// eslint-disable-next-line no-control-regex
+// eslint-disable-next-line no-control-regex -- the control characters are refused on purpose
 const UNSAFE_FILE_CHARS = /[<>:"/\\|?*\u0000-\u001f]+/g;
 
 /** A file name base: trimmed, each run of unsafe characters replaced by "-", "receipt" when nothing is left. */

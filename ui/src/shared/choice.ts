@@ -16,8 +16,7 @@ export function useFollowedChoice(rows: readonly { id: number }[] | undefined) {
   const listed = rows?.map((row) => row.id).join(",");
   useEffect(() => {
     if (rows) setChosen((current) => followChoice(current, rows));
-    // The listed ids decide; a new answer with the same rows changes nothing.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the listed ids decide: a new answer with the same rows changes nothing
   }, [listed]);
   return [chosen, setChosen] as const;
 }

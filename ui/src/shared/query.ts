@@ -44,7 +44,6 @@ export function useFailureToast(
     if (!errorUpdatedAt || error == null) return;
     console.error(consoleLabel, error);
     toast.error(text ?? errorText(error));
-    // Only a new failure (a new time stamp) reports again.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- only a new failure (a new time stamp) reports again
   }, [errorUpdatedAt]);
 }

@@ -57,8 +57,7 @@ export function useListScreen<Row>(rows: readonly Row[] | undefined, options: Li
   // The searched text of each row, made once per list rather than at every keystroke.
   const searchKeys = useMemo(
     () => (searchFields && rows ? rows.map((row) => searchKey(row, searchFields)) : undefined),
-    // The fields are usually written inline; the rows decide the keys.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the fields are usually written inline; the rows decide the keys
     [rows],
   );
   // The field shows every keystroke at once; a long list is searched behind it, without holding the typing up.
@@ -67,8 +66,7 @@ export function useListScreen<Row>(rows: readonly Row[] | undefined, options: Li
   // Filtered and sorted once per list, search, range and sort; a new page only cuts another slice.
   const sorted = useMemo(
     () => listRows(rows ?? [], { search, range, sort }, { searchFields, sortAccessors, dateOf, inRange: inDayRange, searchKeys }),
-    // The accessors are usually written inline; the rows and the state decide what is shown.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the accessors are usually written inline; the rows and the state decide
     [rows, search, range, sort, searchKeys],
   );
   const view = useMemo(() => pageView(sorted, shownState), [sorted, shownState]);
@@ -76,7 +74,7 @@ export function useListScreen<Row>(rows: readonly Row[] | undefined, options: Li
   // When the pages shrink below the current one, the page moves to the last page and stays there.
   useEffect(() => {
     if (shownState === state && view.page !== state.page) setState((s) => ({ ...s, page: view.page }));
-  }, [view.page, state, shownState]);
+  }, [view.page, state, shownState, setState]);
 
   return { ...view, state, ...setters };
 }
