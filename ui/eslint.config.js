@@ -1,5 +1,7 @@
 // The web UI's lint: JavaScript's and TypeScript's recommended rules, the rules of hooks, and the folders'
 // import boundaries. No formatting rules: the code's layout is its authors'.
+import { readdirSync } from "node:fs";
+import { join } from "node:path";
 import js from "@eslint/js";
 import { defineConfig, globalIgnores } from "eslint/config";
 import reactHooks from "eslint-plugin-react-hooks";
@@ -16,6 +18,14 @@ const MAY_IMPORT = {
   api: [],
 };
 const LAYERS = ["app", ...Object.keys(MAY_IMPORT)];
+
+// A new folder in src/ must be given its place here, or nothing would check its imports.
+const placed = new Set([...LAYERS, "assets"]);
+for (const entry of readdirSync(join(import.meta.dirname, "src"), { withFileTypes: true })) {
+  if (entry.isDirectory() && !placed.has(entry.name)) {
+    throw new Error(`eslint.config.js: say which folders src/${entry.name}/ may import (MAY_IMPORT)`);
+  }
+}
 
 const boundaries = Object.entries(MAY_IMPORT).map(([folder, allowed]) => {
   const refused = LAYERS.filter((layer) => layer !== folder && !allowed.includes(layer));
