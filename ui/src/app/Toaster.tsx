@@ -1,8 +1,8 @@
 // The toast area, coloured by kind, following the theme setting. In the dashboards the toasts stand in the right
 // end of the header bar, which holds nothing: clear of the page's title (at the bar's left and below it), of a
-// dialog's title and close button (a dialog of the usual width ends left of them) and of the buttons a press
-// leaves the pointer on, as sonner holds a toast while the pointer rests on it. The kiosk's header keeps its
-// buttons at the right, so there they stand at the top centre, between the shop's name and those buttons.
+// dialog's title (a dialog of the usual width, 32 rem, ends left of the toasts) and of the buttons a press leaves
+// the pointer on, as sonner holds a toast while the pointer rests on it. The kiosk's header keeps its buttons at
+// the right, so there they stand at the top centre, between the shop's name and those buttons.
 import { CircleCheck, Info, LoaderCircle, OctagonX, TriangleAlert } from "lucide-react";
 import { useCallback, useEffect, useSyncExternalStore } from "react";
 import { Toaster as Sonner, toast } from "sonner";
