@@ -103,6 +103,43 @@ for (let box = el.parentElement; box; box = box.parentElement) {
 return true;
 """
 
+# Whether the page itself scrolls, and the scrolled boxes inside it (not a form's fields) whose content is taller
+# than they are: one scroll bar per area means none of those while the page scrolls.
+SCROLLING_INSIDE = """
+const main = document.querySelector('main');
+const boxes = [...main.querySelectorAll('*')].filter((box) => !box.closest('form, textarea')
+  && ['auto', 'scroll'].includes(getComputedStyle(box).overflowY) && box.scrollHeight > box.clientHeight + 1);
+return {page: main.scrollHeight > main.clientHeight + 1, boxes: boxes.map((b) => b.getAttribute('data-testid') || b.className)};
+"""
+
+# The window's toasts, the titles in view (the header bar's, the page's, an open dialog's: the box of their text)
+# and the buttons in view, each as [name, left, top, right, bottom]. A dialog's close button is left out: the
+# widest dialog, at its tallest, has it under the toasts' corner, where a press goes through them (an open dialog
+# leaves everything beside it inert to the pointer) and Escape does the same.
+TOASTS_AND_TITLES = """
+const rect = (name, r) => [name, r.left, r.top, r.right, r.bottom];
+const textBox = (el) => { const range = document.createRange(); range.selectNodeContents(el); return range.getBoundingClientRect(); };
+const shown = (r) => r.width > 0 && r.height > 0 && r.bottom > 0 && r.top < innerHeight;
+const dialog = document.querySelector('[role=dialog]');
+const titles = [...document.querySelectorAll('[data-testid=page-title], main h1, [role=dialog] h2')]
+  .filter((el) => !dialog || dialog.contains(el)).map((el) => rect(el.innerText.trim(), textBox(el)));
+const buttons = [...(dialog || document.querySelector('main')).querySelectorAll('button:not([aria-label="Close dialog"])')]
+  .filter((b) => shown(b.getBoundingClientRect())).map((b) => rect(b.getAttribute('aria-label') || b.innerText.trim(), b.getBoundingClientRect()));
+const toasts = [...document.querySelectorAll('[data-sonner-toast]')].map((t) => rect(t.innerText.trim(), t.getBoundingClientRect()));
+return {titles, buttons, toasts};
+"""
+
+# Raises an error toast as the window does when it could not save a download.
+RAISE_TOAST = "window.dispatchEvent(new CustomEvent('korvane-download-failed', {detail: {message: arguments[0]}}));"
+
+# The price-change notice and the cart's lines: [top, bottom] of each.
+NOTICE_AND_LINES = """
+const box = (el) => { const r = el.getBoundingClientRect(); return [r.top, r.bottom]; };
+return {notice: box(document.querySelector('[data-testid=price-change]')),
+        lines: [...document.querySelectorAll('[aria-label="Cart lines"] li')].map(box)};
+"""
+
+
 # WebDriver's keys.
 ENTER, TAB, ESCAPE = "\ue007", "\ue004", "\ue00c"
 
@@ -428,6 +465,117 @@ return {
         self.assertLessEqual(len(presses), 10)
         sale = self.ok("list_recent_sales", {"limit": 1})[0]
         self.assertEqual((sale["total"], sale["amount_paid"]), (85, 100))
+
+    def shoot(self, name, theme):
+        time.sleep(0.3)
+        self.wd.screenshot(f"{name}-{theme}.png")
+
+    def in_theme(self, path, theme):
+        self.open(path)
+        self.set_theme(theme)
+        self.open(path)
+        self.wd.wait_for("return !document.querySelector('[data-testid=loading-counter]');", 20)
+
+    def assert_toast_clear(self, where):
+        """A toast shows, and lies clear of every title in view and of every button of the page or open dialog."""
+        self.wd.wait_for("return !!document.querySelector('[data-sonner-toast][data-mounted=true]');", 10)
+        time.sleep(0.6)  # the toast has slid in
+        boxes = self.wd.execute(TOASTS_AND_TITLES)
+        self.assertTrue(boxes["toasts"] and boxes["titles"], boxes)
+        overlaps = lambda a, b: a[1] < b[3] and b[1] < a[3] and a[2] < b[4] and b[2] < a[4]  # noqa: E731
+        for toast in boxes["toasts"]:
+            for other in boxes["titles"] + boxes["buttons"]:
+                with self.subTest(where=where, toast=toast[0], covers=other[0]):
+                    self.assertFalse(overlaps(toast, other), (toast, other))
+
+    def test_9b_toasts_leave_titles_and_buttons_free(self):
+        message = "Could not save Sales Report.csv: the folder is not writable. Choose another folder and try again."
+        for theme in ("light", "dark"):
+            # Over a page: the checkout with a cart, the header bar and the cart's first line beside the toast.
+            self.in_theme("/service-terminal", theme)
+            for name in ("Iced Tea", "Pandesal (Dozen)", "Halo-Halo Special"):
+                self.add_to_cart(name)
+            self.wd.execute(RAISE_TOAST, message)
+            self.assert_toast_clear("checkout")
+            self.shoot("toast-over-checkout", theme)
+            # Over a list page whose header holds buttons.
+            self.in_theme("/owner-dashboard/03-inventory/01-items", theme)
+            self.wd.wait_for_text("Lumpiang Shanghai Platter")
+            self.wd.execute(RAISE_TOAST, "Failed to load inventory items.")
+            self.assert_toast_clear("item library")
+            self.shoot("toast-over-item-library", theme)
+            # Over the tallest dialog: the add-ons of an item with twelve of them.
+            self.in_theme("/service-terminal", theme)
+            self.add_to_cart("Lumpiang Shanghai Platter")
+            self.wd.wait_for_text("Sawsawan Choice 12")
+            self.wd.execute(RAISE_TOAST, message)
+            self.assert_toast_clear("add-ons dialog")
+            self.shoot("toast-over-dialog", theme)
+            self.wd.click(self.wd.find_by_text("button", "Cancel"))
+        self.set_theme("light")
+
+    def test_9c_service_desk_screens_scroll_whole(self):
+        items = {item["name"]: item for item in self.ok("list_inventory_items", {"search": "", "includeInactive": True})}
+        sold = list(items.values())[:16]
+        lines = [{"item_id": item["id"], "quantity": 1, "modifiers_json": None} for item in sold]
+        self.ok("process_checkout", {"request": {"payment_method_code": "cash", "amount_paid": 50000, "lines": lines}})
+        for n in range(12):
+            self.ok("create_cash_movement", {"input": {"movement_type": "pay_in" if n % 2 else "pay_out",
+                                                       "amount": 150 + n, "reason": "Change fund", "notes": None}})
+        for theme in ("light", "dark"):
+            # Pay In / Pay Out: "Refresh" on the search's row.
+            self.in_theme("/service-terminal/07-cash/01-payout", theme)
+            self.wd.wait_for_text("Change fund")
+            rows = self.wd.execute("""
+const search = document.querySelector('input[aria-label="Search cash movements"]').getBoundingClientRect();
+const refresh = [...document.querySelectorAll('main button')].find((b) => b.innerText.trim() === 'Refresh').getBoundingClientRect();
+return [search.top, search.bottom, refresh.top, refresh.bottom];
+""")
+            self.assertLess(rows[2], rows[1])
+            self.assertGreater(rows[3], rows[0])
+            self.assertEqual(self.wd.execute(SCROLLING_INSIDE)["boxes"], [])
+            self.shoot("pay-in-out", theme)
+            # Refund with a sale chosen: its receipt, taller than the window, scrolls with the page.
+            self.in_theme("/service-terminal/06-returns/01-refund", theme)
+            self.wd.wait_for_text(sold[-1]["name"])
+            scrolling = self.wd.execute(SCROLLING_INSIDE)
+            self.assertEqual(scrolling, {"page": True, "boxes": []})
+            self.shoot("refund-sale-chosen", theme)
+        self.set_theme("light")
+
+    def test_9d_kiosk_security_log_scrolls_alone(self):
+        for _ in range(30):
+            self.bridge("verify_kiosk_security_pin", {"pin": "0000", "source": "kiosk-exit"})
+        for theme in ("light", "dark"):
+            self.in_theme("/owner-dashboard/09-kiosk/04-security", theme)
+            self.wd.wait_for_text("kiosk-exit")
+            scrolling = self.wd.execute(SCROLLING_INSIDE)
+            # Either the list scrolls in a page that fits, or the page scrolls with the list grown whole.
+            self.assertFalse(scrolling["page"] and scrolling["boxes"], scrolling)
+            self.shoot("kiosk-security-logs", theme)
+        self.set_theme("light")
+
+    def test_9e_price_change_notice_leaves_the_cart_lines_free(self):
+        items = {item["name"]: item for item in self.ok("list_inventory_items", {"search": "", "includeInactive": True})}
+        names = ["Iced Tea", "Turon", "Pandesal (Dozen)", "Halo-Halo Special"]
+        line = lambda record: {"item": record, "quantity": 1, "unit_price": record["price"], "modifiers_json": None,  # noqa: E731
+                               "selected_options": [], "notes": None}
+        total = sum(items[n]["price"] for n in names)
+        draft = self.ok("create_held_order_draft", {"input": {
+            "name": "Table 7", "total": total, "amount_paid": total, "payment_method_code": "cash",
+            "payment_reference": None, "kiosk_session_id": None, "lines": [line(items[n]) for n in names]}})
+        raised = dict(ITEM, name="Iced Tea", price=55)
+        self.ok("update_inventory_item", {"itemId": items["Iced Tea"]["id"], "input": raised})
+        for theme in ("light", "dark"):
+            self.in_theme(f"/service-terminal?heldOrderId={draft['id']}", theme)
+            self.wd.wait_for("return !!document.querySelector('[data-testid=price-change]');")
+            self.wd.wait_for("return document.querySelectorAll('[aria-label=\"Cart lines\"] li').length === 4;")
+            shown = self.wd.execute(NOTICE_AND_LINES)
+            for top, _ in shown["lines"]:
+                self.assertGreaterEqual(top, shown["notice"][1])
+            self.assertGreaterEqual(self.wd.execute(WHOLE_CART_LINES), 2)
+            self.shoot("checkout-price-change", theme)
+        self.set_theme("light")
 
 
 if __name__ == "__main__":

@@ -368,30 +368,52 @@ const OWNER_SCREENS: Array<[path: string, ready: string]> = [
   ["11-settings/08-appearance", "Use Theme"],
 ];
 
-describe("the owner's screens at 1200 x 700", () => {
+// The cashier's screens that show lists, sales and the drawer: the refund and exchange screens with a sale chosen.
+const SERVICE_SCREENS: Array<[path: string, ready: string]> = [
+  ["03-transactions/01-history", "2480.75"],
+  ["05-orders/01-drafts", "Drafts"],
+  ["05-orders/02-pickup", "Pickup"],
+  ["06-returns/01-refund", "Chicken Adobo Rice Bowl"],
+  ["06-returns/02-exchange", "Chicken Adobo Rice Bowl"],
+  ["07-cash/01-payout", "Petty cash"],
+  ["07-cash/02-count", "Cash Count"],
+];
+
+describe("the screens at 1200 x 700", () => {
   beforeEach(async () => {
     s = await openSession();
   });
 
-  it("every text meets 4.5:1 (3:1 when large), nothing reaches past the page and the page and its list never both scroll, in light and dark", async () => {
+  it.each([
+    ["owner-dashboard", OWNER_SCREENS],
+    ["service-terminal", SERVICE_SCREENS],
+  ])("every text of %s meets 4.5:1 (3:1 when large), nothing reaches past the page and no box scrolls inside a scrolling page, in light and dark", async (role, screens) => {
     const { page, harness } = s;
     await harness.call("register_store", STORE);
     const bowl = await createItem(harness, itemInput("Chicken Adobo Rice Bowl with Garlic Rice and Egg", 1185.75, { stock_qty: 2, reorder_level: 5 }));
     await createItem(harness, itemInput("Iced Tea", 45));
     // Enough rows that a list of 25 needs its scroll bar, in six categories.
     const categories = ["Rice Meals", "Noodles & Pancit", "Merienda", "Hot Drinks", "Cold Drinks", "Desserts"];
+    const items = [];
     for (let n = 1; n <= 33; n++) {
-      await createItem(harness, itemInput(`Merienda Special Number ${n} with Extra Toppings`, 85 + n, { category: categories[n % 6] }));
+      items.push(await createItem(harness, itemInput(`Merienda Special Number ${n} with Extra Toppings`, 85 + n, { category: categories[n % 6] })));
     }
-    await harness.call("process_checkout", {
-      request: { payment_method_code: "cash", amount_paid: 2000, lines: [{ item_id: bowl.id, quantity: 1, modifiers_json: null }] },
-    });
+    // A sale of many lines: its receipt is taller than the window.
+    const lines = [bowl, ...items.slice(0, 14)].map((item) => ({ item_id: item.id, quantity: 1, modifiers_json: null }));
+    await harness.call("process_checkout", { request: { payment_method_code: "cash", amount_paid: 5000, lines } });
+    for (let n = 1; n <= 30; n++) {
+      await harness.call("create_cash_movement", {
+        input: { movement_type: n % 2 ? "pay_in" : "pay_out", amount: 100 + n, reason: "Petty cash", notes: `Entry ${n}` },
+      });
+    }
+    // A page of kiosk security log rows taller than its list.
+    for (let n = 0; n < 30; n++) await harness.call("verify_kiosk_security_pin", { pin: "0000", source: "kiosk-exit" });
     const failures: string[] = [];
     for (const theme of ["light", "dark"]) {
-      await page.goto(`${harness.url}/owner-dashboard`);
+      await page.goto(`${harness.url}/${role}`);
       await page.evaluate((t) => localStorage.setItem("korvane-theme", t), theme);
-      for (const [path, ready] of OWNER_SCREENS) {
-        await page.goto(`${harness.url}/owner-dashboard${path === "" ? "" : `/${path}`}`);
+      for (const [path, ready] of screens) {
+        await page.goto(`${harness.url}/${role}${path === "" ? "" : `/${path}`}`);
         await settled(page);
         const shown = await page.getByText(ready).first().waitFor({ timeout: 8000 }).then(() => true, () => false);
         if (!shown) failures.push(`${theme} ${path}: "${ready}" never showed`);

@@ -89,8 +89,8 @@ export function sidewaysOverflow(page: Page): Promise<number> {
 }
 
 /**
- * Layout faults of the page's lists: a list box that scrolls while the page scrolls too (two bars for one
- * area), and a "Refresh" button pushed onto a row of its own below its list's search box.
+ * Layout faults of the page's lists and boxes: a box inside the page (not a form's field) that scrolls while the
+ * page scrolls too (two bars for one area), and a "Refresh" button pushed onto a row of its own below its list's search box.
  */
 export function scrollFaults(page: Page): Promise<string[]> {
   return page.evaluate(() => {
@@ -98,8 +98,12 @@ export function scrollFaults(page: Page): Promise<string[]> {
     const main = document.querySelector("main");
     if (!main) return faults;
     const pageScrolls = main.scrollHeight > main.clientHeight + 1;
-    for (const box of Array.from(main.querySelectorAll<HTMLElement>("[data-fitted-list]"))) {
-      if (pageScrolls && box.scrollHeight > box.clientHeight + 1) faults.push("the page and its list both scroll");
+    for (const box of Array.from(main.querySelectorAll<HTMLElement>("*"))) {
+      // A form's own pickers (a checklist, a text area) scroll as fields do.
+      if (!pageScrolls || box.scrollHeight <= box.clientHeight + 1 || box.closest("form, textarea")) continue;
+      if (!["auto", "scroll"].includes(getComputedStyle(box).overflowY)) continue;
+      const name = box.hasAttribute("data-fitted-list") ? "its list" : box.getAttribute("data-testid") ?? box.className.split(" ")[0];
+      faults.push(`the page and ${name} both scroll`);
     }
     for (const button of Array.from(main.querySelectorAll("button"))) {
       if (button.textContent?.trim() !== "Refresh") continue;

@@ -83,7 +83,7 @@ export function Workspace() {
   return (
     <QueryClientProvider client={queryClient}>
       <RouterProvider router={router} />
-      <Toaster />
+      <Toaster router={router} />
     </QueryClientProvider>
   );
 }

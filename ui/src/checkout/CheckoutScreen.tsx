@@ -437,13 +437,18 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
         }}
       />
       <Card className="flex flex-col overflow-hidden lg:col-start-2 lg:row-span-2 lg:row-start-1 lg:min-h-0">
+        {/* A price change is told above the lines, never over them. */}
+        {priceChange ? (
+          <div className="shrink-0 px-4 pt-2">
+            <PriceChangeNotice change={priceChange} />
+          </div>
+        ) : null}
         {/* The lines scroll on their own and keep room for two of them, so they stay in view while the
             payment is taken; the payment fields give way and scroll first. */}
         <div
           className={cn("px-4 py-2 lg:flex-1 lg:overflow-y-auto", lines.length > 1 ? "lg:min-h-48" : "lg:min-h-24")}
           data-testid="cart-scroll"
         >
-          <PriceChangeNotice change={priceChange} />
           <CartPanel lines={lines} lineAmounts={lineAmounts} onChange={changeLines} />
         </div>
         <div className="border-t px-4 py-2 lg:min-h-0 lg:shrink lg:overflow-y-auto" data-testid="payment-scroll">

@@ -98,7 +98,6 @@ export function KioskSecurityScreen() {
             searchLabel="Search kiosk security logs"
             onRefresh={() => void logs.refetch()}
             dateRange
-            height="clamp(16rem, 50vh, 40rem)"
           />
         </ListSection>
       </div>

@@ -185,7 +185,7 @@ export function MenuVisibilityScreen() {
         description="Choose which inventory items appear in kiosk mode and preview the result before customers see it."
       />
       <div className="grid gap-4 lg:grid-cols-[2fr_3fr]">
-        <Card className="flex min-h-0 flex-col lg:h-[calc(100dvh-13rem)]">
+        <Card className="flex min-h-0 flex-col lg:h-[calc(100dvh-14.5rem)]">
           <CardContent className="flex min-h-0 flex-1 flex-col gap-3 pt-6">
             <div>
               <h2 className="text-lg font-semibold">Visibility Rules</h2>
@@ -234,7 +234,7 @@ export function MenuVisibilityScreen() {
             </div>
           </CardContent>
         </Card>
-        <Card className="flex min-h-0 min-w-0 flex-col lg:h-[calc(100dvh-13rem)]">
+        <Card className="flex min-h-0 min-w-0 flex-col lg:h-[calc(100dvh-14.5rem)]">
           <CardContent className="flex min-h-0 flex-1 flex-col gap-3 pt-6">
             <div className="flex items-start justify-between gap-2">
               <div>

@@ -131,6 +131,9 @@ export function CashMovementsScreen() {
           description="Review every money movement already recorded on this drawer."
           className={DENSE_TABLE}
         >
+          {/* The period stands above the list: in the toolbar beside the search it pushed "Refresh" to a row
+              of its own. */}
+          <PeriodChoice period={period} />
           <ListTable
             list={list}
             columns={COLUMNS}
@@ -142,7 +145,6 @@ export function CashMovementsScreen() {
             searchLabel="Search cash movements"
             onRefresh={() => void movements.refetch()}
             height={TABLE_GROWS}
-            toolbarActions={<PeriodChoice period={period} />}
             dateRange
           />
         </ListSection>

@@ -15,8 +15,8 @@ export type FigureTone = "plain" | "green" | "amber" | "red";
 
 const TONES: Record<FigureTone, string> = {
   plain: "",
-  green: "text-emerald-600 dark:text-emerald-400",
-  amber: "text-amber-600 dark:text-amber-400",
+  green: "text-emerald-700 dark:text-emerald-400",
+  amber: "text-amber-700 dark:text-amber-400",
   red: "text-red-600 dark:text-red-400",
 };
 

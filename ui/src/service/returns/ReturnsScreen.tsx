@@ -296,7 +296,8 @@ function ReturnsScreen({ kind }: { kind: ReturnKind }) {
               <p className="text-sm text-muted-foreground">{t.noSale}</p>
             ) : (
               <>
-                <div className="max-h-80 overflow-y-auto rounded-lg border bg-muted/30 p-3">
+                {/* The receipt shows whole: the page scrolls, not a box of its own inside it. */}
+                <div className="rounded-lg border bg-muted/30 p-3">
                   <ReceiptView settings={settings} document={receiptFromSale(shownDetail)} />
                 </div>
                 <form noValidate className="flex flex-col gap-4" onSubmit={form.handleSubmit((input) => complete.run(input))}>
