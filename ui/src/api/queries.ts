@@ -121,13 +121,14 @@ export const enabledPaymentMethodsQuery = () =>
 export const paymentQrSettingsQuery = () =>
   queryOptions({ queryKey: commandKey("list_payment_qr_settings"), queryFn: () => api.listPaymentQrSettings() });
 /**
- * The stored receipt settings. The kiosk in a browser reads them over the shop's network: `via` and `read` keep that
- * answer apart from the window's.
+ * The stored receipt settings. The kiosk in a browser reads them over the shop's network (`lanRead`), an answer
+ * kept apart from the window's.
  */
-export const receiptSettingsQuery = (
-  via?: string,
-  read: () => Promise<Partial<T.ReceiptSettings> | null> = api.getReceiptSettings,
-) => queryOptions({ queryKey: commandKey("get_receipt_settings", via === undefined ? {} : { via }), queryFn: read });
+export const receiptSettingsQuery = (lanRead?: () => Promise<Partial<T.ReceiptSettings> | null>) =>
+  queryOptions<Partial<T.ReceiptSettings> | null>({
+    queryKey: commandKey("get_receipt_settings", lanRead ? { via: "lan" } : {}),
+    queryFn: lanRead ?? (() => api.getReceiptSettings()),
+  });
 
 // ---- sales and the service desk ----
 /** The key of every list of sales (the newest ones, what a search finds). */

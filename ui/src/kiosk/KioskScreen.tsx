@@ -165,7 +165,8 @@ export function KioskScreen({ backend: given }: { backend?: KioskBackend } = {})
   const store = useQuery(kioskScreenQueries.storeName(via, () => backend.storeName()));
   useFailureLog(store, "Store info fetch failed");
   const storeName = store.data ?? "Loading...";
-  const receiptSettings = useReceiptSettings(via, () => backend.receiptSettings());
+  // In the window the kiosk reads the receipt settings as every screen does.
+  const receiptSettings = useReceiptSettings(backend.desktop ? undefined : () => backend.receiptSettings());
   const kioskData = useQuery(kioskScreenQueries.data(via, () => backend.loadData()));
   useFailureToast(kioskData, "Failed to load kiosk data.", "Failed to load kiosk data");
   const sessionQuery = kioskScreenQueries.session(via, fixedSession, () =>

@@ -9,14 +9,11 @@ const settingsOf = (stored: Partial<ReceiptSettings> | null) => receiptSettingsF
 
 /**
  * The stored receipt settings, or the defaults while they load or when they cannot be read (the failure goes to
- * the console, without a message on screen). The kiosk in a browser reads them over the shop's network: `via`
- * and `read` are its own.
+ * the console, without a message on screen). The kiosk in a browser reads them over the shop's network
+ * (`lanRead`).
  */
-export function useReceiptSettings(
-  via?: string,
-  read?: () => Promise<Partial<ReceiptSettings> | null>,
-): ReceiptSettingsValues {
-  const query = useQuery({ ...receiptSettingsQuery(via, read), select: settingsOf });
+export function useReceiptSettings(lanRead?: () => Promise<Partial<ReceiptSettings> | null>): ReceiptSettingsValues {
+  const query = useQuery({ ...receiptSettingsQuery(lanRead), select: settingsOf });
   useFailureLog(query, "Failed to load receipt settings");
   return query.data ?? DEFAULT_RECEIPT_SETTINGS;
 }
