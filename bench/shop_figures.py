@@ -4,10 +4,10 @@
 For every shop (NAME=DATA_HOME) it starts korvane-bridge with the LAN API and the kiosk page server on free
 loopback ports and prints:
   - list_inventory_items and list_checkout_catalog: answer bytes, the first run and the median run (ms);
-  - the item screens' page of list_inventory_items (25 rows sorted by price, descending) and a picker's search
-    (the first 100 matching "item 0"): answer bytes and median ms (a build without pages answers the whole list);
-  - the checkout screen's reads of list_checkout_catalog: its first page (60 cards), a search's first page and
-    the category chips: answer bytes and median ms;
+  - the item screens' page_inventory_items (25 rows sorted by price, descending) and a picker's search (the
+    first 100 matching "item 0"): answer bytes and median ms;
+  - the checkout screen's reads: its first page_checkout_catalog (60 cards), a search's first page and the
+    category chips (list_checkout_categories): answer bytes and median ms;
   - list_held_order_drafts: answer bytes;
   - list_kiosk_orders (served and cancelled, limit 200): bytes and time, and the time of its own SQL (the
     same SELECT on the same file from Python's sqlite3, all rows fetched);
@@ -78,15 +78,14 @@ def measure(bridge_path, home):
                           ("list_checkout_catalog", {"search": ""})]:
             line, median, first = timed(lambda: bridge.raw(cmd, args))
             out[cmd] = (len(line), first, median)
-        for label, args in [("screen_page", {"search": "", "includeInactive": True, "sort": "price", "descending": True,
-                                             "offset": 25, "limit": 25}),
-                            ("picker_search", {"search": "item 0", "includeInactive": False, "limit": 100})]:
-            line, median, _ = timed(lambda: bridge.raw("list_inventory_items", args))
-            out[label] = (len(line), median)
-        for label, args in [("checkout_page", {"search": "", "limit": 60}),
-                            ("checkout_search", {"search": "item 0", "limit": 60}),
-                            ("checkout_chips", {"categories": True})]:
-            line, median, _ = timed(lambda: bridge.raw("list_checkout_catalog", args))
+        for label, cmd, args in [
+                ("screen_page", "page_inventory_items",
+                 {"search": "", "includeInactive": True, "sort": "price", "descending": True, "offset": 25, "limit": 25}),
+                ("picker_search", "page_inventory_items", {"search": "item 0", "includeInactive": False, "limit": 100}),
+                ("checkout_page", "page_checkout_catalog", {"search": "", "limit": 60}),
+                ("checkout_search", "page_checkout_catalog", {"search": "item 0", "limit": 60}),
+                ("checkout_chips", "list_checkout_categories", {})]:
+            line, median, _ = timed(lambda: bridge.raw(cmd, args))
             out[label] = (len(line), median)
         out["list_held_order_drafts"] = (len(bridge.raw("list_held_order_drafts")),)
         args = {"statuses": ["served", "cancelled"], "limit": 200}

@@ -63,9 +63,9 @@ std::vector<ListCase> list_cases() {
       {"list_checkout_catalog", json::object(), [](db::Connection& c) { return list_sellable_items(c, std::nullopt); }},
       {"list_checkout_catalog", {{"search", "480"}}, [](db::Connection& c) { return list_sellable_items(c, "480"); }},
       {"list_kiosk_catalog", json::object(), [](db::Connection& c) { return list_kiosk_items_gated(c); }},
-      {"list_inventory_items", {{"kiosk", "listed"}},
+      {"list_kiosk_filtered_items", {{"kiosk", "listed"}},
        [](db::Connection& c) { return list_kiosk_filtered_items(c, KioskItemFilter::kListed, std::nullopt, true); }},
-      {"list_inventory_items", {{"kiosk", "shown"}, {"search", "k"}},
+      {"list_kiosk_filtered_items", {{"kiosk", "shown"}, {"search", "k"}},
        [](db::Connection& c) { return list_kiosk_filtered_items(c, KioskItemFilter::kShown, "k", true); }},
   };
 }

@@ -369,13 +369,13 @@ TEST_F(InventoryItemsTest, PagesSearchSortAndCountInTheBackEnd) {
       {{{"limit", 2}, {"offset", 1}, {"sort", "stock_qty"}, {"descending", true}}, {"PENCIL", "apple"}, 5},
   };
   for (const auto& c : cases) {
-    auto page = ok("list_inventory_items", c.args);
+    auto page = ok("page_inventory_items", c.args);
     EXPECT_EQ(keys_of(page), (std::vector<std::string>{"items", "total"})) << c.args.dump();
     EXPECT_EQ(names_of(page["items"]), c.expected) << c.args.dump();
     EXPECT_EQ(page["total"], c.total) << c.args.dump();
   }
   // A page's items are the whole list's records.
-  EXPECT_EQ(ok("list_inventory_items", {{"limit", 500}})["items"], ok("list_inventory_items"));
+  EXPECT_EQ(ok("page_inventory_items", {{"limit", 500}})["items"], ok("list_inventory_items"));
 
   struct Refusal {
     json args;
@@ -387,8 +387,9 @@ TEST_F(InventoryItemsTest, PagesSearchSortAndCountInTheBackEnd) {
       {{{"limit", 10}, {"offset", -1}}, "The offset cannot be negative."},
       {{{"limit", 0}}, "A page holds 1 to 500 items."},
       {{{"limit", 501}}, "A page holds 1 to 500 items."},
+      {{{"offset", 0}}, "invalid args `limit` for command `page_inventory_items`: command page_inventory_items missing required key limit"},
   };
-  for (const auto& r : refusals) EXPECT_EQ(err("list_inventory_items", r.args), r.text) << r.args.dump();
+  for (const auto& r : refusals) EXPECT_EQ(err("page_inventory_items", r.args), r.text) << r.args.dump();
   EXPECT_EQ(ok("list_inventory_items").size(), 5u);
 }
 
@@ -415,35 +416,39 @@ TEST_F(InventoryItemsTest, KioskFilterListsTheItemsSwitchedOnAndTheItemsTheKiosk
       {{{"kiosk", "shown"}, {"search", "x' OR 1=1 --"}}, {}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(names_of(ok("list_inventory_items", c.args)), c.expected) << c.args.dump();
+    EXPECT_EQ(names_of(ok("list_kiosk_filtered_items", c.args)), c.expected) << c.args.dump();
     // The page form: the same list cut at the limit, and its count.
     json paged = c.args;
     paged["limit"] = 2;
     paged["offset"] = 1;
-    auto page = ok("list_inventory_items", paged);
+    auto page = ok("page_kiosk_filtered_items", paged);
     EXPECT_EQ(keys_of(page), (std::vector<std::string>{"items", "total"})) << paged.dump();
     std::vector<std::string> slice(c.expected.begin() + std::min<std::size_t>(1, c.expected.size()),
                                    c.expected.begin() + std::min<std::size_t>(3, c.expected.size()));
     EXPECT_EQ(names_of(page["items"]), slice) << paged.dump();
     EXPECT_EQ(page["total"], c.expected.size()) << paged.dump();
   }
-  EXPECT_EQ(ok("list_inventory_items", {{"kiosk", "listed"}, {"limit", 500}})["items"],
-            ok("list_inventory_items", {{"kiosk", "listed"}}));
+  EXPECT_EQ(ok("page_kiosk_filtered_items", {{"kiosk", "listed"}, {"limit", 500}})["items"],
+            ok("list_kiosk_filtered_items", {{"kiosk", "listed"}}));
   EXPECT_EQ(ok("list_kiosk_catalog").size(), 0u);
 
   struct Refusal {
+    const char* command;
     json args;
     const char* text;
   } refusals[] = {
-      {{{"kiosk", "all"}}, "Unknown kiosk filter 'all'."},
-      {{{"kiosk", "Listed"}, {"limit", 10}}, "Unknown kiosk filter 'Listed'."},
-      {{{"kiosk", "listed"}, {"limit", 10}, {"sort", "price"}}, "A kiosk filter lists the items in name order only."},
-      {{{"kiosk", "listed"}, {"limit", 10}, {"offset", -1}}, "The offset cannot be negative."},
-      {{{"kiosk", "shown"}, {"limit", 0}}, "A page holds 1 to 500 items."},
-      {{{"kiosk", "shown"}, {"limit", 501}}, "A page holds 1 to 500 items."},
+      {"list_kiosk_filtered_items", {{"kiosk", "all"}}, "Unknown kiosk filter 'all'."},
+      {"list_kiosk_filtered_items", json::object(),
+       "invalid args `kiosk` for command `list_kiosk_filtered_items`: command list_kiosk_filtered_items missing required key kiosk"},
+      {"page_kiosk_filtered_items", {{"kiosk", "Listed"}, {"limit", 10}}, "Unknown kiosk filter 'Listed'."},
+      {"page_kiosk_filtered_items", {{"kiosk", "listed"}, {"limit", 10}, {"offset", -1}}, "The offset cannot be negative."},
+      {"page_kiosk_filtered_items", {{"kiosk", "shown"}, {"limit", 0}}, "A page holds 1 to 500 items."},
+      {"page_kiosk_filtered_items", {{"kiosk", "shown"}, {"limit", 501}}, "A page holds 1 to 500 items."},
+      {"page_kiosk_filtered_items", {{"kiosk", "shown"}},
+       "invalid args `limit` for command `page_kiosk_filtered_items`: command page_kiosk_filtered_items missing required key limit"},
   };
-  for (const auto& r : refusals) EXPECT_EQ(err("list_inventory_items", r.args), r.text) << r.args.dump();
-  EXPECT_FALSE(err("list_inventory_items", {{"kiosk", 1}}).empty());
+  for (const auto& r : refusals) EXPECT_EQ(err(r.command, r.args), r.text) << r.command << " " << r.args.dump();
+  EXPECT_FALSE(err("list_kiosk_filtered_items", {{"kiosk", 1}}).empty());
   EXPECT_EQ(ok("list_inventory_items").size(), 7u);
 }
 
@@ -464,35 +469,32 @@ TEST_F(InventoryItemsTest, LooksUpItemsByIdInThePageForm) {
       {{{"ids", {old_pen, apple}}, {"includeInactive", false}}, {"apple"}},
       {{{"ids", {missing, -1, 0}}}, {}},
       {{{"ids", json::array()}}, {}},
-      // The search, page and kiosk arguments do not narrow a look-up.
-      {{{"ids", {apple, pencil}}, {"search", "zebra"}, {"limit", 1}, {"offset", 5}, {"sort", "price"}}, {"PENCIL", "apple"}},
-      {{{"ids", {apple, pencil}}, {"kiosk", "listed"}}, {"PENCIL", "apple"}},
   };
   for (const auto& c : cases) {
-    auto page = ok("list_inventory_items", c.args);
+    auto page = ok("get_inventory_items_by_ids", c.args);
     EXPECT_EQ(keys_of(page), (std::vector<std::string>{"items", "total"})) << c.args.dump();
     EXPECT_EQ(names_of(page["items"]), c.expected) << c.args.dump();
     EXPECT_EQ(page["total"], c.expected.size()) << c.args.dump();
   }
   // The items are the list's own records.
-  EXPECT_EQ(ok("list_inventory_items", {{"ids", json::array({apple})}})["items"][0], ok("list_inventory_items", {{"search", "apple"}})[0]);
-  // A null look-up is no look-up: the whole list as before.
-  EXPECT_EQ(ok("list_inventory_items", {{"ids", nullptr}}), ok("list_inventory_items"));
+  EXPECT_EQ(ok("get_inventory_items_by_ids", {{"ids", json::array({apple})}})["items"][0], ok("list_inventory_items", {{"search", "apple"}})[0]);
 
   json at_most(500, apple), too_many(501, apple);
-  EXPECT_EQ(names_of(ok("list_inventory_items", {{"ids", at_most}})["items"]), std::vector<std::string>{"apple"});
+  EXPECT_EQ(names_of(ok("get_inventory_items_by_ids", {{"ids", at_most}})["items"]), std::vector<std::string>{"apple"});
   struct Refusal {
     json args;
     const char* text;
   } refusals[] = {
       {{{"ids", too_many}}, "At most 500 item ids can be looked up at once."},
-      {{{"ids", "1,2"}}, "invalid args `ids` for command `list_inventory_items`: "},
-      {{{"ids", json::array({"1"})}}, "invalid args `ids` for command `list_inventory_items`: "},
-      {{{"ids", json::array({1.5})}}, "invalid args `ids` for command `list_inventory_items`: "},
-      {{{"ids", json::array({json{{"id", 1}}})}}, "invalid args `ids` for command `list_inventory_items`: "},
+      {json::object(), "invalid args `ids` for command `get_inventory_items_by_ids`: command get_inventory_items_by_ids missing required key ids"},
+      {{{"ids", nullptr}}, "invalid args `ids` for command `get_inventory_items_by_ids`: "},
+      {{{"ids", "1,2"}}, "invalid args `ids` for command `get_inventory_items_by_ids`: "},
+      {{{"ids", json::array({"1"})}}, "invalid args `ids` for command `get_inventory_items_by_ids`: "},
+      {{{"ids", json::array({1.5})}}, "invalid args `ids` for command `get_inventory_items_by_ids`: "},
+      {{{"ids", json::array({json{{"id", 1}}})}}, "invalid args `ids` for command `get_inventory_items_by_ids`: "},
   };
   for (const auto& r : refusals) {
-    EXPECT_TRUE(err("list_inventory_items", r.args).starts_with(r.text)) << r.args.dump() << " " << err("list_inventory_items", r.args);
+    EXPECT_TRUE(err("get_inventory_items_by_ids", r.args).starts_with(r.text)) << r.args.dump() << " " << err("get_inventory_items_by_ids", r.args);
   }
 }
 

@@ -328,23 +328,19 @@ TEST_F(CheckoutCatalogPagesTest, PagesFollowTheCatalogOrderSearchAndCategory) {
       {{{"limit", 10}, {"category", "' OR 1=1 --"}}, {}, 0},
   };
   for (const auto& c : cases) {
-    auto page = ok("list_checkout_catalog", c.args);
+    auto page = ok("page_checkout_catalog", c.args);
     EXPECT_EQ(keys_of(page), (std::vector<std::string>{"items", "total"})) << c.args.dump();
     EXPECT_EQ(names_of(page["items"]), c.expected) << c.args.dump();
     EXPECT_EQ(page["total"], c.total) << c.args.dump();
   }
   // A page's items are the whole list's items, field for field.
   auto whole = ok("list_checkout_catalog");
-  auto page = ok("list_checkout_catalog", {{"limit", 3}, {"offset", 1}});
+  auto page = ok("page_checkout_catalog", {{"limit", 3}, {"offset", 1}});
   for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(page["items"][i].dump(), whole[i + 1].dump());
 }
 
 TEST_F(CheckoutCatalogPagesTest, CategoriesAndItemsById) {
-  EXPECT_EQ(ok("list_checkout_catalog", {{"categories", true}}).dump(), R"(["General","Bakery","Drinks","drinks"])");
-  // Without the new arguments the answer is the one it always was.
-  EXPECT_EQ(ok("list_checkout_catalog", {{"categories", false}}).dump(), ok("list_checkout_catalog").dump());
-  EXPECT_EQ(ok("list_checkout_catalog", {{"search", "coffee"}}).dump(),
-            ok("list_checkout_catalog", {{"search", "coffee"}, {"categories", nullptr}, {"limit", nullptr}}).dump());
+  EXPECT_EQ(ok("list_checkout_categories").dump(), R"(["General","Bakery","Drinks","drinks"])");
   EXPECT_EQ(names_of(ok("list_checkout_catalog", {{"search", "bake"}})), std::vector<std::string>{});
 
   struct Case {
@@ -356,9 +352,9 @@ TEST_F(CheckoutCatalogPagesTest, CategoriesAndItemsById) {
       {json::array(), {}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(names_of(ok("list_checkout_catalog", {{"ids", c.ids}})), c.expected) << c.ids.dump();
+    EXPECT_EQ(names_of(ok("get_checkout_items_by_ids", {{"ids", c.ids}})), c.expected) << c.ids.dump();
   }
-  auto by_id = ok("list_checkout_catalog", {{"ids", {water}}});
+  auto by_id = ok("get_checkout_items_by_ids", {{"ids", {water}}});
   auto whole = ok("list_checkout_catalog");
   EXPECT_EQ(by_id[0].dump(), whole[4].dump());
 }
@@ -368,29 +364,27 @@ TEST_F(CheckoutCatalogPagesTest, RefusesBadArguments) {
   for (int i = 1; i <= 501; ++i) too_many.push_back(i);
   json five_hundred = json::array();
   for (int i = 1; i <= 500; ++i) five_hundred.push_back(i);
-  EXPECT_EQ(ok("list_checkout_catalog", {{"ids", five_hundred}}).size(), 7u);
+  EXPECT_EQ(ok("get_checkout_items_by_ids", {{"ids", five_hundred}}).size(), 7u);
   struct Case {
+    const char* command;
     json args;
     const char* expected;
   } cases[] = {
-      {{{"limit", 0}}, "A page holds 1 to 500 items."},
-      {{{"limit", 501}}, "A page holds 1 to 500 items."},
-      {{{"limit", 5}, {"offset", -1}}, "The offset cannot be negative."},
-      {{{"category", "Drinks"}}, "A category or an offset needs a limit."},
-      {{{"offset", 3}}, "A category or an offset needs a limit."},
-      {{{"ids", {1}}, {"limit", 5}}, "Items asked for by id take no search, category, offset or limit."},
-      {{{"ids", {1}}, {"search", ""}}, "Items asked for by id take no search, category, offset or limit."},
-      {{{"ids", too_many}}, "At most 500 item ids can be looked up at once."},
-      {{{"categories", true}, {"limit", 5}}, "The categories take no other argument."},
-      {{{"categories", true}, {"search", ""}}, "The categories take no other argument."},
-      {{{"limit", 2.5}},
-       "invalid args `limit` for command `list_checkout_catalog`: invalid type: floating point `2.5`, expected i64"},
-      {{{"limit", 5}, {"category", 5}},
-       "invalid args `category` for command `list_checkout_catalog`: invalid type: integer `5`, expected a string"},
+      {"page_checkout_catalog", {{"limit", 0}}, "A page holds 1 to 500 items."},
+      {"page_checkout_catalog", {{"limit", 501}}, "A page holds 1 to 500 items."},
+      {"page_checkout_catalog", {{"limit", 5}, {"offset", -1}}, "The offset cannot be negative."},
+      {"page_checkout_catalog", {{"category", "Drinks"}},
+       "invalid args `limit` for command `page_checkout_catalog`: command page_checkout_catalog missing required key limit"},
+      {"page_checkout_catalog", {{"limit", 2.5}},
+       "invalid args `limit` for command `page_checkout_catalog`: invalid type: floating point `2.5`, expected i64"},
+      {"page_checkout_catalog", {{"limit", 5}, {"category", 5}},
+       "invalid args `category` for command `page_checkout_catalog`: invalid type: integer `5`, expected a string"},
+      {"get_checkout_items_by_ids", {{"ids", too_many}}, "At most 500 item ids can be looked up at once."},
+      {"get_checkout_items_by_ids", json::object(),
+       "invalid args `ids` for command `get_checkout_items_by_ids`: command get_checkout_items_by_ids missing required key ids"},
   };
-  for (const auto& c : cases) EXPECT_EQ(err("list_checkout_catalog", c.args), c.expected) << c.args.dump();
-  EXPECT_EQ(err("list_checkout_catalog", {{"ids", "1,2"}}).rfind("invalid args `ids` for command `list_checkout_catalog`", 0), 0u);
-  EXPECT_EQ(err("list_checkout_catalog", {{"categories", "yes"}}).rfind("invalid args `categories`", 0), 0u);
+  for (const auto& c : cases) EXPECT_EQ(err(c.command, c.args), c.expected) << c.command << " " << c.args.dump();
+  EXPECT_EQ(err("get_checkout_items_by_ids", {{"ids", "1,2"}}).rfind("invalid args `ids` for command `get_checkout_items_by_ids`", 0), 0u);
 }
 
 TEST_F(InventoryStockTest, UnreadableRowFailsTheWholeList) {

@@ -38,10 +38,10 @@ std::vector<ListView> list_views() {
        [=](db::Connection& c) { return dump(list_sellable_items(c, "sku-1")); }},
       {"list_kiosk_catalog", json::object(), "list_kiosk_catalog",
        [=](db::Connection& c) { return dump(list_kiosk_items_gated(c)); }},
-      {"list_inventory_items", {{"kiosk", "listed"}}, "list_inventory_items\n1\n-\nkiosk listed",
+      {"list_kiosk_filtered_items", {{"kiosk", "listed"}}, "list_kiosk_filtered_items\n1\n-\nkiosk listed",
        [=](db::Connection& c) { return dump(list_kiosk_filtered_items(c, KioskItemFilter::kListed, std::nullopt, true)); }},
-      {"list_inventory_items", {{"kiosk", "shown"}, {"search", " tea "}, {"includeInactive", false}},
-       "list_inventory_items\n0\ns tea \nkiosk shown",
+      {"list_kiosk_filtered_items", {{"kiosk", "shown"}, {"search", " tea "}, {"includeInactive", false}},
+       "list_kiosk_filtered_items\n0\ns tea \nkiosk shown",
        [=](db::Connection& c) { return dump(list_kiosk_filtered_items(c, KioskItemFilter::kShown, " tea ", false)); }},
   };
 }

@@ -32,61 +32,74 @@ CommandAnswer item_list(CommandContext& ctx, const std::string& key, const ItemL
   });
 }
 
-// list_inventory_items with a kiosk filter: the whole filtered list (kept in the answer cache under its own
-// key), or with a limit its page form.
-CommandAnswer kiosk_filtered_items(CommandContext& ctx, const std::string& name,
-                                   const std::optional<std::string>& search, bool include_inactive,
-                                   const std::optional<std::string>& sort, std::int64_t offset,
-                                   std::optional<std::int64_t> limit) {
-  const KioskItemFilter filter = kiosk_item_filter_named(name);
-  if (limit) {
-    return with_db(ctx, [&](db::Connection& c) {
-      return to_ojson(load_kiosk_item_page(c, filter, search, include_inactive, sort, offset, *limit));
-    });
-  }
-  return item_list(ctx, answer_key("list_inventory_items", include_inactive, search) + "\nkiosk " + name,
-                   ItemList{[&](db::Connection& c, const std::string* only_ids) {
-                              return select_kiosk_filtered_items(c, filter, search, include_inactive, only_ids);
-                            },
-                            kItemsMatchingOrder},
-                   [&](db::Connection& c) { return to_ojson(list_kiosk_filtered_items(c, filter, search, include_inactive)); });
-}
-
 const CommandSpec kRows[] = {
   // ---- items ----
-  // Without a limit: the whole list (kept in the answer cache). With one: {"items": [...], "total": n},
-  // the page the screen shows, sorted by a column, and the count of the whole list. With ids: the
-  // items of those ids in the same form.
-  {"list_inventory_items",
-   {optional_arg("search"), optional_arg("includeInactive", true), optional_arg("sort"),
-    optional_arg("descending", false), optional_arg("offset", 0), optional_arg("limit"),
-    optional_arg("kiosk"), optional_arg("ids")},
+  // The whole list (kept in the answer cache).
+  {"list_inventory_items", {optional_arg("search"), optional_arg("includeInactive", true)},
    [](CommandContext& ctx, const Args& a) -> CommandAnswer {
      auto search = a.optional<std::string>("search");
      const bool include_inactive = a.with_default<bool>("includeInactive");
-     // With ids: those items alone, in the page form (the search, page and kiosk arguments do not apply).
-     if (auto ids = a.optional<std::vector<std::int64_t>>("ids")) {
-       return with_db(ctx, [&](db::Connection& c) {
-         return to_ojson(load_items_with_ids(c, *ids, include_inactive));
-       });
-     }
-     auto sort = a.optional<std::string>("sort");
-     const bool descending = a.with_default<bool>("descending");
-     const auto offset = a.with_default<std::int64_t>("offset");
-     if (auto kiosk = a.optional<std::string>("kiosk")) {
-       return kiosk_filtered_items(ctx, *kiosk, search, include_inactive, sort, offset, a.optional<std::int64_t>("limit"));
-     }
-     if (auto limit = a.optional<std::int64_t>("limit")) {
-       return with_db(ctx, [&](db::Connection& c) {
-         return to_ojson(load_item_page(c, search, include_inactive, sort, descending, offset, *limit));
-       });
-     }
      return item_list(ctx, answer_key("list_inventory_items", include_inactive, search),
                       ItemList{[&](db::Connection& c, const std::string* only_ids) {
                                  return select_items_matching(c, search, include_inactive, only_ids);
                                },
                                kItemsMatchingOrder},
                       [&](db::Connection& c) { return to_ojson(search_items(c, search, include_inactive)); });
+   }},
+  // The page a screen shows, {"items": [...], "total": n}: searched, sorted by a column and cut, with the
+  // count of the whole list.
+  {"page_inventory_items",
+   {optional_arg("search"), optional_arg("includeInactive", true), optional_arg("sort"),
+    optional_arg("descending", false), optional_arg("offset", 0), required_arg("limit")},
+   [](CommandContext& ctx, const Args& a) {
+     auto search = a.optional<std::string>("search");
+     const bool include_inactive = a.with_default<bool>("includeInactive");
+     auto sort = a.optional<std::string>("sort");
+     const bool descending = a.with_default<bool>("descending");
+     const auto offset = a.with_default<std::int64_t>("offset");
+     const auto limit = a.required<std::int64_t>("limit");
+     return with_db(ctx, [&](db::Connection& c) {
+       return to_ojson(load_item_page(c, search, include_inactive, sort, descending, offset, limit));
+     });
+   }},
+  // The items of those ids, in the page form.
+  {"get_inventory_items_by_ids", {required_arg("ids"), optional_arg("includeInactive", true)},
+   [](CommandContext& ctx, const Args& a) {
+     auto ids = a.required<std::vector<std::int64_t>>("ids");
+     const bool include_inactive = a.with_default<bool>("includeInactive");
+     return with_db(ctx, [&](db::Connection& c) { return to_ojson(load_items_with_ids(c, ids, include_inactive)); });
+   }},
+  // The items of a kiosk filter ("shown" or "listed"), the whole list (kept in the answer cache under its
+  // own key).
+  {"list_kiosk_filtered_items", {required_arg("kiosk"), optional_arg("search"), optional_arg("includeInactive", true)},
+   [](CommandContext& ctx, const Args& a) -> CommandAnswer {
+     auto name = a.required<std::string>("kiosk");
+     auto search = a.optional<std::string>("search");
+     const bool include_inactive = a.with_default<bool>("includeInactive");
+     const KioskItemFilter filter = kiosk_item_filter_named(name);
+     return item_list(ctx, answer_key("list_kiosk_filtered_items", include_inactive, search) + "\nkiosk " + name,
+                      ItemList{[&](db::Connection& c, const std::string* only_ids) {
+                                 return select_kiosk_filtered_items(c, filter, search, include_inactive, only_ids);
+                               },
+                               kItemsMatchingOrder},
+                      [&](db::Connection& c) {
+                        return to_ojson(list_kiosk_filtered_items(c, filter, search, include_inactive));
+                      });
+   }},
+  // A page of a kiosk filter's items in the list's own order, with the count of the whole filtered list.
+  {"page_kiosk_filtered_items",
+   {required_arg("kiosk"), optional_arg("search"), optional_arg("includeInactive", true), optional_arg("offset", 0),
+    required_arg("limit")},
+   [](CommandContext& ctx, const Args& a) {
+     auto name = a.required<std::string>("kiosk");
+     auto search = a.optional<std::string>("search");
+     const bool include_inactive = a.with_default<bool>("includeInactive");
+     const auto offset = a.with_default<std::int64_t>("offset");
+     const auto limit = a.required<std::int64_t>("limit");
+     const KioskItemFilter filter = kiosk_item_filter_named(name);
+     return with_db(ctx, [&](db::Connection& c) {
+       return to_ojson(load_kiosk_item_page(c, filter, search, include_inactive, std::nullopt, offset, limit));
+     });
    }},
   {"create_inventory_item", {required_arg("input")}, [](CommandContext& ctx, const Args& a) {
     auto input = a.required<InventoryItemInput>("input");
@@ -196,43 +209,39 @@ const CommandSpec kRows[] = {
    }},
 
   // ---- checkout and kiosk listings ----
-  // Without other arguments than the search: the whole list (kept in the answer cache). With `limit`: the
-  // page form of list_inventory_items, narrowed to a shown `category`; with `ids`: those sellable items;
-  // with `categories`: the shown categories of the sellable items.
-  {"list_checkout_catalog",
-   {optional_arg("search"), optional_arg("category"), optional_arg("offset"), optional_arg("limit"),
-    optional_arg("ids"), optional_arg("categories", false)},
-   [](CommandContext& ctx, const Args& a) -> CommandAnswer {
+  // The whole sellable list (kept in the answer cache).
+  {"list_checkout_catalog", {optional_arg("search")}, [](CommandContext& ctx, const Args& a) -> CommandAnswer {
     auto search = a.optional<std::string>("search");
-    auto category = a.optional<std::string>("category");
-    auto offset = a.optional<std::int64_t>("offset");
-    auto limit = a.optional<std::int64_t>("limit");
-    auto ids = a.optional<std::vector<std::int64_t>>("ids");
-    const bool categories = a.with_default<bool>("categories");
-    if (categories) {
-      if (search || category || offset || limit || ids) throw CommandError("The categories take no other argument.");
-      return with_db(ctx, [&](db::Connection& c) { return to_ojson(sellable_item_categories(c)); });
-    }
-    if (ids) {
-      if (search || category || offset || limit) {
-        throw CommandError("Items asked for by id take no search, category, offset or limit.");
-      }
-      check_item_lookup_size(*ids);
-      return with_db(ctx, [&](db::Connection& c) { return to_ojson(sellable_items_by_id(c, *ids)); });
-    }
-    if (limit) {
-      check_item_page_bounds(offset.value_or(0), *limit);
-      return with_db(ctx, [&](db::Connection& c) {
-        return to_ojson(page_sellable_items(c, search, category, offset.value_or(0), *limit));
-      });
-    }
-    if (category || offset) throw CommandError("A category or an offset needs a limit.");
     return item_list(ctx, answer_key("list_checkout_catalog", false, search),
                      ItemList{[&](db::Connection& c, const std::string* only_ids) {
                                 return select_sellable_items(c, search, only_ids);
                               },
                               kCatalogOrder},
                      [&](db::Connection& c) { return to_ojson(list_sellable_items(c, search)); });
+  }},
+  // A page of the sellable list in the page form, searched (the category too) and narrowed to a shown
+  // category.
+  {"page_checkout_catalog",
+   {optional_arg("search"), optional_arg("category"), optional_arg("offset", 0), required_arg("limit")},
+   [](CommandContext& ctx, const Args& a) {
+     auto search = a.optional<std::string>("search");
+     auto category = a.optional<std::string>("category");
+     const auto offset = a.with_default<std::int64_t>("offset");
+     const auto limit = a.required<std::int64_t>("limit");
+     check_item_page_bounds(offset, limit);
+     return with_db(ctx, [&](db::Connection& c) {
+       return to_ojson(page_sellable_items(c, search, category, offset, limit));
+     });
+   }},
+  // The sellable items of those ids.
+  {"get_checkout_items_by_ids", {required_arg("ids")}, [](CommandContext& ctx, const Args& a) {
+    auto ids = a.required<std::vector<std::int64_t>>("ids");
+    check_item_lookup_size(ids);
+    return with_db(ctx, [&](db::Connection& c) { return to_ojson(sellable_items_by_id(c, ids)); });
+  }},
+  // The shown categories of the sellable items, in the catalog's order.
+  {"list_checkout_categories", {}, [](CommandContext& ctx, const Args&) {
+    return with_db(ctx, [&](db::Connection& c) { return to_ojson(sellable_item_categories(c)); });
   }},
   {"list_kiosk_catalog", {}, [](CommandContext& ctx, const Args&) {
     return item_list(

@@ -253,9 +253,10 @@ describe("item library", () => {
     expect(await names()).toHaveLength(25);
     expect((await names())[0]).toBe("Bulk 01");
     // Only pages travel: no load of the whole list.
-    const listCalls = () => harness.calls.filter((call) => call.cmd === "list_inventory_items");
-    expect(listCalls().length).toBeGreaterThan(0);
-    expect(listCalls().every((call) => call.args.limit === 25)).toBe(true);
+    expect(harness.calls.filter((call) => call.cmd === "list_inventory_items")).toEqual([]);
+    const pageCalls = harness.calls.filter((call) => call.cmd === "page_inventory_items");
+    expect(pageCalls.length).toBeGreaterThan(0);
+    expect(pageCalls.every((call) => call.args.limit === 25)).toBe(true);
 
     await page.getByRole("button", { name: "Next" }).click();
     await page.getByText("Page 2 / 2").waitFor();
@@ -589,10 +590,11 @@ describe("modifiers", () => {
     const [saved] = await harness.call<Array<CatalogGroup>>("list_catalog_modifiers", { includeInactive: true });
     expect(saved.item_ids.toSorted((a, b) => a - b)).toEqual([parents[0].id, archived.id].toSorted((a, b) => a - b));
     // The page asked for pages and ids, never the whole item list.
-    const itemCalls = harness.calls.slice(sent).filter((call) => call.cmd === "list_inventory_items");
-    expect(itemCalls.length).toBeGreaterThan(0);
-    expect(itemCalls.filter((call) => call.args.limit === undefined && call.args.ids === undefined)).toEqual([]);
-    expect(itemCalls.some((call) => JSON.stringify(call.args.ids) === JSON.stringify([parents[0].id, archived.id].toSorted((a, b) => a - b)))).toBe(true);
+    const itemCalls = harness.calls.slice(sent);
+    expect(itemCalls.filter((call) => call.cmd === "page_inventory_items").length).toBeGreaterThan(0);
+    expect(itemCalls.filter((call) => call.cmd === "list_inventory_items")).toEqual([]);
+    const lookUps = itemCalls.filter((call) => call.cmd === "get_inventory_items_by_ids");
+    expect(lookUps.some((call) => JSON.stringify(call.args.ids) === JSON.stringify([parents[0].id, archived.id].toSorted((a, b) => a - b)))).toBe(true);
   });
 
   it("hint buttons open on a click", async () => {
@@ -655,8 +657,10 @@ describe("discounts and charges", () => {
     await page.getByRole("row", { name: /Soda Days/ }).waitFor({ state: "detached" });
     await page.getByRole("row", { name: /Tea Time/ }).getByRole("button", { name: "Edit" }).click();
     expect(await page.getByLabel("Target Item").innerText()).toBe("Milk Tea [Drinks]");
-    const itemCalls = harness.calls.slice(sent).filter((call) => call.cmd === "list_inventory_items");
-    expect(itemCalls.map((call) => call.args)).toEqual([{ includeInactive: false, ids: [tea.id, gone.id] }]);
+    const itemCalls = harness.calls.slice(sent).filter((call) => call.cmd.includes("inventory_items"));
+    expect(itemCalls.map(({ cmd, args }) => ({ cmd, args }))).toEqual([
+      { cmd: "get_inventory_items_by_ids", args: { includeInactive: false, ids: [tea.id, gone.id] } },
+    ]);
   });
 
   it("a tax on an item and an overall fee price the next sale", async () => {

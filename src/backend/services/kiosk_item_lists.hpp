@@ -1,5 +1,5 @@
 #pragma once
-// The checks of list_inventory_items' `kiosk` argument: the filter's name and the page it is asked in.
+// The checks of the kiosk-filtered item lists: the filter's name and the page it is asked in.
 #include <cstdint>
 #include <optional>
 #include <string>

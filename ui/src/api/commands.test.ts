@@ -26,7 +26,15 @@ describe("command wrappers", () => {
   it.each([
     ["listInventoryItems", [], "list_inventory_items", { includeInactive: true }],
     ["listInventoryItems", ["cof", false], "list_inventory_items", { search: "cof", includeInactive: false }],
-    ["listInventoryItems", [undefined, true, { kiosk: "listed" }], "list_inventory_items", { includeInactive: true, kiosk: "listed" }],
+    [
+      "pageInventoryItems",
+      ["cof", false, { sort: "price", offset: 20, limit: 20 }],
+      "page_inventory_items",
+      { search: "cof", includeInactive: false, sort: "price", offset: 20, limit: 20 },
+    ],
+    ["getInventoryItemsByIds", [[3, 4]], "get_inventory_items_by_ids", { ids: [3, 4], includeInactive: true }],
+    ["listKioskFilteredItems", ["listed"], "list_kiosk_filtered_items", { kiosk: "listed", includeInactive: true }],
+    ["pageKioskFilteredItems", ["shown", { limit: 1 }], "page_kiosk_filtered_items", { kiosk: "shown", limit: 1 }],
     ["listItemModifiers", [7], "list_item_modifiers", { itemId: 7, includeInactive: false }],
     ["listCatalogCategories", [], "list_catalog_categories", { includeInactive: true }],
     ["listPaymentMethods", [], "list_payment_methods", { includeDisabled: true }],
@@ -46,12 +54,13 @@ describe("command wrappers", () => {
     ["createReceivedPurchaseOrder", [null, undefined, []], "create_received_purchase_order", { supplierId: null, lines: [] }],
     ["listCheckoutCatalog", [""], "list_checkout_catalog", { search: "" }],
     [
-      "listCheckoutCatalog",
-      ["cof", { category: "Drinks", offset: 60, limit: 60 }],
-      "list_checkout_catalog",
+      "pageCheckoutCatalog",
+      [{ search: "cof", category: "Drinks", offset: 60, limit: 60 }],
+      "page_checkout_catalog",
       { search: "cof", category: "Drinks", offset: 60, limit: 60 },
     ],
-    ["listCheckoutCatalog", [undefined, { ids: [3, 4] }], "list_checkout_catalog", { ids: [3, 4] }],
+    ["getCheckoutItemsByIds", [[3, 4]], "get_checkout_items_by_ids", { ids: [3, 4] }],
+    ["listCheckoutCategories", [], "list_checkout_categories", {}],
     ["getLocalIp", [], "get_local_ip", {}],
     ["processCheckout", [{ lines: [] }], "process_checkout", { request: { lines: [] } }],
     ["processCheckout", [{ lines: [] }, 316.65], "process_checkout", { request: { lines: [] }, expectedTotal: 316.65 }],
@@ -80,7 +89,7 @@ describe("command wrappers", () => {
     }
     const names = postMessage.mock.calls.map((call) => call[0].cmd);
     expect(new Set(names).size).toBe(names.length);
-    expect(names).toHaveLength(92);
+    expect(names).toHaveLength(99);
   });
 
   it("refuses every wrapper outside the desktop program and sends nothing", async () => {

@@ -52,16 +52,32 @@ export const saveCatalogCharge = (input: T.CatalogChargeInput) =>
 export const deleteCatalogCharge = (chargeId: number) => callCommand<null>("delete_catalog_charge", { chargeId });
 
 // ---- inventory and purchasing ----
-/** The whole list, or with `page` one page of it and the count (its typed form: listInventoryPage, shared/itemPages). */
-export const listInventoryItems = (
-  search?: string,
-  includeInactive = true,
-  page: T.InventoryPageArgs | T.InventoryKioskArgs | T.InventoryLookupArgs | null = null,
-) =>
-  callCommand<T.InventoryItem[]>("list_inventory_items", { search, includeInactive, ...page });
-/** The whole sellable list, or narrowed by `narrow` (its typed forms: checkout/catalogPages). */
-export const listCheckoutCatalog = (search?: string, narrow: T.CheckoutCatalogArgs | null = null) =>
-  callCommand<T.InventoryItem[]>("list_checkout_catalog", { search, ...narrow });
+/** The whole list (archived items too unless `includeInactive` is false). */
+export const listInventoryItems = (search?: string, includeInactive = true) =>
+  callCommand<T.InventoryItem[]>("list_inventory_items", { search, includeInactive });
+/** One page of the list, sorted by `sort` (the list's own order without one), and the count of the whole list. */
+export const pageInventoryItems = (search: string | undefined, includeInactive: boolean, page: T.InventoryPageArgs) =>
+  callCommand<T.InventoryItemPage>("page_inventory_items", { search, includeInactive, ...page });
+/** The items of these ids (at most 500) in the page form (its typed use: shared/itemPages). */
+export const getInventoryItemsByIds = (ids: number[], includeInactive = true) =>
+  callCommand<T.InventoryItemPage>("get_inventory_items_by_ids", { ids, includeInactive });
+/** The items of a kiosk filter, the whole filtered list in the list's own order. */
+export const listKioskFilteredItems = (kiosk: T.KioskItemFilter, search?: string, includeInactive = true) =>
+  callCommand<T.InventoryItem[]>("list_kiosk_filtered_items", { kiosk, search, includeInactive });
+/** A page of a kiosk filter's items in the list's own order, and the count of the whole filtered list. */
+export const pageKioskFilteredItems = (kiosk: T.KioskItemFilter, page: T.InventoryKioskPageArgs) =>
+  callCommand<T.InventoryItemPage>("page_kiosk_filtered_items", { kiosk, ...page });
+/** The whole sellable list. */
+export const listCheckoutCatalog = (search?: string) =>
+  callCommand<T.InventoryItem[]>("list_checkout_catalog", { search });
+/** A page of the sellable list (its typed use: checkout/catalogPages). */
+export const pageCheckoutCatalog = (page: T.CheckoutCatalogPageArgs) =>
+  callCommand<T.InventoryItemPage>("page_checkout_catalog", { ...page });
+/** The sellable items of these ids (at most 500); archived or unknown ids are absent. */
+export const getCheckoutItemsByIds = (ids: number[]) =>
+  callCommand<T.InventoryItem[]>("get_checkout_items_by_ids", { ids });
+/** The shown categories of the sellable items, in the catalog's order. */
+export const listCheckoutCategories = () => callCommand<string[]>("list_checkout_categories", {});
 export const listKioskCatalog = () => callCommand<T.InventoryItem[]>("list_kiosk_catalog", {});
 export const createInventoryItem = (input: T.InventoryItemInput) =>
   callCommand<T.InventoryItem>("create_inventory_item", { input });

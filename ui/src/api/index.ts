@@ -2,3 +2,4 @@ export * from "./bridge";
 export * from "./commands";
 export * from "./lan";
 export type * from "./types";
+export * from "./queries";

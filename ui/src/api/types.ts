@@ -228,21 +228,22 @@ export interface InventoryItem {
 
 export type InventoryItemInput = Omit<InventoryItem, "id" | "created_at" | "updated_at">;
 /**
- * list_inventory_items' `kiosk` filter: "shown" keeps the items switched on for the kiosk (active or not),
+ * A kiosk filter of the item list: "shown" keeps the items switched on for the kiosk (active or not),
  * "listed" the items the kiosk lists (active, switched on, not hidden for being out of stock).
  */
 export type KioskItemFilter = "shown" | "listed";
-/** The kiosk filter in the list's own order: the whole filtered list, or with `limit` its page form. */
-export interface InventoryKioskArgs {
-  kiosk: KioskItemFilter;
+/** A page of a kiosk filter's items (in the list's own order). */
+export interface InventoryKioskPageArgs {
+  search?: string;
+  includeInactive?: boolean;
   offset?: number;
   /** 1 to 500 items. */
-  limit?: number;
+  limit: number;
 }
 
 /** The columns an item page sorts by. */
 export type InventorySortKey = "name" | "category" | "unit" | "stock_qty" | "cost_price" | "price" | "status";
-/** With `limit`, list_inventory_items answers one page, sorted by `sort` (its own order without one), and the count. */
+/** A page of the item list, sorted by `sort` (its own order without one). */
 export interface InventoryPageArgs {
   sort?: InventorySortKey;
   descending?: boolean;
@@ -250,27 +251,21 @@ export interface InventoryPageArgs {
   /** 1 to 500 items. */
   limit: number;
 }
-/** The items of these ids (at most 500) in the page form; ids of no item (or of archived ones without includeInactive) are absent. */
-export interface InventoryLookupArgs {
-  ids: number[];
-}
+/** A page of items and the count of the whole list (search and archive filter applied). */
 export interface InventoryItemPage {
   items: InventoryItem[];
   /** How many items the whole list holds (search and archive filter applied). */
   total: number;
 }
 
-/** What list_checkout_catalog is narrowed to: a page (search, shown category), some items by id, or the categories. */
-export interface CheckoutCatalogArgs {
+/** A page of the sellable list: searched (the category too) and narrowed to a shown category. */
+export interface CheckoutCatalogPageArgs {
+  search?: string;
   /** A shown category ("General" for items without one). */
   category?: string;
   offset?: number;
-  /** 1 to 500 items: the answer is the page form. */
-  limit?: number;
-  /** Up to 500 item ids: those sellable items. */
-  ids?: number[];
-  /** The shown categories of the sellable items, in the catalog's order. */
-  categories?: boolean;
+  /** 1 to 500 items. */
+  limit: number;
 }
 
 export interface StockMovement {

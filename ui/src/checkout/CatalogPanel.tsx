@@ -2,14 +2,15 @@
 import { useEffect, useImperativeHandle, useRef, useState, type Ref } from "react";
 import { keepPreviousData, useInfiniteQuery, useQuery } from "@tanstack/react-query";
 import { Search } from "lucide-react";
+import { pageCheckoutCatalog } from "../api/commands";
+import { checkoutCatalogPagesQuery, checkoutCategoriesQuery } from "../api/queries";
 import type { InventoryItem } from "../api/types";
-import { commandKey, useFailureToast } from "../shared/query";
+import { useFailureToast } from "../shared/query";
 import { firstImage, formatMoney } from "../shared/format";
 import { useDebouncedValue } from "../shared/useDebounced";
 import { SERVER_SEARCH_DELAY_MS } from "../shared/useListScreen";
 import { Button, Card, Input } from "../shared/ui/primitives";
 import { REVEAL_STEP, ShowMoreButton } from "../shared/ui/ShowMore";
-import { CATEGORIES_KEY, checkoutCatalogPage, checkoutCategories } from "./catalogPages";
 
 export const ALL_CATEGORIES = "ALL";
 
@@ -31,16 +32,7 @@ export function categoryOf(item: Pick<InventoryItem, "category">): string {
  */
 function useCatalogCards(search: string, category: string) {
   const args = { search, category: category === ALL_CATEGORIES ? undefined : category, limit: REVEAL_STEP };
-  const query = useInfiniteQuery({
-    queryKey: commandKey("list_checkout_catalog", args),
-    queryFn: ({ pageParam }) => checkoutCatalogPage({ ...args, offset: pageParam }),
-    initialPageParam: 0,
-    getNextPageParam: (last, pages) => {
-      const loaded = pages.reduce((n, page) => n + page.items.length, 0);
-      return last.items.length > 0 && loaded < last.total ? loaded : undefined;
-    },
-    placeholderData: keepPreviousData,
-  });
+  const query = useInfiniteQuery({ ...checkoutCatalogPagesQuery(args), placeholderData: keepPreviousData });
   const pages = query.data?.pages ?? [];
   const shown = pages.flatMap((page) => page.items);
   const total = pages.length > 0 ? pages[pages.length - 1].total : 0;
@@ -65,7 +57,7 @@ export function CatalogPanel({
 }) {
   const [search, setSearch] = useState("");
   const [category, setCategory] = useState(ALL_CATEGORIES);
-  const categories = useQuery({ queryKey: CATEGORIES_KEY, queryFn: checkoutCategories });
+  const categories = useQuery(checkoutCategoriesQuery());
   const chips = [ALL_CATEGORIES, ...(categories.data ?? [])];
   // The field shows each keystroke at once; the back end is asked once the typing pauses.
   const debounced = useDebouncedValue(search, SERVER_SEARCH_DELAY_MS);
@@ -104,7 +96,7 @@ export function CatalogPanel({
     if (entering.current) return;
     entering.current = true;
     try {
-      const found = await checkoutCatalogPage({
+      const found = await pageCheckoutCatalog({
         search: text,
         category: category === ALL_CATEGORIES ? undefined : category,
         offset: 0,

@@ -2,7 +2,7 @@
 // kiosk orders and held orders into the cart.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Link, useLocation, useNavigate, useSearchParams } from "react-router";
-import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQueries, useQueryClient } from "@tanstack/react-query";
 import { toast } from "sonner";
 import {
   createHeldOrderDraft,
@@ -10,14 +10,17 @@ import {
   errorText,
   getHeldOrderDraft,
   getKioskOrder,
-  getReceiptSettings,
-  listCatalogCharges,
-  listCatalogDiscounts,
-  listEnabledPaymentMethods,
   processCheckout,
 } from "../api";
+import {
+  catalogChargesQuery,
+  catalogDiscountsQuery,
+  CHECKOUT_CATALOG_KEYS,
+  enabledPaymentMethodsQuery,
+  itemModifiersQuery,
+} from "../api/queries";
 import type { CatalogModifier, HeldOrderDraft, HeldOrderDraftInput, InventoryItem, KioskOrder, SaleDetail } from "../api/types";
-import { receiptSettingsFrom, DEFAULT_RECEIPT_SETTINGS, type ReceiptSettingsValues } from "../receipts";
+import { useReceiptSettings } from "../receipts/useReceiptSettings";
 import {
   amountCovering,
   cartLinesFromHeldOrder,
@@ -32,14 +35,14 @@ import {
 } from "../shared/cart";
 import { useZodForm } from "../shared/form";
 import { useGuardedMutation } from "../shared/mutation";
-import { commandKey, useFailureToast } from "../shared/query";
+import { useFailureToast } from "../shared/query";
 import { formatMoney, twoDecimals } from "../shared/format";
 import { itemLevelLineTotals, priceCart } from "../shared/pricing";
 import { useRowPress } from "../shared/rowPress";
 import type { ScreenProps } from "../shared/screens";
 import { CartPanel } from "./CartPanel";
 import { CatalogPanel, type CatalogHandle } from "./CatalogPanel";
-import { CATALOG_KEY, checkoutItemsOfOrder } from "./catalogPages";
+import { checkoutItemsOfOrder } from "./catalogPages";
 import {
   amountRaisedToTotal,
   checkoutRequestOf,
@@ -51,7 +54,7 @@ import {
   type PaymentForm,
 } from "./checkoutLogic";
 import { HoldDialog } from "./HoldDialog";
-import { ItemDetailDialog, itemModifiersQuery, type ItemChoice, type ItemDialogState } from "./ItemDetailDialog";
+import { ItemDetailDialog, type ItemChoice, type ItemDialogState } from "./ItemDetailDialog";
 import { CheckoutFooter, PaymentFields, type PaymentProps } from "./PaymentPanel";
 import { cn } from "../shared/ui/cn";
 import { Card, Separator } from "../shared/ui/primitives";
@@ -61,40 +64,31 @@ import { PriceChangeNotice } from "./PriceChangeNotice";
 import { addonLookupFailedText, priceChangeOf, withPricesOf, type PriceChange } from "./checkoutLogic";
 import { useCurrentPrices, type CurrentCart } from "./useCurrentPrices";
 
-// What the sale needs beside the catalog (which CatalogPanel pages on its own): the payment methods, receipt
-// settings, discounts and charges, read together at start-up.
-const START_UP_KEY = commandKey("list_enabled_payment_methods", { withCheckoutSettings: true });
-
-interface StartUp {
-  methods: Awaited<ReturnType<typeof listEnabledPaymentMethods>>;
-  settings: ReceiptSettingsValues;
-  discounts: Awaited<ReturnType<typeof listCatalogDiscounts>>;
-  charges: Awaited<ReturnType<typeof listCatalogCharges>>;
-}
-
-async function loadStartUp(): Promise<StartUp> {
-  const [methods, settings, discounts, charges] = await Promise.all([
-    listEnabledPaymentMethods(),
-    // The receipt settings fall back to the defaults without a message.
-    getReceiptSettings().then(receiptSettingsFrom, () => ({ ...DEFAULT_RECEIPT_SETTINGS })),
-    // The sale's own discounts and charges, so that the screen shows what the sale will ask for.
-    listCatalogDiscounts(false),
-    listCatalogCharges(false),
-  ]);
-  return { methods, settings, discounts, charges };
-}
-
 interface LoadedKioskOrder {
   id: number;
   queueNumber: string;
 }
 
 export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
-  const startUp = useQuery({ queryKey: START_UP_KEY, queryFn: loadStartUp });
-  useFailureToast(startUp, "Failed to load checkout data.");
-  const data = startUp.data;
-  const methods = useMemo(() => data?.methods ?? [], [data]);
-  const settings = data?.settings ?? DEFAULT_RECEIPT_SETTINGS;
+  // What the sale needs beside the catalog (which CatalogPanel pages on its own): the payment methods, and the
+  // sale's own discounts and charges, so that the screen shows what the sale will ask for. The receipt settings
+  // fall back to the defaults without a message.
+  const [methodsQuery, discountsQuery, chargesQuery] = useQueries({
+    queries: [enabledPaymentMethodsQuery(), catalogDiscountsQuery(false), catalogChargesQuery(false)],
+  });
+  const startUp = [methodsQuery, discountsQuery, chargesQuery];
+  useFailureToast(
+    {
+      error: (startUp.find((query) => query.error) ?? methodsQuery).error,
+      errorUpdatedAt: Math.max(...startUp.map((query) => query.errorUpdatedAt)),
+    },
+    "Failed to load checkout data.",
+  );
+  const methodsData = methodsQuery.data;
+  const methods = useMemo(() => methodsData ?? [], [methodsData]);
+  const discounts = discountsQuery.data;
+  const charges = chargesQuery.data;
+  const settings = useReceiptSettings();
 
   const [lines, setLines] = useState<CartLine[]>([]);
   const [kioskOrder, setKioskOrder] = useState<LoadedKioskOrder | null>(null);
@@ -106,13 +100,13 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
   const [priceChange, setPriceChange] = useState<PriceChange | null>(null);
 
   const pricing = useMemo(
-    () => priceCart(pricingLines(lines), data?.discounts ?? [], data?.charges ?? []),
-    [lines, data],
+    () => priceCart(pricingLines(lines), discounts ?? [], charges ?? []),
+    [lines, discounts, charges],
   );
   const total = pricing.total;
   const lineAmounts = useMemo(
-    () => itemLevelLineTotals(pricingLines(lines), data?.discounts ?? [], data?.charges ?? []),
-    [lines, data],
+    () => itemLevelLineTotals(pricingLines(lines), discounts ?? [], charges ?? []),
+    [lines, discounts, charges],
   );
 
   // ---- the payment form, checked against the sale as shown ----
@@ -163,7 +157,7 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
   );
 
   // The cart priced from the items, options, discounts and charges as they are now.
-  const currentPrices = useCurrentPrices({ queryKey: START_UP_KEY, queryFn: loadStartUp });
+  const currentPrices = useCurrentPrices();
   /** Prices the cart's lines afresh (their quantities as they are by then); answers the new total. */
   const reprice = useCallback(async (): Promise<number> => {
     const fresh = await currentPrices(linesRef.current);
@@ -181,7 +175,7 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
       const first = linesRef.current.length === 0;
       changeLines((current) => [...current, line]);
       if (first) {
-        void queryClient.invalidateQueries({ queryKey: CATALOG_KEY });
+        for (const queryKey of CHECKOUT_CATALOG_KEYS) void queryClient.invalidateQueries({ queryKey });
         reprice().catch((error: unknown) => toast.error(errorText(error)));
       }
     },
@@ -333,7 +327,7 @@ export function CheckoutScreen(_props: ScreenProps<"Checkout">) {
   const location = useLocation();
   const navigate = useNavigate();
   const handover = useMemo(() => handoverOf(searchParams, location.state), [searchParams, location.state]);
-  const ready = data !== undefined;
+  const ready = methodsData !== undefined && discounts !== undefined && charges !== undefined;
   const dropAddress = () => navigate("/service-terminal", { replace: true, state: null });
 
   const kioskHandover = handover.kiosk;

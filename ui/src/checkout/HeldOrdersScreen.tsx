@@ -2,12 +2,13 @@
 import { useState } from "react";
 import { Link, useNavigate } from "react-router";
 import { useQuery } from "@tanstack/react-query";
-import { deleteHeldOrderDraft, listHeldOrderDrafts } from "../api";
+import { deleteHeldOrderDraft } from "../api";
+import { heldOrderDraftsQuery } from "../api/queries";
 import type { HeldOrderDraft } from "../api/types";
 import { useFollowedChoice } from "../shared/choice";
 import { formatDateTime, formatMoney } from "../shared/format";
 import { useGuardedMutation } from "../shared/mutation";
-import { commandKey, useFailureToast } from "../shared/query";
+import { useFailureToast } from "../shared/query";
 import type { ScreenProps } from "../shared/screens";
 import { useListScreen } from "../shared/useListScreen";
 import { ConfirmDialog } from "../shared/ui/ConfirmDialog";
@@ -20,11 +21,10 @@ export function draftItemCount(draft: Pick<HeldOrderDraft, "lines">): number {
   return draft.lines.reduce((sum, line) => sum + line.quantity, 0);
 }
 
-const DRAFTS_KEY = commandKey("list_held_order_drafts");
 
 export function HeldOrdersScreen(_props: ScreenProps<"HeldOrders">) {
   const navigate = useNavigate();
-  const drafts = useQuery({ queryKey: DRAFTS_KEY, queryFn: listHeldOrderDrafts });
+  const drafts = useQuery(heldOrderDraftsQuery());
   useFailureToast(drafts, "Failed to load held orders.");
   const rows = drafts.data;
   // The same draft while it is listed, else the first, else none.
@@ -43,7 +43,7 @@ export function HeldOrdersScreen(_props: ScreenProps<"HeldOrders">) {
 
   const remove = useGuardedMutation({
     mutationFn: (draft: HeldOrderDraft) => deleteHeldOrderDraft(draft.id),
-    invalidates: [DRAFTS_KEY],
+    invalidates: [heldOrderDraftsQuery().queryKey],
     successText: (_data, draft) => `${draft.name} removed.`,
   });
 

@@ -3,7 +3,7 @@ import { Fragment, useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { toast } from "sonner";
 import { ChevronLeft, ChevronRight, Minus, Plus } from "lucide-react";
-import { listItemModifiers } from "../api";
+import { itemModifiersQuery } from "../api/queries";
 import type { CatalogModifier, CatalogModifierOption, InventoryItem } from "../api/types";
 import {
   initialOptionCounts,
@@ -17,19 +17,10 @@ import {
 } from "../shared/cart";
 import { formatMoney, parseImageList } from "../shared/format";
 import { readNumberText } from "../shared/number";
-import { commandKey } from "../shared/query";
 import { cn } from "../shared/ui/cn";
 import { Modal, ModalBody, ModalFooter } from "../shared/ui/Modal";
 import { Badge, Button, Input, Label } from "../shared/ui/primitives";
 import { addonLookupFailedText, settleDialogQuantity } from "./checkoutLogic";
-
-/** The item's active variant and add-on groups, keyed by the item. */
-export function itemModifiersQuery(itemId: number) {
-  return {
-    queryKey: commandKey("list_item_modifiers", { itemId }),
-    queryFn: () => listItemModifiers(itemId, false),
-  };
-}
 
 export interface ItemDialogState {
   item: InventoryItem;

@@ -3,19 +3,19 @@
 import { useEffect, useState } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { toast } from "sonner";
-import { getReceiptSettings, getSaleTransaction, listRecentSales, recordSaleReprint } from "../api";
+import { recordSaleReprint } from "../api";
+import { RECENT_SALES_KEY, recentSalesQuery, saleQuery } from "../api/queries";
 import type { SaleDetail, SalesTransaction } from "../api/types";
 import {
-  DEFAULT_RECEIPT_SETTINGS,
   receiptFromSale,
-  receiptSettingsFrom,
   ReceiptView,
   saveReceiptImage,
   shareReceiptImage,
 } from "../receipts";
 import { formatDateTime, formatMoney } from "../shared/format";
 import { useGuardedMutation } from "../shared/mutation";
-import { commandKey, useFailureToast } from "../shared/query";
+import { useFailureToast } from "../shared/query";
+import { useReceiptSettings } from "../receipts/useReceiptSettings";
 import { NO_SALE_CRITERIA, useSaleSearch } from "../shared/saleSearch";
 import type { ScreenProps } from "../shared/screens";
 import { useListScreen } from "../shared/useListScreen";
@@ -65,15 +65,10 @@ export function TransactionHistoryScreen({ screenRef }: ScreenProps<"Transaction
   // Beside the table when the window is wide enough for both; otherwise the chosen sale opens over it.
   const wide = useMediaQuery("(min-width: 1360px)");
   const reprint = screenRef.reprint === true;
-  const sales = useQuery({ queryKey: commandKey("list_recent_sales", { limit }), queryFn: () => listRecentSales(limit) });
+  const sales = useQuery(recentSalesQuery(limit));
   useFailureToast(sales, "Failed to load transactions.");
   // The receipt settings fall back to the defaults without a message.
-  const settingsQuery = useQuery({
-    queryKey: commandKey("get_receipt_settings"),
-    queryFn: () => getReceiptSettings(),
-    select: receiptSettingsFrom,
-  });
-  const settings = settingsQuery.data ?? DEFAULT_RECEIPT_SETTINGS;
+  const settings = useReceiptSettings();
 
   // The newest sales, and any older one that the list's search or day range finds.
   const [criteria, setCriteria] = useState(NO_SALE_CRITERIA);
@@ -100,8 +95,7 @@ export function TransactionHistoryScreen({ screenRef }: ScreenProps<"Transaction
   const [previewAt, setPreviewAt] = useState<string | null>(null);
   // The chosen sale, keyed by the sale: an answer for a sale chosen before never fills the panel.
   const detailQuery = useQuery({
-    queryKey: commandKey("get_sale_transaction", { transactionId: selectedId }),
-    queryFn: () => getSaleTransaction(selectedId as number),
+    ...saleQuery(selectedId),
     enabled: selectedId !== null,
   });
   useFailureToast(detailQuery, "Failed to load transaction detail.", "Failed to load transaction detail");
@@ -134,10 +128,10 @@ export function TransactionHistoryScreen({ screenRef }: ScreenProps<"Transaction
       if (failure) toast.error(failure);
       if (!logged) return;
       // The reprint answers the updated sale: it replaces the row and the panel's copy until they load again.
-      queryClient.setQueriesData<SalesTransaction[]>({ queryKey: commandKey("list_recent_sales") }, (listed) =>
+      queryClient.setQueriesData<SalesTransaction[]>({ queryKey: RECENT_SALES_KEY }, (listed) =>
         listed?.map((row) => (row.id === logged.id ? logged : row)),
       );
-      queryClient.setQueryData<SaleDetail>(commandKey("get_sale_transaction", { transactionId: logged.id }), (sale) =>
+      queryClient.setQueryData(saleQuery(logged.id).queryKey, (sale) =>
         sale ? { ...sale, transaction: { ...sale.transaction, ...logged } } : sale,
       );
     },

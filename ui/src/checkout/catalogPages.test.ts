@@ -1,10 +1,10 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 
-const listCheckoutCatalog = vi.fn();
-vi.mock("../api", () => ({ listCheckoutCatalog: (...args: unknown[]) => listCheckoutCatalog(...args) }));
+const getCheckoutItemsByIds = vi.fn();
+vi.mock("../api/commands", () => ({ getCheckoutItemsByIds: (...args: unknown[]) => getCheckoutItemsByIds(...args) }));
 const { checkoutItemsOfOrder } = await import("./catalogPages");
 
-afterEach(() => listCheckoutCatalog.mockReset());
+afterEach(() => getCheckoutItemsByIds.mockReset());
 
 const orderOf = (ids: number[]) =>
   JSON.stringify({ lines: ids.map((item_id) => ({ item_id, item_name: `Item ${item_id}`, quantity: 1, unit_price: 5 })) });
@@ -18,11 +18,9 @@ describe("checkoutItemsOfOrder", () => {
       [501],
     ]],
   ])("%s", async (_name, orderJson, batches) => {
-    listCheckoutCatalog.mockImplementation(async (_search: unknown, narrow: { ids: number[] }) =>
-      narrow.ids.map((id) => ({ id })),
-    );
+    getCheckoutItemsByIds.mockImplementation(async (ids: number[]) => ids.map((id) => ({ id })));
     const items = await checkoutItemsOfOrder(orderJson);
-    expect(listCheckoutCatalog.mock.calls).toEqual(batches.map((ids) => [undefined, { ids }]));
+    expect(getCheckoutItemsByIds.mock.calls).toEqual(batches.map((ids) => [ids]));
     expect(items.map((item) => item.id)).toEqual(batches.flat());
   });
 });

@@ -4,15 +4,13 @@ import type { ReactNode } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { Link } from "react-router";
 import { TriangleAlert } from "lucide-react";
-import * as api from "../api/commands";
-import { commandKey } from "../shared/query";
+import { kioskPinIsDefaultQuery } from "../api/queries";
 import { cn } from "../shared/ui/cn";
 
-export const DEFAULT_PIN_KEY = commandKey("get_kiosk_pin_is_default");
 const SECURITY_PAGE = "/owner-dashboard/09-kiosk/04-security";
 
 export function useKioskPinIsDefault(enabled = true): boolean {
-  const answer = useQuery({ queryKey: DEFAULT_PIN_KEY, queryFn: () => api.getKioskPinIsDefault(), enabled });
+  const answer = useQuery({ ...kioskPinIsDefaultQuery(), enabled });
   // Only an answer that is exactly true warns; a failed check says nothing.
   return answer.data === true;
 }

@@ -2,7 +2,7 @@
 // choice rules of shared/cart. The groups are loaded by the host's loader (a command in the desktop window, the
 // LAN API in a browser) under the command's key.
 import { useState, type KeyboardEvent as ReactKeyboardEvent } from "react";
-import { useQuery } from "@tanstack/react-query";
+import { useQuery, type QueryFunction, type QueryKey } from "@tanstack/react-query";
 import { Dialog } from "radix-ui";
 import { ChevronLeft, ChevronRight, Minus, Plus, X } from "lucide-react";
 import {
@@ -21,35 +21,36 @@ import {
 import { NumberInput } from "../shared/form";
 import { formatMoney, parseImageList } from "../shared/format";
 import { numberFromText, type NumberRules } from "../shared/number";
-import { commandKey } from "../shared/query";
+import { useFailureLog } from "../shared/query";
 import { cn } from "../shared/ui/cn";
 import { lineAmount, makeKioskCartLine, NO_RULES, type KioskCartLine, type KioskRules } from "./cart";
-import type { KioskCatalogEntry, KioskModifierGroup } from "./model";
+import { normalizeModifierGroups, type KioskCatalogEntry, type KioskModifierGroup } from "./model";
 import { keepOpenUnderScreensaver } from "./ScreensaverOverlay";
 import { applyTextCase } from "./storefront";
 
-export type ModifierLoader = (itemId: number) => Promise<KioskModifierGroup[]>;
+/** The read of an item's add-on groups (a factory of api/queries); its answer is read as the kiosk's groups. */
+export type ModifiersQuery = (itemId: number) => { queryKey: QueryKey; queryFn?: QueryFunction<unknown, QueryKey, never> };
 
 const QUANTITY: NumberRules = { integer: true, min: 1, emptyValue: 1 };
 export const QUANTITY_REFUSED = "Enter a whole number.";
 
 /** The add-on groups of an item, loaded while its detail is open; a failed load is logged and leaves none. */
-function useItemModifiers(itemId: number, load: ModifierLoader | undefined) {
-  return useQuery({
-    queryKey: commandKey("list_item_modifiers", { itemId, includeInactive: false }),
-    queryFn: () =>
-      load!(itemId).catch((error: unknown) => {
-        console.error("Failed to load kiosk modifiers", error);
-        throw error;
-      }),
-    enabled: load !== undefined,
+function useItemModifiers(itemId: number, modifiersQuery: ModifiersQuery | undefined) {
+  const read = modifiersQuery?.(itemId);
+  const query = useQuery({
+    queryKey: read?.queryKey ?? ["no modifiers", itemId],
+    queryFn: read?.queryFn,
+    select: normalizeModifierGroups,
+    enabled: modifiersQuery !== undefined,
   });
+  useFailureLog(query, "Failed to load kiosk modifiers");
+  return query;
 }
 
 interface ItemDetailProps {
   item: KioskCatalogEntry;
   textCase: string;
-  loadModifiers?: ModifierLoader;
+  modifiersQuery?: ModifiersQuery;
   onClose: () => void;
   onAdd: (line: KioskCartLine) => void;
   accent: string;
@@ -76,9 +77,9 @@ export function KioskItemDialog({ item, ...detail }: Omit<ItemDetailProps, "item
   );
 }
 
-function ItemDetail({ item, textCase, loadModifiers, onClose, onAdd, accent, rules = NO_RULES }: ItemDetailProps) {
+function ItemDetail({ item, textCase, modifiersQuery, onClose, onAdd, accent, rules = NO_RULES }: ItemDetailProps) {
   const tc = (value: string) => applyTextCase(value, textCase);
-  const modifiers = useItemModifiers(item.id, loadModifiers);
+  const modifiers = useItemModifiers(item.id, modifiersQuery);
   const groups = modifiers.data ?? [];
   const loading = modifiers.isLoading;
   // Until the customer changes a choice, the defaults of the loaded groups are the choice.

@@ -2,16 +2,17 @@
 // orders. Both load whole, then search, sort and page themselves.
 import { useEffect, useMemo, useState } from "react";
 import { useNavigate } from "react-router";
-import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQueries, useQuery, useQueryClient } from "@tanstack/react-query";
 import { toast } from "sonner";
-import { listCatalogCharges, listCatalogDiscounts, listKioskOrders, updateKioskOrderStatus } from "../api/commands";
+import { updateKioskOrderStatus } from "../api/commands";
+import { catalogChargesQuery, catalogDiscountsQuery, kioskOrdersQuery } from "../api/queries";
 import type { CatalogCharge, CatalogDiscount, KioskOrder } from "../api/types";
 import { readStoredSelection } from "../receipts";
 import { parseKioskOrderLines } from "../shared/cart";
 import { useFollowedChoice } from "../shared/choice";
 import { formatDateTime, formatMoney } from "../shared/format";
 import { useGuardedMutation } from "../shared/mutation";
-import { commandKey } from "../shared/query";
+import { useFailureLog } from "../shared/query";
 import { useListScreen } from "../shared/useListScreen";
 import { ConfirmDialog } from "../shared/ui/ConfirmDialog";
 import { ListTable, type ListColumn } from "../shared/ui/ListTable";
@@ -31,11 +32,6 @@ const LIMIT = 200;
 interface OrderRules {
   discounts: CatalogDiscount[];
   charges: CatalogCharge[];
-}
-const RULES_KEY = commandKey("list_catalog_charges", { includeInactive: false, withDiscounts: true });
-async function loadRules(): Promise<OrderRules> {
-  const [discounts, charges] = await Promise.all([listCatalogDiscounts(false), listCatalogCharges(false)]);
-  return { discounts, charges };
 }
 
 /** An order's estimated total, once the rules it is priced with are known. An order whose stored figures are out
@@ -67,18 +63,14 @@ function columnsOf(mode: QueueMode, rules: OrderRules | undefined): ListColumn<K
 export function KioskQueueScreen({ mode, title, statuses }: { mode: QueueMode; title: string; statuses: string[] }) {
   const navigate = useNavigate();
   const queryClient = useQueryClient();
-  const key = commandKey("list_kiosk_orders", { statuses, limit: LIMIT });
+  const ordersQuery = kioskOrdersQuery(statuses, LIMIT);
   const orders = useQuery({
-    queryKey: key,
-    queryFn: () =>
-      listKioskOrders(statuses, LIMIT).catch((error: unknown) => {
-        console.error("Failed to load kiosk orders", error);
-        throw error;
-      }),
+    ...ordersQuery,
     refetchInterval: REFRESH_MS[mode],
     // An answer with the same orders in the same states keeps the rows as they are.
     structuralSharing: (old, next) => (Array.isArray(old) && sameOrders(old as KioskOrder[], next as KioskOrder[]) ? old : next),
   });
+  useFailureLog(orders, "Failed to load kiosk orders");
   // The first load and a pressed Refresh report a failure; the refreshes in the background stay quiet.
   const [refreshing, setRefreshing] = useState(false);
   useEffect(() => {
@@ -94,8 +86,16 @@ export function KioskQueueScreen({ mode, title, statuses }: { mode: QueueMode; t
       .finally(() => setRefreshing(false));
   };
 
-  const rules = useQuery({ queryKey: RULES_KEY, queryFn: loadRules, refetchInterval: REFRESH_MS[mode], enabled: mode === "queue" });
-  const columns = useMemo(() => columnsOf(mode, rules.data), [mode, rules.data]);
+  // The active discounts and charges, read together with the orders while the queue shows.
+  const polled = { refetchInterval: REFRESH_MS[mode], enabled: mode === "queue" };
+  const [discounts, charges] = useQueries({
+    queries: [{ ...catalogDiscountsQuery(false), ...polled }, { ...catalogChargesQuery(false), ...polled }],
+  });
+  const rules = useMemo<OrderRules | undefined>(
+    () => (discounts.data && charges.data ? { discounts: discounts.data, charges: charges.data } : undefined),
+    [discounts.data, charges.data],
+  );
+  const columns = useMemo(() => columnsOf(mode, rules), [mode, rules]);
   const list = useListScreen(orders.data, QUEUE_LIST);
   const [selected, setSelected] = useFollowedChoice(orders.data);
   const detail = list.rows.find((o) => o.id === selected) ?? list.rows[0] ?? null;
@@ -104,7 +104,7 @@ export function KioskQueueScreen({ mode, title, statuses }: { mode: QueueMode; t
   const status = useGuardedMutation({
     mutationFn: ({ order, next }: { order: KioskOrder; next: string }) => updateKioskOrderStatus(order.id, next),
     onSuccess: (updated) => {
-      queryClient.setQueryData<KioskOrder[]>(key, (current) => current?.map((o) => (o.id === updated.id ? updated : o)));
+      queryClient.setQueryData(ordersQuery.queryKey, (current) => current?.map((o) => (o.id === updated.id ? updated : o)));
       toast.success(`Queue ${updated.queue_number} is now ${updated.status}.`);
       void orders.refetch();
     },
@@ -153,7 +153,7 @@ export function KioskQueueScreen({ mode, title, statuses }: { mode: QueueMode; t
           className="gap-2 lg:max-h-[calc(100vh-14rem)] lg:overflow-y-auto"
         >
           {detail ? (
-            <OrderDetail order={detail} rules={rules.data} mode={mode} busy={status.busy} onAct={act} />
+            <OrderDetail order={detail} rules={rules} mode={mode} busy={status.busy} onAct={act} />
           ) : (
             <Card>
               <CardContent className="py-10 text-center text-sm text-muted-foreground">

@@ -12,10 +12,8 @@ import { z } from "zod";
 import { errorText } from "../api/bridge";
 import type { KioskSessionReceipt } from "../api/types";
 import {
-  DEFAULT_RECEIPT_SETTINGS,
   ReceiptView,
   receiptFromKioskReceipt,
-  receiptSettingsFrom,
   saveReceiptImage,
   shareReceiptImage,
   type ReceiptDocument,
@@ -23,7 +21,9 @@ import {
 import { useZodForm } from "../shared/form";
 import { kioskLockPath, lockToKiosk, releaseKioskLock } from "../shared/kioskLock";
 import { useGuardedMutation } from "../shared/mutation";
-import { commandKey, useFailureToast } from "../shared/query";
+import { kioskScreenQueries } from "../api/queries";
+import { useReceiptSettings } from "../receipts/useReceiptSettings";
+import { useFailureLog, useFailureToast } from "../shared/query";
 import { kioskBackend, type KioskBackend, type PinCheck } from "./backend";
 import { pinThrottledText } from "./pinWait";
 import { activeCharges, activeDiscounts } from "./cart";
@@ -90,14 +90,6 @@ function readReceipt(answer: KioskSessionReceipt | null): ShownReceipt | null {
   if (typeof reference !== "string" || reference === "") return null;
   return { reference, document: receiptFromKioskReceipt(payload as Record<string, unknown>) };
 }
-
-/** Logs a failed load under its label and fails the query with the same error. */
-const logged =
-  (label: string) =>
-  (error: unknown): never => {
-    console.error(label, error);
-    throw error;
-  };
 
 const pinSchema = z.object({ pin: z.string() });
 
@@ -170,36 +162,29 @@ export function KioskScreen({ backend: given }: { backend?: KioskBackend } = {})
     if (!backend.desktop && !secure) void backend.ping();
   }, [backend, secure]);
 
-  const storeName =
-    useQuery({
-      queryKey: commandKey("check_has_store", { via }),
-      queryFn: () => backend.storeName().catch(logged("Store info fetch failed")),
-    }).data ?? "Loading...";
-  const receiptSettings =
-    useQuery({
-      queryKey: commandKey("get_receipt_settings", { via }),
-      queryFn: () => backend.receiptSettings().catch(logged("Failed to load receipt settings")),
-      select: (settings) => receiptSettingsFrom(settings ?? {}),
-    }).data ?? DEFAULT_RECEIPT_SETTINGS;
-  const kioskData = useQuery({ queryKey: commandKey("list_kiosk_catalog", { via }), queryFn: () => backend.loadData() });
+  const store = useQuery(kioskScreenQueries.storeName(via, () => backend.storeName()));
+  useFailureLog(store, "Store info fetch failed");
+  const storeName = store.data ?? "Loading...";
+  // In the window the kiosk reads the receipt settings as every screen does.
+  const receiptSettings = useReceiptSettings(backend.desktop ? undefined : () => backend.receiptSettings());
+  const kioskData = useQuery(kioskScreenQueries.data(via, () => backend.loadData()));
   useFailureToast(kioskData, "Failed to load kiosk data.", "Failed to load kiosk data");
-  const sessionKey = commandKey("get_next_kiosk_session_id", { via, fixedSession });
-  const session = useQuery({
-    queryKey: sessionKey,
-    queryFn: () => (fixedSession !== "" ? Promise.resolve(fixedSession) : backend.nextSession()),
-  });
+  const sessionQuery = kioskScreenQueries.session(via, fixedSession, () =>
+    fixedSession !== "" ? Promise.resolve(fixedSession) : backend.nextSession(),
+  );
+  const session = useQuery(sessionQuery);
   useFailureToast(session, "Failed to prepare kiosk session.", "Failed to prepare kiosk session");
   const sessionId = session.data ?? "";
   // The session's receipt: at once and then every 3 seconds; a tick waits for the poll still running.
-  const receipt =
-    useQuery({
-      queryKey: commandKey("get_kiosk_session_receipt", { via, sessionId }),
-      queryFn: () => backend.receipt(sessionId).catch(logged("Kiosk receipt poll failed")),
-      select: readReceipt,
-      enabled: sessionId !== "",
-      refetchInterval: RECEIPT_POLL_MS,
-      refetchIntervalInBackground: true,
-    }).data ?? null;
+  const receiptQuery = useQuery({
+    ...kioskScreenQueries.receipt(via, sessionId, () => backend.receipt(sessionId)),
+    select: readReceipt,
+    enabled: sessionId !== "",
+    refetchInterval: RECEIPT_POLL_MS,
+    refetchIntervalInBackground: true,
+  });
+  useFailureLog(receiptQuery, "Kiosk receipt poll failed");
+  const receipt = receiptQuery.data ?? null;
 
   const refusedPin = (check: PinCheck, wrongText: string) => {
     toast.error(check.outcome === "throttled" ? pinThrottledText(check.retryAfterSeconds) : wrongText);
@@ -290,7 +275,7 @@ export function KioskScreen({ backend: given }: { backend?: KioskBackend } = {})
     },
     // The new id is the session's answer now; the receipt query follows it and the receipt closes.
     onSuccess: (id) => {
-      queryClient.setQueryData(sessionKey, id);
+      queryClient.setQueryData(sessionQuery.queryKey, id);
       setSentQueue(null);
     },
     successText: "New customer session is ready.",
@@ -308,7 +293,6 @@ export function KioskScreen({ backend: given }: { backend?: KioskBackend } = {})
     );
   };
 
-  const loadModifiers = backend.modifiers;
   const charges = kioskData.data?.charges;
   const orderCharges = useMemo(() => activeCharges(charges ?? []), [charges]);
   const discounts = kioskData.data?.discounts;
@@ -373,7 +357,7 @@ export function KioskScreen({ backend: given }: { backend?: KioskBackend } = {})
         screensaverOverWindow
         charges={orderCharges}
         discounts={orderDiscounts}
-        loadModifiers={loadModifiers}
+        modifiersQuery={backend.modifiersQuery}
         sessionLabel={sessionId}
         submitting={sendOrder.busy}
         onSendOrder={sendOrder.run}

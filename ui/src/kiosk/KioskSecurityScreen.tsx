@@ -6,16 +6,16 @@ import type { KioskSecurityLog } from "../api/types";
 import { TextField, useZodForm } from "../shared/form";
 import { formatDateTime } from "../shared/format";
 import { useGuardedMutation } from "../shared/mutation";
-import { commandKey, useFailureToast } from "../shared/query";
+import { kioskPinIsDefaultQuery, kioskSecurityLogsQuery } from "../api/queries";
+import { useFailureToast } from "../shared/query";
 import { useListScreen } from "../shared/useListScreen";
 import { ListTable, type ListColumn } from "../shared/ui/ListTable";
 import { Badge, Button } from "../shared/ui/primitives";
 import { ListSection, TitledCard } from "../shared/ui/sections";
 import { PageHeader } from "../shared/ui/table";
-import { DEFAULT_PIN_KEY, DefaultPinNotice, useKioskPinIsDefault } from "./DefaultPinNotice";
+import { DefaultPinNotice, useKioskPinIsDefault } from "./DefaultPinNotice";
 import { pinChangeSchema } from "./ownerRules";
 
-const LOGS_KEY = commandKey("list_kiosk_security_logs", { limit: 200 });
 const PIN_FIELDS = [
   { name: "current", label: "Current PIN", placeholder: "Current PIN" },
   { name: "next", label: "New PIN", placeholder: "New PIN (4-6 digits)" },
@@ -37,7 +37,7 @@ const COLUMNS: ListColumn<KioskSecurityLog>[] = [
 ];
 
 export function KioskSecurityScreen() {
-  const logs = useQuery({ queryKey: LOGS_KEY, queryFn: () => api.listKioskSecurityLogs(200) });
+  const logs = useQuery(kioskSecurityLogsQuery(200));
   useFailureToast(logs, "Failed to load security logs.", "Failed to load security logs");
   const list = useListScreen(logs.data, {
     searchFields: (l) => [l.action_type, l.source, l.detail ?? ""],
@@ -55,7 +55,7 @@ export function KioskSecurityScreen() {
 
   const update = useGuardedMutation({
     mutationFn: ({ current, next }: { current: string; next: string }) => api.updateKioskSecurityPin(current, next, "owner-dashboard"),
-    invalidates: [LOGS_KEY, DEFAULT_PIN_KEY],
+    invalidates: [kioskSecurityLogsQuery(200).queryKey, kioskPinIsDefaultQuery().queryKey],
     onSuccess: () => {
       toast.success("Kiosk PIN updated.");
       form.reset(NO_PINS);

@@ -9,7 +9,8 @@ import { errorText } from "../api/bridge";
 import * as api from "../api/commands";
 import type { KioskDisplayConfig, LanApiStatus } from "../api/types";
 import { useGuardedMutation } from "../shared/mutation";
-import { commandKey } from "../shared/query";
+import { connectedKiosksQuery, kioskDisplaySettingsQuery, kioskLanStatusQuery, kioskSettingsQuery, localIpQuery } from "../api/queries";
+import { useFailureLog } from "../shared/query";
 import { useDraft } from "../shared/useDraft";
 import { cn } from "../shared/ui/cn";
 import { LeaveGuard } from "../shared/ui/LeaveGuard";
@@ -55,8 +56,8 @@ const TEXTS: Array<{ key: "hero_message" | "hero_subtitle" | "promo_banner_text"
 ];
 
 const noop = () => undefined;
-const SETTINGS_KEY = commandKey("get_kiosk_settings");
-const LOOK_KEY = commandKey("get_kiosk_display_settings");
+const SETTINGS_KEY = kioskSettingsQuery().queryKey;
+const LOOK_KEY = kioskDisplaySettingsQuery().queryKey;
 
 function AddressBox({ title, address }: { title: string; address: string }) {
   return (
@@ -80,24 +81,16 @@ function AddressBox({ title, address }: { title: string; address: string }) {
   );
 }
 
-/** The answer, with a failure written to the console before the query reports it. */
-function logged<T>(answer: Promise<T>, failure: string): Promise<T> {
-  return answer.catch((error: unknown) => {
-    console.error(failure, error);
-    throw error;
-  });
-}
-
 export function KioskSettingsScreen() {
   const [tab, setTab] = useState("lan");
-  const lanAddress = useQuery({ queryKey: commandKey("get_local_ip"), queryFn: () => logged(api.getLocalIp(), "Failed to read the LAN address") }).data ?? "Loading...";
-  const viewers =
-    useQuery({
-      queryKey: commandKey("get_connected_kiosks"),
-      queryFn: () => logged(api.getConnectedKiosks(), "Failed to load kiosk viewers"),
-      refetchInterval: 3000,
-    }).data ?? [];
-  const stored = useQuery({ queryKey: SETTINGS_KEY, queryFn: () => logged(api.getKioskSettings(), "Failed to load kiosk settings") });
+  const localIp = useQuery(localIpQuery());
+  useFailureLog(localIp, "Failed to read the LAN address");
+  const lanAddress = localIp.data ?? "Loading...";
+  const viewersQuery = useQuery({ ...connectedKiosksQuery(), refetchInterval: 3000 });
+  useFailureLog(viewersQuery, "Failed to load kiosk viewers");
+  const viewers = viewersQuery.data ?? [];
+  const stored = useQuery(kioskSettingsQuery());
+  useFailureLog(stored, "Failed to load kiosk settings");
   const switchesOf = (settings: { enabled: boolean; show_on_login: boolean }) => ({ enabled: settings.enabled, showOnLogin: settings.show_on_login });
   const [switches, setSwitches] = useDraft(stored, switchesOf, { enabled: false, showOnLogin: false });
   const { enabled, showOnLogin } = switches;
@@ -105,10 +98,8 @@ export function KioskSettingsScreen() {
   const setShowOnLogin = (value: boolean) => setSwitches((s) => ({ ...s, showOnLogin: value }));
   // A stored look missing a setting shows that setting's default; a look that cannot be loaded shows nothing,
   // so that no save can write defaults over it.
-  const storedLook = useQuery({
-    queryKey: LOOK_KEY,
-    queryFn: () => logged(api.getKioskDisplaySettings(), "Failed to load the kiosk display settings").then(displayConfigFrom),
-  });
+  const storedLook = useQuery({ ...kioskDisplaySettingsQuery(), select: displayConfigFrom });
+  useFailureLog(storedLook, "Failed to load the kiosk display settings");
   const [display, setDisplay] = useDraft(storedLook, (look) => look, DEFAULT_DISPLAY_CONFIG);
   const loaded = stored.data !== undefined && storedLook.data !== undefined;
   const failed = !loaded && (stored.isError || storedLook.isError);
@@ -126,11 +117,10 @@ export function KioskSettingsScreen() {
   const host = probeHost(lanAddress);
   const status =
     useQuery({
-      queryKey: commandKey("get_kiosk_lan_status", { probedHost: host }),
-      queryFn: async () => {
+      ...kioskLanStatusQuery(host, async () => {
         const reported = await api.getKioskLanStatus().catch((): LanApiStatus | null => null);
         return checkLanStatus(host, reported, (port) => probePort(host, port));
-      },
+      }),
       refetchInterval: 5000,
       refetchIntervalInBackground: true,
       placeholderData: keepPreviousData,

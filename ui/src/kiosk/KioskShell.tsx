@@ -23,7 +23,7 @@ import {
   themePalette,
 } from "./storefront";
 import { cartCount, cartEstimate, cartLineAmounts, orderLines, type KioskCartLine, type KioskOrderLineInput, type KioskRules } from "./cart";
-import { KioskItemDialog, type ModifierLoader } from "./KioskItemDialog";
+import { KioskItemDialog, type ModifiersQuery } from "./KioskItemDialog";
 import { KioskOrderSheet } from "./KioskOrderSheet";
 import { ScreensaverOverlay } from "./ScreensaverOverlay";
 import { SearchBox } from "./widgets";
@@ -53,7 +53,7 @@ export interface KioskShellProps {
   charges?: readonly PricingCharge[];
   /** Discounts that the estimate applies (item and cart); none in previews. */
   discounts?: readonly PricingDiscount[];
-  loadModifiers?: ModifierLoader;
+  modifiersQuery?: ModifiersQuery;
   sessionLabel?: string;
   submitting?: boolean;
   /** Sends the order through the host's guarded write; a failure's text stays in the order sheet. */
@@ -253,7 +253,7 @@ export function KioskShell(props: KioskShellProps) {
       <KioskItemDialog
         item={detailItem}
         textCase={display.text_case}
-        loadModifiers={demo ? undefined : props.loadModifiers}
+        modifiersQuery={demo ? undefined : props.modifiersQuery}
         rules={rules}
         onClose={() => setDetailItem(null)}
         onAdd={(line) => {

@@ -1,12 +1,21 @@
 // The owner's menu visibility: which inventory items the kiosk shows, saved per switch, beside a working preview.
 // The list is the back end's, a page at a time; the preview holds only the items the kiosk lists.
-import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { memo, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { keepPreviousData, useInfiniteQuery, useMutation, useQuery, useQueryClient, type InfiniteData } from "@tanstack/react-query";
 import { toast } from "sonner";
 import * as api from "../api/commands";
+import {
+  inventoryPagesKey,
+  inventoryPagesQuery,
+  itemModifiersQuery,
+  kioskDisplaySettingsQuery,
+  kioskFilteredPageQuery,
+  kioskFilteredPagesKey,
+  kioskScreensaverSettingsQuery,
+  storeQuery,
+} from "../api/queries";
 import type { InventoryItem, InventoryItemPage } from "../api/types";
-import { listInventoryPage } from "../shared/itemPages";
-import { commandKey, useFailureToast } from "../shared/query";
+import { useFailureLog, useFailureToast } from "../shared/query";
 import { useRowPress } from "../shared/rowPress";
 import { useDebouncedValue } from "../shared/useDebounced";
 import { SERVER_SEARCH_DELAY_MS } from "../shared/useListScreen";
@@ -14,7 +23,7 @@ import { Badge, Card, CardContent } from "../shared/ui/primitives";
 import { PageHeader } from "../shared/ui/table";
 import { REVEAL_STEP, ShowMoreButton } from "../shared/ui/ShowMore";
 import { KioskShell } from "./KioskShell";
-import { DEFAULT_DISPLAY_CONFIG, DEFAULT_SCREENSAVER_CONFIG, displayConfigFrom, normalizeModifierGroups, screensaverConfigFrom } from "./model";
+import { DEFAULT_DISPLAY_CONFIG, DEFAULT_SCREENSAVER_CONFIG, displayConfigFrom, screensaverConfigFrom } from "./model";
 import { previewCatalog, withSavedItem } from "./ownerRules";
 import { SearchBox, SwitchRow } from "./widgets";
 
@@ -54,32 +63,16 @@ const PreviewShell = memo(KioskShell);
 
 type Flags = Pick<InventoryItem, "show_on_kiosk" | "hide_when_out_of_stock">;
 
-/** The list's pages: every item, archived ones too, as the back end searches them. */
-const LIST_ARGS = { includeInactive: true, limit: REVEAL_STEP };
 /** The items switched on for the kiosk, active or not: only their count is read. */
-const SHOWN_ARGS = { kiosk: "shown", includeInactive: true, limit: 1 };
+const SHOWN_PAGE = { includeInactive: true, limit: 1 };
 /** The first page of the items the kiosk lists: the preview's catalog and, as its total, their count. */
-const LISTED_ARGS = { kiosk: "listed", includeInactive: true, limit: REVEAL_STEP };
+const LISTED_PAGE = { includeInactive: true, limit: REVEAL_STEP };
 const LOAD_FAILED = "Failed to load inventory for kiosk menu.";
-
-// With a limit the command answers the page form.
-const countShownItems = async () =>
-  ((await api.listInventoryItems(undefined, true, { kiosk: "shown", limit: 1 })) as unknown as InventoryItemPage).total;
-const listListedItems = async () =>
-  (await api.listInventoryItems(undefined, true, { kiosk: "listed", limit: REVEAL_STEP })) as unknown as InventoryItemPage;
 
 /** The items the search finds, a page at a time, and how many it finds. A late answer of an older search is never shown. */
 function useVisibilityItems(search: string) {
-  const query = useInfiniteQuery({
-    queryKey: commandKey("list_inventory_items", { ...LIST_ARGS, search }),
-    queryFn: ({ pageParam }) => listInventoryPage({ search, includeInactive: true, offset: pageParam, limit: REVEAL_STEP }),
-    initialPageParam: 0,
-    getNextPageParam: (last: InventoryItemPage, pages: InventoryItemPage[]) => {
-      const loaded = pages.reduce((n, page) => n + page.items.length, 0);
-      return last.items.length > 0 && loaded < last.total ? loaded : undefined;
-    },
-    placeholderData: keepPreviousData,
-  });
+  // Every item, archived ones too, as the back end searches them.
+  const query = useInfiniteQuery({ ...inventoryPagesQuery(true, search, REVEAL_STEP), placeholderData: keepPreviousData });
   const items = useMemo(() => query.data?.pages.flatMap((page) => page.items) ?? [], [query.data]);
   return { query, items, total: query.data?.pages[0]?.total ?? 0 };
 }
@@ -92,35 +85,19 @@ function withSavedRow(data: InfiniteData<InventoryItemPage> | undefined, id: num
 
 export function MenuVisibilityScreen() {
   const [search, setSearch] = useState("");
-  const storeName =
-    useQuery({
-      queryKey: commandKey("check_has_store"),
-      queryFn: () =>
-        api.checkHasStore().catch((error: unknown) => {
-          console.error("Failed to load the store name", error);
-          throw error;
-        }),
-    }).data?.store_name || "Your Store";
+  const store = useQuery(storeQuery());
+  useFailureLog(store, "Failed to load the store name");
+  const storeName = store.data?.store_name || "Your Store";
   // The preview falls back to the default look and screensaver when they cannot be read.
-  const display =
-    useQuery({
-      queryKey: commandKey("get_kiosk_display_settings"),
-      queryFn: () => api.getKioskDisplaySettings().then(displayConfigFrom, () => DEFAULT_DISPLAY_CONFIG),
-    }).data ?? DEFAULT_DISPLAY_CONFIG;
+  const display = useQuery({ ...kioskDisplaySettingsQuery(), select: displayConfigFrom }).data ?? DEFAULT_DISPLAY_CONFIG;
   const screensaver =
-    useQuery({
-      queryKey: commandKey("get_kiosk_screensaver_settings"),
-      queryFn: () => api.getKioskScreensaverSettings().then(screensaverConfigFrom, () => DEFAULT_SCREENSAVER_CONFIG),
-    }).data ?? DEFAULT_SCREENSAVER_CONFIG;
+    useQuery({ ...kioskScreensaverSettingsQuery(), select: screensaverConfigFrom }).data ?? DEFAULT_SCREENSAVER_CONFIG;
   // The field shows each keystroke at once; the back end is asked once the typing pauses.
   const askedSearch = useDebouncedValue(search, SERVER_SEARCH_DELAY_MS);
   const { query: list, items: rows, total: found } = useVisibilityItems(askedSearch);
-  const shownCount = useQuery({
-    queryKey: commandKey("list_inventory_items", SHOWN_ARGS),
-    queryFn: countShownItems,
-  });
-  const listedKey = commandKey("list_inventory_items", LISTED_ARGS);
-  const listed = useQuery({ queryKey: listedKey, queryFn: listListedItems });
+  const shownCount = useQuery({ ...kioskFilteredPageQuery("shown", SHOWN_PAGE), select: (page) => page.total });
+  const listedQuery = kioskFilteredPageQuery("listed", LISTED_PAGE);
+  const listed = useQuery(listedQuery);
   const failed = [list, shownCount, listed].find((q) => q.error) ?? list;
   useFailureToast(
     { error: failed.error, errorUpdatedAt: Math.max(list.errorUpdatedAt, shownCount.errorUpdatedAt, listed.errorUpdatedAt) },
@@ -138,16 +115,16 @@ export function MenuVisibilityScreen() {
     mutationFn: ({ item, flags }: { item: InventoryItem; flags: Flags }) =>
       api.setInventoryItemVisibility(item.id, flags.show_on_kiosk, flags.hide_when_out_of_stock),
     onSuccess: async (_answer, { item, flags }) => {
-      queryClient.setQueriesData<InfiniteData<InventoryItemPage>>({ queryKey: commandKey("list_inventory_items", LIST_ARGS) }, (data) =>
+      queryClient.setQueriesData<InfiniteData<InventoryItemPage>>({ queryKey: inventoryPagesKey(true) }, (data) =>
         withSavedRow(data, item.id, flags),
       );
       // The preview shows the saved item at once where it belongs, then reads its page and count again.
-      queryClient.setQueryData<InventoryItemPage>(listedKey, (page) =>
+      queryClient.setQueryData(listedQuery.queryKey, (page) =>
         page ? { ...page, items: withSavedItem(page.items, { ...item, ...flags }).slice(0, REVEAL_STEP) } : page,
       );
       await Promise.all([
-        queryClient.invalidateQueries({ queryKey: commandKey("list_inventory_items", SHOWN_ARGS) }),
-        queryClient.invalidateQueries({ queryKey: listedKey }),
+        queryClient.invalidateQueries({ queryKey: kioskFilteredPagesKey("shown") }),
+        queryClient.invalidateQueries({ queryKey: listedQuery.queryKey }),
       ]);
     },
     onError: (error) => {
@@ -170,14 +147,6 @@ export function MenuVisibilityScreen() {
   };
   const catalog = useMemo(() => previewCatalog(listed.data?.items ?? []), [listed.data]);
   const listedCount = listed.data?.total ?? 0;
-  const loadModifiers = useCallback(
-    async (itemId: number) =>
-      normalizeModifierGroups(
-        (await api.listItemModifiers(itemId, false)).map((g) => ({ ...g, description: g.description === "" ? null : g.description })),
-      ),
-    [],
-  );
-
   return (
     <div className="space-y-4">
       <PageHeader
@@ -254,7 +223,7 @@ export function MenuVisibilityScreen() {
                   catalog={catalog}
                   display={display}
                   screensaver={screensaver}
-                  loadModifiers={loadModifiers}
+                  modifiersQuery={itemModifiersQuery}
                 />
               </ScaledToBox>
             </div>

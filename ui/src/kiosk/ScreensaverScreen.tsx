@@ -5,7 +5,8 @@ import { toast } from "sonner";
 import * as api from "../api/commands";
 import type { KioskScreensaverAsset, KioskScreensaverConfig } from "../api/types";
 import { useGuardedMutation } from "../shared/mutation";
-import { commandKey, useFailureToast } from "../shared/query";
+import { kioskScreensaverSettingsQuery } from "../api/queries";
+import { useFailureToast } from "../shared/query";
 import { useDraft } from "../shared/useDraft";
 import { FileDropZone, readFileAsDataUrl } from "../shared/ui/files";
 import { Button, Input, Label } from "../shared/ui/primitives";
@@ -58,7 +59,6 @@ function SecondsField({
   );
 }
 
-const SETTINGS_KEY = commandKey("get_kiosk_screensaver_settings");
 
 interface ScreensaverForm {
   enabled: boolean;
@@ -72,7 +72,7 @@ function formFrom(config: KioskScreensaverConfig): ScreensaverForm {
 }
 
 export function ScreensaverScreen() {
-  const stored = useQuery({ queryKey: SETTINGS_KEY, queryFn: async () => screensaverConfigFrom(await api.getKioskScreensaverSettings()) });
+  const stored = useQuery({ ...kioskScreensaverSettingsQuery(), select: screensaverConfigFrom });
   useFailureToast(stored, "Failed to load screensaver settings.", "Failed to load screensaver settings");
   const [form, setForm] = useDraft(stored, formFrom, formFrom(DEFAULT_SCREENSAVER_CONFIG));
   const { enabled, idleText, rotationText, assets } = form;
@@ -82,7 +82,7 @@ export function ScreensaverScreen() {
   const loading = stored.isFetching;
   const saving = useGuardedMutation({
     mutationFn: (config: KioskScreensaverConfig) => api.updateKioskScreensaverSettings(config),
-    invalidates: [SETTINGS_KEY],
+    invalidates: [kioskScreensaverSettingsQuery().queryKey],
     successText: "Screensaver settings saved.",
   });
 

@@ -2,8 +2,10 @@
 import * as api from "../api/commands";
 import { errorText, isDesktopRuntime } from "../api/bridge";
 import { LanRequestError, fetchLan, loadStoreName, pingLanApi } from "../api/lan";
+import { itemModifiersQuery, kioskScreenQueries } from "../api/queries";
 import type { CatalogCharge, CatalogDiscount, CreateKioskOrderRequest, InventoryItem, KioskDisplayConfig, KioskOrder, KioskScreensaverConfig, KioskSessionReceipt, ReceiptSettings } from "../api/types";
-import { DEFAULT_DISPLAY_CONFIG, DEFAULT_SCREENSAVER_CONFIG, FALLBACK_SESSION_ID, displayConfigFrom, screensaverConfigFrom, catalogEntryOf, kioskPrice, normalizeModifierGroups, type KioskCatalogEntry, type KioskModifierGroup } from "./model";
+import { DEFAULT_DISPLAY_CONFIG, DEFAULT_SCREENSAVER_CONFIG, FALLBACK_SESSION_ID, displayConfigFrom, screensaverConfigFrom, catalogEntryOf, kioskPrice, type KioskCatalogEntry } from "./model";
+import type { ModifiersQuery } from "./KioskItemDialog";
 
 export const NO_ORDER_ANSWER = "Error: The counter did not confirm the order.";
 
@@ -28,7 +30,8 @@ export interface KioskBackend {
   ping(): Promise<void>;
   receiptSettings(): Promise<Partial<ReceiptSettings> | null>;
   loadData(): Promise<KioskData>;
-  modifiers(itemId: number): Promise<KioskModifierGroup[]>;
+  /** The read of an item's add-on groups (its answer is normalized by the item dialog). */
+  modifiersQuery: ModifiersQuery;
   nextSession(): Promise<string>;
   verifyPin(pin: string, source: string): Promise<PinCheck>;
   /** Places the order; fails with the text the customer is shown. */
@@ -64,7 +67,7 @@ export const desktopBackend: KioskBackend = {
       screensaver: screensaverConfigFrom(screensaver),
     };
   },
-  modifiers: async (itemId) => normalizeModifierGroups(await api.listItemModifiers(itemId, false)),
+  modifiersQuery: itemModifiersQuery,
   nextSession: () => api.getNextKioskSessionId(),
   verifyPin: async (pin, source) => ({ outcome: (await api.verifyKioskSecurityPin(pin, source)) === true ? "matched" : "wrong" }),
   async placeOrder(request) {
@@ -111,8 +114,11 @@ export const lanBackend: KioskBackend = {
       screensaver: screensaverConfigFrom(screensaver.config),
     };
   },
-  modifiers: async (itemId) =>
-    normalizeModifierGroups((await fetchLan<{ modifiers?: unknown }>(`/api/kiosk/item/${itemId}/modifiers`)).modifiers ?? []),
+  modifiersQuery: (itemId) =>
+    kioskScreenQueries.lanItemModifiers(
+      itemId,
+      async () => (await fetchLan<{ modifiers?: unknown }>(`/api/kiosk/item/${itemId}/modifiers`)).modifiers ?? [],
+    ),
   async nextSession() {
     const answer = await fetchLan<{ session_id?: unknown }>("/api/kiosk/session/next");
     const id = typeof answer.session_id === "string" ? answer.session_id.trim() : "";

@@ -2,10 +2,10 @@
 // the items to reorder) and the latest sales.
 import { useQuery } from "@tanstack/react-query";
 import { CalendarDays, DollarSign, Package, type LucideIcon } from "lucide-react";
-import { getOwnerSummary, listRecentSales } from "../api";
+import { ownerSummaryQuery, recentSalesQuery } from "../api/queries";
 import { formatDateTime, formatMoney } from "../shared/format";
 import { manilaToday } from "../shared/manilaDay";
-import { commandKey, useFailureToast } from "../shared/query";
+import { useFailureToast } from "../shared/query";
 import { ErrorState, LoadingState } from "../shared/ui/states";
 import { PageHeader } from "../shared/ui/table";
 import { Card, CardContent, CardHeader, CardTitle } from "../shared/ui/primitives";
@@ -31,11 +31,8 @@ function FigureCard({ heading, icon: Icon, figure, line }: { heading: string; ic
 
 export function OwnerHomeScreen() {
   const day = manilaToday();
-  const summary = useQuery({ queryKey: commandKey("get_owner_summary", { day }), queryFn: () => getOwnerSummary(day) });
-  const sales = useQuery({
-    queryKey: commandKey("list_recent_sales", { limit: LATEST_SALES }),
-    queryFn: () => listRecentSales(LATEST_SALES),
-  });
+  const summary = useQuery(ownerSummaryQuery(day));
+  const sales = useQuery(recentSalesQuery(LATEST_SALES));
   useFailureToast(summary, "Failed to load the shop's figures.");
   useFailureToast(sales, "Failed to load the latest sales.");
 

@@ -20,7 +20,7 @@ import { SelectField } from "../shared/ui/SelectField";
 import { cn } from "../shared/ui/cn";
 import { FormButtons, FormListLayout } from "../shared/ui/FormListLayout";
 import { useItemPicker, useItemsById } from "../shared/itemPages";
-import { useRuleList } from "./ruleList";
+import { useRuleList, type RulesQuery } from "./ruleList";
 import { targetFromValue, targetLabel, targetOption, targetOptions, targetValue } from "./targetItems";
 
 export function ScopeTabs({
@@ -97,8 +97,7 @@ interface Rule {
  * edited), archive/restore and delete.
  */
 export function useRuleEditor<R extends Rule, Form extends ScopedForm, Values extends ScopedForm, Scope extends string>(options: {
-  command: string;
-  loadRules: () => Promise<R[]>;
+  rulesQuery: RulesQuery<R>;
   failureText: string;
   schema: z.ZodType<Values, Form>;
   initialTab: Scope;
@@ -109,7 +108,7 @@ export function useRuleEditor<R extends Rule, Form extends ScopedForm, Values ex
   updatedText: string;
   records: Pick<RecordActionsOptions<R>, "toggleActive" | "noun" | "toggleFailedText" | "remove" | "removedText">;
 }) {
-  const { query, key, rules } = useRuleList(options.command, options.loadRules, options.failureText);
+  const { query, key, rules } = useRuleList(options.rulesQuery, options.failureText);
   const scoped = useScopedRuleForm(options.schema, options);
   const { form, clear } = scoped;
   const formTarget = form.watch("target_item_id" as Path<Form>) as number | null;

@@ -2,19 +2,10 @@
 // the back end finds the items as the owner types.
 import { useCallback, useMemo, useRef } from "react";
 import { keepPreviousData, useQuery } from "@tanstack/react-query";
-import { listInventoryItems, type InventoryItem, type InventoryItemPage, type InventoryPageArgs } from "../api";
-import { commandKey } from "./query";
+import { getInventoryItemsByIds, pageInventoryItems } from "../api/commands";
+import type { InventoryItem } from "../api/types";
+import { inventoryItemsByIdsQuery, inventoryPageQuery } from "../api/queries";
 import { SHOWN_OPTIONS, type OptionSearch, type SelectOption } from "./ui/SearchableSelect";
-
-/** One page of the item list (search and archive filter as the whole list's) and how many items match. */
-export async function listInventoryPage({
-  search,
-  includeInactive,
-  ...page
-}: InventoryPageArgs & { search: string; includeInactive: boolean }): Promise<InventoryItemPage> {
-  // With a limit the command answers the page form.
-  return (await listInventoryItems(search, includeInactive, page)) as unknown as InventoryItemPage;
-}
 
 /** The most ids one look-up names (the back end refuses more). */
 export const LOOKUP_IDS = 500;
@@ -29,11 +20,7 @@ export function byNameThenId(a: InventoryItem, b: InventoryItem): number {
 export async function lookUpInventoryItems(ids: readonly number[], includeInactive: boolean): Promise<InventoryItem[]> {
   const batches: number[][] = [];
   for (let start = 0; start < ids.length; start += LOOKUP_IDS) batches.push(ids.slice(start, start + LOOKUP_IDS));
-  const pages = await Promise.all(
-    batches.map(
-      async (batch) => (await listInventoryItems(undefined, includeInactive, { ids: batch })) as unknown as InventoryItemPage,
-    ),
-  );
+  const pages = await Promise.all(batches.map((batch) => getInventoryItemsByIds(batch, includeInactive)));
   const items = pages.flatMap((page) => page.items);
   return batches.length > 1 ? items.sort(byNameThenId) : items;
 }
@@ -48,8 +35,7 @@ export function useItemsById(ids: readonly number[], includeInactive: boolean) {
   const idsText = [...new Set(ids)].sort((a, b) => a - b).join(",");
   const wanted = useMemo(() => (idsText === "" ? [] : idsText.split(",").map(Number)), [idsText]);
   const query = useQuery({
-    queryKey: commandKey("list_inventory_items", { ids: wanted, includeInactive }),
-    queryFn: () => lookUpInventoryItems(wanted, includeInactive),
+    ...inventoryItemsByIdsQuery(wanted, includeInactive, lookUpInventoryItems),
     enabled: wanted.length > 0,
     placeholderData: keepPreviousData,
   });
@@ -79,19 +65,21 @@ export function useItemsById(ids: readonly number[], includeInactive: boolean) {
 export function useItemPicker(includeInactive: boolean, option: (item: InventoryItem) => SelectOption) {
   const seen = useRef(new Map<string, InventoryItem>());
   const search: OptionSearch = {
-    command: "list_inventory_items",
-    args: { includeInactive, limit: SHOWN_OPTIONS },
-    load: async (text) => {
-      const page = await listInventoryPage({ search: text, includeInactive, limit: SHOWN_OPTIONS });
-      return {
-        options: page.items.map((item) => {
-          const drawn = option(item);
-          seen.current.set(drawn.value, item);
-          return drawn;
-        }),
-        total: page.total,
-      };
-    },
+    query: (text) => ({
+      // The page read of the text, drawn as options.
+      queryKey: [...inventoryPageQuery(includeInactive, { search: text, limit: SHOWN_OPTIONS }).queryKey, "options"],
+      queryFn: async () => {
+        const page = await pageInventoryItems(text, includeInactive, { limit: SHOWN_OPTIONS });
+        return {
+          options: page.items.map((item) => {
+            const drawn = option(item);
+            seen.current.set(drawn.value, item);
+            return drawn;
+          }),
+          total: page.total,
+        };
+      },
+    }),
   };
   const item = useCallback((value: string) => seen.current.get(value), []);
   return { search, item };

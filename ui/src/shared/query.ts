@@ -25,9 +25,15 @@ export function createQueryClient(): QueryClient {
   });
 }
 
-/** The key of a command's answer: the command name and its arguments. */
-export function commandKey(cmd: string, args: Record<string, unknown> = {}): readonly unknown[] {
-  return ["command", cmd, args];
+/** Writes each failure of a query once to the console under `label` (a read whose failure the screen shows no toast for). */
+export function useFailureLog(query: { error: unknown; errorUpdatedAt: number }, label: string): void {
+  const { error, errorUpdatedAt } = query;
+  useEffect(() => {
+    if (!errorUpdatedAt || error == null) return;
+    console.error(label, error);
+    // Only a new failure (a new time stamp) is written again.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [errorUpdatedAt]);
 }
 
 /**

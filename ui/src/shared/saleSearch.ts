@@ -2,10 +2,9 @@
 // back end to look through the whole history; what it finds joins the newest ones.
 import { keepPreviousData, useQuery } from "@tanstack/react-query";
 import { useMemo } from "react";
-import { listRecentSales } from "../api";
+import { recentSalesQuery } from "../api/queries";
 import type { SaleSearch, SalesTransaction } from "../api/types";
 import { dayKey, SHOP_TIME_ZONE } from "./format";
-import { commandKey } from "./query";
 import { useDebouncedValue } from "./useDebounced";
 
 const wallClock = new Intl.DateTimeFormat("en-CA", {
@@ -84,8 +83,7 @@ export function useSaleSearch(recent: readonly SalesTransaction[] | undefined, {
   const asked = useMemo(() => saleSearchArgs(search, range), [search, range]);
   const args = useDebouncedValue(asked, 250);
   const found = useQuery({
-    queryKey: commandKey("list_recent_sales", { limit: SALE_SEARCH_LIMIT, ...args }),
-    queryFn: () => listRecentSales(SALE_SEARCH_LIMIT, args ?? {}),
+    ...recentSalesQuery(SALE_SEARCH_LIMIT, args ?? {}),
     enabled: args !== null,
     placeholderData: keepPreviousData,
   });

@@ -2,9 +2,8 @@
 // paging; the page steps back when its rows go (after a delete or a narrower search). A list too long to load
 // whole uses the same state with the back end searching, sorting and paging (useServerListScreen).
 import { useDeferredValue, useEffect, useMemo, useState } from "react";
-import { keepPreviousData, useQuery, type UseQueryResult } from "@tanstack/react-query";
+import { keepPreviousData, useQuery, type QueryFunction, type QueryKey, type UseQueryResult } from "@tanstack/react-query";
 import { inDayRange } from "./format";
-import { commandKey } from "./query";
 import {
   INITIAL_LIST_STATE,
   listRows,
@@ -90,7 +89,7 @@ export interface PageRequest {
 }
 
 export interface ServerPage<Row> {
-  rows: Row[];
+  items: Row[];
   /** How many rows the whole list holds (after the search). */
   total: number;
 }
@@ -107,14 +106,12 @@ export interface ServerListScreen<Row> extends ListScreen<Row> {
 
 /**
  * The list screen of a list that the back end searches, sorts and pages: only the page shown travels. The page's
- * query is `command` with `args` and the page request, so invalidating commandKey(command, args) loads it again
- * and a late answer of an older request is never shown. `sortKeys` maps a column to the back end's sort key when
- * the two differ. Rows stay in the back end's order: sorting and search follow its rules.
+ * query is `pageQuery` of the page request (a factory of api/queries), so invalidating the factory's key of all
+ * pages loads it again and a late answer of an older request is never shown. `sortKeys` maps a column to the back
+ * end's sort key when the two differ. Rows stay in the back end's order: sorting and search follow its rules.
  */
 export function useServerListScreen<Row>(
-  command: string,
-  args: Record<string, unknown>,
-  load: (request: PageRequest) => Promise<ServerPage<Row>>,
+  pageQuery: (request: PageRequest) => { queryKey: QueryKey; queryFn?: QueryFunction<ServerPage<Row>, QueryKey, never> },
   options: Pick<ListScreenOptions<Row>, "initialPageSize"> & { sortKeys?: Record<string, string> } = {},
 ): ServerListScreen<Row> {
   const [state, setState, setters] = useListState(options);
@@ -127,11 +124,8 @@ export function useServerListScreen<Row>(
     offset: (state.page - 1) * state.pageSize,
     limit: state.pageSize,
   };
-  const query = useQuery({
-    queryKey: commandKey(command, { ...args, ...request }),
-    queryFn: () => load(request),
-    placeholderData: keepPreviousData,
-  });
+  const { queryKey, queryFn } = pageQuery(request);
+  const query = useQuery({ queryKey, queryFn, placeholderData: keepPreviousData });
   const total = query.data?.total ?? 0;
   const pages = pageCount(total, state.pageSize);
 
@@ -140,7 +134,7 @@ export function useServerListScreen<Row>(
     if (query.data && !query.isPlaceholderData && state.page > pages) setState((s) => ({ ...s, page: pages }));
   }, [query.data, query.isPlaceholderData, state.page, pages, setState]);
 
-  const rows = query.data?.rows ?? [];
+  const rows = query.data?.items ?? [];
   return {
     rows,
     pageRows: rows,

@@ -4,9 +4,9 @@ import { useQuery } from "@tanstack/react-query";
 import { useNavigate } from "react-router";
 import { toast } from "sonner";
 import { Store, TabletSmartphone, UserCog } from "lucide-react";
-import { checkHasStore, errorText, verifyPin } from "../../api";
+import { errorText, verifyPin } from "../../api";
+import { storeQuery } from "../../api/queries";
 import { useGuardedMutation } from "../../shared/mutation";
-import { commandKey } from "../../shared/query";
 import { Button, Input, Label } from "../../shared/ui/primitives";
 import { ErrorState, LoadingState } from "../../shared/ui/states";
 import counterScene from "../../assets/counter-scene.svg";
@@ -28,10 +28,7 @@ function ChoiceButton({ icon, label, onClick }: { icon: ReactNode; label: string
 
 export function TerminalChooserScreen() {
   const navigate = useNavigate();
-  const store = useQuery({
-    queryKey: commandKey("check_has_store"),
-    queryFn: async () => readStoreAnswer(await checkHasStore()),
-  });
+  const store = useQuery({ ...storeQuery(), select: readStoreAnswer });
   const [mode, setMode] = useState<Mode>("SELECT");
   const [pin, setPin] = useState("");
   const pinInput = useRef<HTMLInputElement>(null);

@@ -3,7 +3,8 @@ import { useEffect, useMemo, type ReactNode } from "react";
 import { Switch } from "radix-ui";
 import { useQuery } from "@tanstack/react-query";
 import type { PathValue } from "react-hook-form";
-import { getReceiptSettings, saveReceiptSettings } from "../../api";
+import { saveReceiptSettings } from "../../api";
+import { receiptSettingsQuery } from "../../api/queries";
 import type { ReceiptSettingsInput } from "../../api/types";
 import { useZodForm } from "../../shared/form";
 import { DEFAULT_RECEIPT_SETTINGS, previewReceipt, ReceiptView } from "../../receipts";
@@ -12,7 +13,7 @@ import { SearchableSelect } from "../../shared/ui/SearchableSelect";
 import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input, Label, Separator } from "../../shared/ui/primitives";
 import { PageHeader } from "../../shared/ui/table";
 import { useGuardedMutation } from "../../shared/mutation";
-import { commandKey, useFailureToast } from "../../shared/query";
+import { useFailureToast } from "../../shared/query";
 import { formFromSettings, receiptDesignSchema, receiptSettingsInput, type ReceiptDesignForm } from "./receiptDesignForm";
 
 type BooleanKey = {
@@ -21,7 +22,6 @@ type BooleanKey = {
 type TextKey = Exclude<keyof ReceiptDesignForm, BooleanKey>;
 
 const HEX_COLOR = /^#[0-9a-f]{6}$/i;
-const RECEIPT_SETTINGS_KEY = commandKey("get_receipt_settings");
 
 function Section({ title, description, children }: { title: string; description?: string; children: ReactNode }) {
   return (
@@ -36,7 +36,7 @@ function Section({ title, description, children }: { title: string; description?
 }
 
 export function ReceiptDesignScreen() {
-  const stored = useQuery({ queryKey: RECEIPT_SETTINGS_KEY, queryFn: () => getReceiptSettings() });
+  const stored = useQuery(receiptSettingsQuery());
   useFailureToast(stored, "Failed to load receipt settings.", "Failed to load receipt settings.");
   const design = useZodForm(receiptDesignSchema, { defaultValues: formFromSettings(DEFAULT_RECEIPT_SETTINGS) });
   // Every answer (a load or the reload after a save) starts the form again from what the back end holds.
@@ -50,7 +50,7 @@ export function ReceiptDesignScreen() {
   const loaded = stored.data !== undefined;
   const save = useGuardedMutation({
     mutationFn: (input: ReceiptSettingsInput) => saveReceiptSettings(input),
-    invalidates: [RECEIPT_SETTINGS_KEY],
+    invalidates: [receiptSettingsQuery().queryKey],
     successText: "Receipt design saved.",
   });
   const onSave = design.handleSubmit((input) => save.run({ ...input }));

@@ -1,8 +1,9 @@
 // The category labels that the item form offers.
-import { deleteCatalogCategory, listCatalogCategories, saveCatalogCategory, type CatalogCategory } from "../../api";
+import { deleteCatalogCategory, saveCatalogCategory, type CatalogCategory } from "../../api";
+import { catalogCategoriesQuery } from "../../api/queries";
 import { NumberField, TextField, useZodForm } from "../../shared/form";
 import { useGuardedMutation } from "../../shared/mutation";
-import { commandKey, useFailureToast } from "../../shared/query";
+import { useFailureToast } from "../../shared/query";
 import { ActiveBadge, DeleteRecordDialog, nameColumn, recordActionsColumn, RecordListTable, useRecordActions } from "../../shared/records";
 import { useListScreen } from "../../shared/useListScreen";
 import { CheckField } from "../../shared/ui/CheckField";
@@ -17,10 +18,10 @@ import {
   type CategoryValues,
 } from "./categoryForm";
 
-const KEY = commandKey("list_catalog_categories");
+const KEY = catalogCategoriesQuery(true).queryKey;
 
 export function CategoriesScreen() {
-  const query = useQuery({ queryKey: KEY, queryFn: () => listCatalogCategories(true) });
+  const query = useQuery(catalogCategoriesQuery(true));
   useFailureToast(query, "Failed to load categories.");
   const list = useListScreen(query.data, {
     searchFields: (category) => [category.name, category.description ?? ""],

@@ -1,5 +1,6 @@
 // Taxes and fees: item-level rules that name one item, overall rules on the whole sale.
-import { deleteCatalogCharge, listCatalogCharges, saveCatalogCharge, type CatalogCharge } from "../../api";
+import { deleteCatalogCharge, saveCatalogCharge, type CatalogCharge } from "../../api";
+import { catalogChargesQuery } from "../../api/queries";
 import { NumberField, TextField } from "../../shared/form";
 import { formatMoney } from "../../shared/format";
 import { nameColumn } from "../../shared/records";
@@ -22,8 +23,7 @@ const NO_TARGET = { shown: "Overall", searched: "overall" };
 
 export function TaxesFeesScreen() {
   const editor = useRuleEditor({
-    command: "list_catalog_charges",
-    loadRules: () => listCatalogCharges(true),
+    rulesQuery: catalogChargesQuery(true),
     failureText: "Failed to load taxes and fees.",
     schema: chargeSchema,
     initialTab: "overall" as ChargeScope,

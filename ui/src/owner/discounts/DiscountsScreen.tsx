@@ -1,5 +1,6 @@
 // Item discounts and cart promos.
-import { deleteCatalogDiscount, listCatalogDiscounts, saveCatalogDiscount, type CatalogDiscount } from "../../api";
+import { deleteCatalogDiscount, saveCatalogDiscount, type CatalogDiscount } from "../../api";
+import { catalogDiscountsQuery } from "../../api/queries";
 import { NumberField, TextField } from "../../shared/form";
 import { formatMoney } from "../../shared/format";
 import { nameColumn } from "../../shared/records";
@@ -22,8 +23,7 @@ const NO_TARGET = { shown: "Whole Cart", searched: "whole cart" };
 
 export function DiscountsScreen() {
   const editor = useRuleEditor({
-    command: "list_catalog_discounts",
-    loadRules: () => listCatalogDiscounts(true),
+    rulesQuery: catalogDiscountsQuery(true),
     failureText: "Failed to load discounts.",
     schema: discountSchema,
     initialTab: "item" as DiscountScope,

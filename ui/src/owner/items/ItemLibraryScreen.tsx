@@ -9,20 +9,21 @@ import {
   createInventoryItem,
   deleteInventoryItem,
   errorText,
-  listCatalogCategories,
+  pageInventoryItems,
   setInventoryItemActive,
   updateInventoryItem,
   type CatalogCategory,
   type InventoryItem,
   type InventorySortKey,
 } from "../../api";
+import { catalogCategoriesQuery, inventoryPageQuery, inventoryPagesKey } from "../../api/queries";
 import { FormField, NumberField, TextField, useZodForm } from "../../shared/form";
 import { formatMoney } from "../../shared/format";
 import { swallowEnter } from "../../shared/keys";
 import { useGuardedMutation } from "../../shared/mutation";
-import { commandKey, useFailureToast } from "../../shared/query";
+import { useFailureToast } from "../../shared/query";
 import { ActiveBadge, DeleteRecordDialog, nameColumn, recordActionsColumn, useRecordActions } from "../../shared/records";
-import { listInventoryPage, lookUpInventoryItems } from "../../shared/itemPages";
+import { lookUpInventoryItems } from "../../shared/itemPages";
 import { useServerListScreen } from "../../shared/useListScreen";
 import { CheckField } from "../../shared/ui/CheckField";
 import { ImageGalleryField } from "../../shared/ui/files";
@@ -36,10 +37,8 @@ import { itemFormFrom, itemPayload, newItemForm, SKU_EXISTS, skuClashText, stock
 import { itemFormSchema } from "./itemSchema";
 
 const ROOT = "/owner-dashboard/03-inventory";
-const KEY_COMMAND = "list_inventory_items";
-const KEY_ARGS = { includeInactive: true };
-const KEY = commandKey(KEY_COMMAND, KEY_ARGS);
-const CATEGORIES_KEY = commandKey("list_catalog_categories", { includeInactive: true });
+/** The item pages (archived items too) and the categories: what a write of an item loads again. */
+const WRITE_LOADS = [inventoryPagesKey(true), catalogCategoriesQuery(true).queryKey];
 
 /** The stock as stored right now, read again just before a save; null when the item cannot be found. */
 async function storedStock(item: InventoryItem): Promise<number | null> {
@@ -49,13 +48,12 @@ async function storedStock(item: InventoryItem): Promise<number | null> {
 
 export function ItemLibraryScreen() {
   // The back end searches, sorts and pages the items: only the page shown travels.
-  const list = useServerListScreen(KEY_COMMAND, KEY_ARGS, async ({ search, sort, descending, offset, limit }) => {
-    const page = await listInventoryPage({ search, includeInactive: true, sort: sort as InventorySortKey | undefined, descending, offset, limit });
-    return { rows: page.items, total: page.total };
-  });
+  const list = useServerListScreen((request) =>
+    inventoryPageQuery(true, { ...request, sort: request.sort as InventorySortKey | undefined }),
+  );
   const query = list.query;
   useFailureToast(query, "Failed to load inventory items.");
-  const categoriesQuery = useQuery({ queryKey: CATEGORIES_KEY, queryFn: () => listCatalogCategories(true) });
+  const categoriesQuery = useQuery(catalogCategoriesQuery(true));
   useFailureToast(categoriesQuery, "Failed to load inventory items.");
   const categories = categoriesQuery.data ?? [];
 
@@ -69,7 +67,7 @@ export function ItemLibraryScreen() {
   };
 
   const records = useRecordActions<InventoryItem>({
-    invalidates: [KEY, CATEGORIES_KEY],
+    invalidates: WRITE_LOADS,
     isActive: (item) => item.is_active,
     toggleActive: (item) => setInventoryItemActive(item.id, !item.is_active),
     noun: "Item",
@@ -211,7 +209,7 @@ function ItemDialog({
       const stock = stockToSend(values.stock_qty, opened.stock_qty, await storedStock(editing));
       return updateInventoryItem(editing.id, itemPayload(values, stock));
     },
-    invalidates: [KEY, CATEGORIES_KEY],
+    invalidates: WRITE_LOADS,
     successText: editing ? "Item updated." : "Item added.",
     onSuccess: onSaved,
     onError: (error, values) => {
@@ -222,7 +220,7 @@ function ItemDialog({
     },
   });
   const markSkuClash = async (sku: string) => {
-    const found = await listInventoryPage({ search: sku.trim(), includeInactive: true, limit: 100 }).catch(() => null);
+    const found = await pageInventoryItems(sku.trim(), true, { limit: 100 }).catch(() => null);
     form.setError("sku", { message: skuClashText(found?.items ?? [], sku, editing?.id ?? null) }, { shouldFocus: true });
   };
 

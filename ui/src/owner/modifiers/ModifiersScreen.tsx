@@ -5,11 +5,11 @@ import { Plus } from "lucide-react";
 import {
   createInventoryItem,
   deleteCatalogModifier,
-  listCatalogModifiers,
   saveCatalogModifier,
   type CatalogModifier,
   type InventoryItemInput,
 } from "../../api";
+import { catalogModifiersQuery } from "../../api/queries";
 import { NumberField, TextField, useZodForm } from "../../shared/form";
 import { useGuardedMutation } from "../../shared/mutation";
 import { DeleteRecordDialog, nameColumn, recordActionsColumn, RecordListTable, useRecordActions } from "../../shared/records";
@@ -45,7 +45,7 @@ const typeText = (group: CatalogModifier) =>
   [group.modifier_kind, group.selection_type, group.min_select, group.max_select].join(" ");
 
 export function ModifiersScreen() {
-  const { query, key } = useRuleList("list_catalog_modifiers", () => listCatalogModifiers(true), "Failed to load modifiers.");
+  const { query, key } = useRuleList(catalogModifiersQuery(true), "Failed to load modifiers.");
   const list = useListScreen(query.data, {
     searchFields: (group) => [group.name, group.description ?? "", group.modifier_kind, group.selection_type],
     sortAccessors: {

@@ -3,8 +3,8 @@
 import { keepPreviousData, useInfiniteQuery } from "@tanstack/react-query";
 import type { InventoryItem } from "../../api";
 import { swallowEnter } from "../../shared/keys";
-import { listInventoryPage } from "../../shared/itemPages";
-import { commandKey, useFailureToast } from "../../shared/query";
+import { inventoryPagesQuery } from "../../api/queries";
+import { useFailureToast } from "../../shared/query";
 import { useDebouncedValue } from "../../shared/useDebounced";
 import { SERVER_SEARCH_DELAY_MS } from "../../shared/useListScreen";
 import { HintedCaption } from "../../shared/ui/HintButton";
@@ -15,16 +15,7 @@ import { parentItems, selectedLine } from "./modifierForm";
 
 /** The pages of active items matching a search, `REVEAL_STEP` at a time, and how many items match in all. */
 export function useParentItemPages(search: string, failureText: string) {
-  const query = useInfiniteQuery({
-    queryKey: [...commandKey("list_inventory_items", { search, includeInactive: false, limit: REVEAL_STEP }), "pages"],
-    queryFn: ({ pageParam }) => listInventoryPage({ search, includeInactive: false, offset: pageParam, limit: REVEAL_STEP }),
-    initialPageParam: 0,
-    getNextPageParam: (last, pages) => {
-      const loaded = pages.reduce((count, page) => count + page.items.length, 0);
-      return last.items.length > 0 && loaded < last.total ? loaded : undefined;
-    },
-    placeholderData: keepPreviousData,
-  });
+  const query = useInfiniteQuery({ ...inventoryPagesQuery(false, search, REVEAL_STEP), placeholderData: keepPreviousData });
   useFailureToast(query, failureText);
   const pages = query.data?.pages;
   const loaded = pages?.flatMap((page) => page.items);

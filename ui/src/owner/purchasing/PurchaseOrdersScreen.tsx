@@ -2,15 +2,16 @@
 // and the recent orders.
 import { useMemo, useRef, useState } from "react";
 import { Controller, type UseFormReturn } from "react-hook-form";
-import { useQuery } from "@tanstack/react-query";
+import { useQueries } from "@tanstack/react-query";
 import { Plus, Trash2 } from "lucide-react";
 import { toast } from "sonner";
-import { createReceivedPurchaseOrder, listPurchaseOrders, listSuppliers, type InventoryItem, type PurchaseOrder } from "../../api";
+import { createReceivedPurchaseOrder, type InventoryItem, type PurchaseOrder } from "../../api";
+import { purchaseOrdersQuery, suppliersQuery } from "../../api/queries";
 import { NumberInput, useZodForm } from "../../shared/form";
 import { formatDateTime, formatMoney } from "../../shared/format";
 import { swallowEnter } from "../../shared/keys";
 import { useGuardedMutation } from "../../shared/mutation";
-import { commandKey, useFailureToast } from "../../shared/query";
+import { useFailureToast } from "../../shared/query";
 import { useItemPicker } from "../../shared/itemPages";
 import { useListScreen } from "../../shared/useListScreen";
 import { cn } from "../../shared/ui/cn";
@@ -28,24 +29,29 @@ import {
   type PurchaseLineForm,
 } from "./purchaseDraft";
 
-const ORDERS_KEY = commandKey("list_purchase_orders");
+/** How many recent orders the screen lists. */
+const RECENT_ORDERS = 30;
+/** What a received order loads again: the suppliers and the recent orders. */
+const DATA_KEYS = [suppliersQuery("").queryKey, purchaseOrdersQuery(RECENT_ORDERS).queryKey];
 
-/** The data of the screen: the suppliers and the recent orders, loaded together. */
+/** The data of the screen: the suppliers and the recent orders, each its own read. */
 function usePurchaseData() {
-  const query = useQuery({
-    queryKey: ORDERS_KEY,
-    queryFn: async () => {
-      const [suppliers, orders] = await Promise.all([listSuppliers(""), listPurchaseOrders(30)]);
-      return { suppliers, orders };
+  const [suppliersRead, ordersRead] = useQueries({ queries: [suppliersQuery(""), purchaseOrdersQuery(RECENT_ORDERS)] });
+  useFailureToast(
+    {
+      error: suppliersRead.error ?? ordersRead.error,
+      errorUpdatedAt: Math.max(suppliersRead.errorUpdatedAt, ordersRead.errorUpdatedAt),
     },
-  });
-  useFailureToast(query, "Failed to load purchase order data.");
-  const suppliers = useMemo(() => query.data?.suppliers ?? [], [query.data]);
-  return { query, suppliers };
+    "Failed to load purchase order data.",
+  );
+  const suppliersData = suppliersRead.data;
+  const suppliers = useMemo(() => suppliersData ?? [], [suppliersData]);
+  const refetch = () => Promise.all([suppliersRead.refetch(), ordersRead.refetch()]);
+  return { orders: ordersRead.data, suppliers, refetch };
 }
 
 export function PurchaseOrdersScreen() {
-  const { query, suppliers } = usePurchaseData();
+  const { orders, suppliers, refetch } = usePurchaseData();
   // The item picker asks the back end as the owner types; a line may name the items it found.
   const itemOption = (item: InventoryItem) => ({ value: String(item.id), label: `${item.name} [${item.category}]` });
   const picker = useItemPicker(false, itemOption);
@@ -65,7 +71,7 @@ export function PurchaseOrdersScreen() {
       line_total: (line) => lineTotal(line),
     },
   });
-  const orderList = useListScreen(query.data?.orders, {
+  const orderList = useListScreen(orders, {
     searchFields: (order) => [order.reference_no, order.supplier_name ?? "", order.status],
     dateOf: (order) => order.created_at,
     sortAccessors: {
@@ -116,7 +122,7 @@ export function PurchaseOrdersScreen() {
         notes === "" ? null : notes,
         draft.map((line) => ({ item_id: line.item_id, quantity: line.quantity, unit_cost: line.unit_cost })),
       ),
-    invalidates: [ORDERS_KEY],
+    invalidates: DATA_KEYS,
     successText: "Purchase order received and stock updated.",
     onSuccess: () => {
       setLines([]);
@@ -235,7 +241,7 @@ export function PurchaseOrdersScreen() {
           rowKey={(order: PurchaseOrder) => order.id}
           searchPlaceholder="Search reference, supplier, status..."
           searchLabel="Search purchase orders"
-          onRefresh={() => void query.refetch()}
+          onRefresh={() => void refetch()}
           dateRange
           loading={false}
           loadingText=""

@@ -3,10 +3,11 @@ import { useId, useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { Plus } from "lucide-react";
 import { toast } from "sonner";
-import { createSupplier, deleteSupplier, listSuppliers, updateSupplier, type Supplier } from "../../api";
+import { createSupplier, deleteSupplier, updateSupplier, type Supplier } from "../../api";
+import { suppliersQuery } from "../../api/queries";
 import { useZodForm } from "../../shared/form";
 import { useGuardedMutation } from "../../shared/mutation";
-import { commandKey, useFailureToast } from "../../shared/query";
+import { useFailureToast } from "../../shared/query";
 import { DeleteRecordDialog, nameColumn, recordActionsColumn, useRecordActions } from "../../shared/records";
 import { useListScreen } from "../../shared/useListScreen";
 import { CheckField } from "../../shared/ui/CheckField";
@@ -17,8 +18,8 @@ import { PageHeader } from "../../shared/ui/table";
 import { EMPTY_SUPPLIER, supplierFormFrom, supplierPayload, supplierSchema, type SupplierForm } from "./supplierForm";
 
 export function SuppliersScreen() {
-  const key = commandKey("list_suppliers");
-  const query = useQuery({ queryKey: key, queryFn: () => listSuppliers("") });
+  const key = suppliersQuery("").queryKey;
+  const query = useQuery(suppliersQuery(""));
   useFailureToast(query, "Failed to load suppliers.");
   const list = useListScreen(query.data, {
     searchFields: (supplier) => [supplier.name, supplier.contact_person ?? "", supplier.phone ?? ""],

@@ -3,10 +3,10 @@ import { useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { TriangleAlert } from "lucide-react";
 import { toast } from "sonner";
-import { listLowStockAlerts, setInventoryStock, type InventoryItem, type InventorySortKey } from "../../api";
+import { setInventoryStock, type InventoryItem, type InventorySortKey } from "../../api";
+import { inventoryPageQuery, lowStockAlertsQuery } from "../../api/queries";
 import { NumberInput } from "../../shared/form";
-import { listInventoryPage } from "../../shared/itemPages";
-import { commandKey, useFailureToast } from "../../shared/query";
+import { useFailureToast } from "../../shared/query";
 import { useRowPress } from "../../shared/rowPress";
 import { useListScreen, useServerListScreen } from "../../shared/useListScreen";
 import { ListTable } from "../../shared/ui/ListTable";
@@ -19,12 +19,7 @@ export function StockCountScreen() {
   // The back end searches, sorts and pages the active items. "New Count" sorts by the stored stock, which every
   // count box starts from.
   const list = useServerListScreen(
-    "list_inventory_items",
-    { includeInactive: false },
-    async ({ search, sort, descending, offset, limit }) => {
-      const page = await listInventoryPage({ search, includeInactive: false, sort: sort as InventorySortKey | undefined, descending, offset, limit });
-      return { rows: page.items, total: page.total };
-    },
+    (request) => inventoryPageQuery(false, { ...request, sort: request.sort as InventorySortKey | undefined }),
     { sortKeys: { draft_count: "stock_qty" } },
   );
   const query = list.query;
@@ -110,7 +105,7 @@ export function StockCountScreen() {
 }
 
 export function LowStockAlertsScreen() {
-  const query = useQuery({ queryKey: commandKey("list_low_stock_alerts"), queryFn: listLowStockAlerts });
+  const query = useQuery(lowStockAlertsQuery());
   useFailureToast(query, "Failed to load low-stock alerts.");
   const list = useListScreen(query.data, {
     searchFields: (alert) => [alert.name, alert.unit],

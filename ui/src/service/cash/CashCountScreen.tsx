@@ -2,13 +2,14 @@
 import { useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { Controller, type UseFormReturn } from "react-hook-form";
-import { createCashCount, listCashCounts } from "../../api";
+import { createCashCount } from "../../api";
+import { cashCountsQuery } from "../../api/queries";
 import type { CashCount } from "../../api/types";
 import { NumberField, NumberInput, TextAreaField, useZodForm } from "../../shared/form";
 import { formatDateTime, formatMoney } from "../../shared/format";
 import type { DayRange } from "../../shared/dateRange";
 import { useGuardedMutation } from "../../shared/mutation";
-import { commandKey, useFailureToast } from "../../shared/query";
+import { useFailureToast } from "../../shared/query";
 import { eachOnItsOwn } from "../../shared/search";
 import { useListScreen } from "../../shared/useListScreen";
 import { cn } from "../../shared/ui/cn";
@@ -33,7 +34,6 @@ import { periodRange } from "../period";
 import { ExpectedCashLines, FigureBox, PeriodChoice, toneText, useCashTotals, usePeriod, type FigureTone } from "./parts";
 
 const VARIANCE_TONE: Record<ReturnType<typeof varianceTone>, FigureTone> = { negative: "red", positive: "amber", even: "green" };
-const COUNTS_KEY = commandKey("list_cash_counts", { limit: 100 });
 
 const COLUMNS: ListColumn<CashCount>[] = [
   {
@@ -63,7 +63,7 @@ const COLUMNS: ListColumn<CashCount>[] = [
 ];
 
 export function CashCountScreen() {
-  const counts = useQuery({ queryKey: COUNTS_KEY, queryFn: () => listCashCounts(100) });
+  const counts = useQuery(cashCountsQuery(100));
   useFailureToast(counts, "Failed to load saved cash counts.");
   const list = useListScreen(counts.data, {
     // Notes or the stored stamp each on their own (a search never spans the two).
@@ -91,7 +91,7 @@ export function CashCountScreen() {
 
   const save = useGuardedMutation({
     mutationFn: (input: CashCountInputRecord) => createCashCount(input),
-    invalidates: [COUNTS_KEY],
+    invalidates: [cashCountsQuery(100).queryKey],
     successText: "Cash count saved.",
     onSuccess: () => form.reset(EMPTY_COUNT_FORM),
   });

@@ -1,11 +1,12 @@
 // The drawer's pay-ins and pay-outs: the entry form and the movement history.
 import { useQuery } from "@tanstack/react-query";
-import { createCashMovement, listCashMovements } from "../../api";
+import { createCashMovement } from "../../api";
+import { CASH_PERIOD_TOTALS_KEY, cashMovementsQuery } from "../../api/queries";
 import type { CashMovement } from "../../api/types";
 import { NumberField, TextAreaField, TextField, useZodForm } from "../../shared/form";
 import { formatDateTime, formatMoney } from "../../shared/format";
 import { useGuardedMutation } from "../../shared/mutation";
-import { commandKey, useFailureToast } from "../../shared/query";
+import { useFailureToast } from "../../shared/query";
 import { useListScreen } from "../../shared/useListScreen";
 import { cn } from "../../shared/ui/cn";
 import { ListTable, type ListColumn } from "../../shared/ui/ListTable";
@@ -14,9 +15,8 @@ import { DENSE_TABLE, ListSection, TitledCard } from "../../shared/ui/sections";
 import { PageHeader, TABLE_GROWS } from "../../shared/ui/table";
 import { periodRange } from "../period";
 import { cashMovementSchema, emptyMovementForm, entryFigure, type CashMovementInputRecord, type MovementType } from "./cashMath";
-import { cashTotalsKey, FigureBox, PeriodChoice, useCashTotals, usePeriod } from "./parts";
+import { FigureBox, PeriodChoice, useCashTotals, usePeriod } from "./parts";
 
-const MOVEMENTS_KEY = commandKey("list_cash_movements", { limit: 150 });
 
 const COLUMNS: ListColumn<CashMovement>[] = [
   {
@@ -51,7 +51,7 @@ const COLUMNS: ListColumn<CashMovement>[] = [
 ];
 
 export function CashMovementsScreen() {
-  const movements = useQuery({ queryKey: MOVEMENTS_KEY, queryFn: () => listCashMovements(150) });
+  const movements = useQuery(cashMovementsQuery(150));
   useFailureToast(movements, "Failed to load cash movements.");
   const list = useListScreen(movements.data, {
     searchFields: (row) => [row.movement_type, row.reason, row.notes ?? ""],
@@ -75,7 +75,7 @@ export function CashMovementsScreen() {
 
   const save = useGuardedMutation({
     mutationFn: (input: CashMovementInputRecord) => createCashMovement(input),
-    invalidates: [MOVEMENTS_KEY, cashTotalsKey()],
+    invalidates: [cashMovementsQuery(150).queryKey, CASH_PERIOD_TOTALS_KEY],
     successText: (_saved, input) => (input.movement_type === "pay_in" ? "Cash pay-in recorded." : "Cash pay-out recorded."),
     // The form is cleared; the type stays.
     onSuccess: (_saved, input) => form.reset(emptyMovementForm(input.movement_type)),

@@ -1,11 +1,11 @@
 // Pieces shared by the two cash screens: the figure boxes, the period of the drawer figures and its choice.
 import { useState } from "react";
 import { useQuery } from "@tanstack/react-query";
-import { getCashPeriodTotals } from "../../api";
+import { cashPeriodTotalsQuery } from "../../api/queries";
 import type { CashPeriodTotals } from "../../api/types";
 import { formatMoney } from "../../shared/format";
 import type { DayRange } from "../../shared/dateRange";
-import { commandKey, useFailureToast } from "../../shared/query";
+import { useFailureToast } from "../../shared/query";
 import { cn } from "../../shared/ui/cn";
 import { DateRangePicker } from "../../shared/ui/DateRangePicker";
 import { Button } from "../../shared/ui/primitives";
@@ -66,13 +66,9 @@ export function ExpectedCashLines({ totals }: { totals: CashPeriodTotals }) {
   );
 }
 
-/** The key of the back end's drawer figures of a range; without a range, the prefix of every range's. */
-export const cashTotalsKey = (range?: DayRange) =>
-  range ? commandKey("get_cash_period_totals", { start: range.start, end: range.end }) : commandKey("get_cash_period_totals");
-
 /** The drawer figures of a range, summed by the back end over every row of its Manila days (not a loaded page). */
 export function useCashTotals(range: DayRange, failureText: string) {
-  const totals = useQuery({ queryKey: cashTotalsKey(range), queryFn: () => getCashPeriodTotals(range.start, range.end) });
+  const totals = useQuery(cashPeriodTotalsQuery(range));
   useFailureToast(totals, failureText);
   return totals;
 }

@@ -1,12 +1,13 @@
 // Phone and chat pickups: the queue, the entry form and the active order's handoff buttons.
 import { useQuery } from "@tanstack/react-query";
-import { createPickupOrder, listPickupOrders, updatePickupOrderStatus } from "../../api";
+import { createPickupOrder, updatePickupOrderStatus } from "../../api";
+import { pickupOrdersQuery } from "../../api/queries";
 import type { PickupOrder } from "../../api/types";
 import { useFollowedChoice } from "../../shared/choice";
 import { TextAreaField, TextField, useZodForm } from "../../shared/form";
 import { formatDateTime } from "../../shared/format";
 import { useGuardedMutation } from "../../shared/mutation";
-import { commandKey, useFailureToast } from "../../shared/query";
+import { useFailureToast } from "../../shared/query";
 import { useListScreen } from "../../shared/useListScreen";
 import { ListTable, type ListColumn } from "../../shared/ui/ListTable";
 import { Badge, Button } from "../../shared/ui/primitives";
@@ -23,7 +24,7 @@ import {
 } from "./pickupLogic";
 import { PickupTimeField } from "./PickupTimeField";
 
-const PICKUPS_KEY = commandKey("list_pickup_orders", { limit: 150 });
+const PICKUPS_KEY = pickupOrdersQuery(150).queryKey;
 
 const TONE_CLASSES = {
   green: "border-emerald-500/30 bg-emerald-500/10 text-emerald-700 dark:text-emerald-300",
@@ -54,7 +55,7 @@ const COLUMNS: ListColumn<PickupOrder>[] = [
 ];
 
 export function PickupOrdersScreen() {
-  const pickups = useQuery({ queryKey: PICKUPS_KEY, queryFn: () => listPickupOrders(150) });
+  const pickups = useQuery(pickupOrdersQuery(150));
   useFailureToast(pickups, "Failed to load pickup orders.");
   const list = useListScreen(pickups.data, PICKUP_LIST);
   // The active order stays while the fresh list holds it, else the first order becomes active.

@@ -3,22 +3,16 @@
 import { useEffect, useMemo, useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { toast } from "sonner";
-import {
-  createExchangeRequest,
-  createRefundRequest,
-  getReceiptSettings,
-  getSaleTransaction,
-  listExchangeRequests,
-  listRecentSales,
-  listRefundRequests,
-} from "../../api";
+import { createExchangeRequest, createRefundRequest } from "../../api";
+import { exchangeRequestsQuery, recentSalesQuery, refundRequestsQuery, saleQuery } from "../../api/queries";
 import type { SalesTransaction } from "../../api/types";
-import { DEFAULT_RECEIPT_SETTINGS, ReceiptView, receiptFromSale, receiptSettingsFrom } from "../../receipts";
+import { ReceiptView, receiptFromSale } from "../../receipts";
+import { useReceiptSettings } from "../../receipts/useReceiptSettings";
 import { useFollowedChoice } from "../../shared/choice";
 import { NumberField, TextAreaField, useZodForm } from "../../shared/form";
 import { formatDateTime, formatMoney, twoDecimals } from "../../shared/format";
 import { useGuardedMutation } from "../../shared/mutation";
-import { commandKey, useFailureToast } from "../../shared/query";
+import { useFailureToast } from "../../shared/query";
 import { NO_SALE_CRITERIA, useSaleSearch } from "../../shared/saleSearch";
 import { useListScreen } from "../../shared/useListScreen";
 import { HintButton } from "../../shared/ui/HintButton";
@@ -101,9 +95,6 @@ const TEXTS = {
 /** Stands in for the sale while none is shown (the form shows only with a sale). */
 const NO_SALE = { id: 0, reference: "", total: 0 };
 
-const SALES_KEY = commandKey("list_recent_sales", { limit: 120 });
-const REFUNDS_KEY = commandKey("list_refund_requests", { limit: 100 });
-const EXCHANGES_KEY = commandKey("list_exchange_requests", { limit: 100 });
 
 const SALE_COLUMNS: ListColumn<SalesTransaction>[] = [
   { key: "reference", label: "Reference", sortable: true, className: "font-medium whitespace-nowrap", cell: (sale) => sale.reference },
@@ -150,24 +141,15 @@ function ReturnsScreen({ kind }: { kind: ReturnKind }) {
   const t = TEXTS[kind];
   const reasons = kind === "refund" ? REFUND_REASONS : EXCHANGE_REASONS;
 
-  const sales = useQuery({ queryKey: SALES_KEY, queryFn: () => listRecentSales(120) });
+  const sales = useQuery(recentSalesQuery(120));
   useFailureToast(sales, "Failed to load recent transactions.");
-  const refunds = useQuery({ queryKey: REFUNDS_KEY, queryFn: () => listRefundRequests(100) });
+  const refunds = useQuery(refundRequestsQuery(100));
   useFailureToast(refunds, "Failed to load refunded sales.");
-  const exchanges = useQuery({ queryKey: EXCHANGES_KEY, queryFn: () => listExchangeRequests(100) });
+  const exchanges = useQuery(exchangeRequestsQuery(100));
   useFailureToast(exchanges, "Failed to load exchanged sales.");
   const own = kind === "refund" ? refunds : exchanges;
   // The receipt's look; the default one when it cannot be loaded.
-  const settings =
-    useQuery({
-      queryKey: commandKey("get_receipt_settings"),
-      queryFn: () =>
-        getReceiptSettings().catch((error: unknown) => {
-          console.error("Failed to load receipt settings.", error);
-          return null;
-        }),
-      select: receiptSettingsFrom,
-    }).data ?? DEFAULT_RECEIPT_SETTINGS;
+  const settings = useReceiptSettings();
 
   // The newest sales, and any older one that the list's search or day range finds.
   const [criteria, setCriteria] = useState(NO_SALE_CRITERIA);
@@ -198,8 +180,7 @@ function ReturnsScreen({ kind }: { kind: ReturnKind }) {
 
   // The chosen sale's detail, keyed by the sale: an answer for a sale chosen before never fills this one.
   const detail = useQuery({
-    queryKey: commandKey("get_sale_transaction", { transactionId: chosenId }),
-    queryFn: () => getSaleTransaction(chosenId as number),
+    ...saleQuery(chosenId),
     enabled: chosenId !== null,
   });
   useFailureToast(detail, "Failed to load the selected transaction.", "Failed to load the selected transaction.");

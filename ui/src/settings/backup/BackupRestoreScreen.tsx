@@ -3,11 +3,12 @@
 import { useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { toast } from "sonner";
-import { createSystemBackup, getBackupProgress, importSystemBackup, listSystemBackups } from "../../api";
+import { createSystemBackup, importSystemBackup } from "../../api";
+import { backupProgressQuery, systemBackupsQuery } from "../../api/queries";
 import type { BackupFileInfo, BackupProgress } from "../../api/types";
 import { formatDateTime } from "../../shared/format";
 import { useGuardedMutation } from "../../shared/mutation";
-import { commandKey, useFailureToast } from "../../shared/query";
+import { useFailureToast } from "../../shared/query";
 import { useListScreen } from "../../shared/useListScreen";
 import { ConfirmDialog } from "../../shared/ui/ConfirmDialog";
 import { ListTable, type ListColumn } from "../../shared/ui/ListTable";
@@ -18,15 +19,13 @@ import { PageHeader } from "../../shared/ui/table";
 import { createFailure, importFailure, progressText } from "./failures";
 import { formatFileSize } from "./fileSize";
 
-const BACKUPS_KEY = commandKey("list_system_backups");
-const PROGRESS_KEY = commandKey("get_backup_progress");
 const PROGRESS_EVERY_MS = 500;
 
 /** The two writes of this screen; one runs at a time. */
 type Job = { kind: "create"; secure: boolean } | { kind: "restore"; filePath: string };
 
 export function BackupRestoreScreen() {
-  const backups = useQuery({ queryKey: BACKUPS_KEY, queryFn: () => listSystemBackups() });
+  const backups = useQuery(systemBackupsQuery());
   useFailureToast(backups, "Failed to load backups.");
   const list = useListScreen(backups.data, {
     searchFields: (row) => [row.file_name, row.file_path],
@@ -47,7 +46,7 @@ export function BackupRestoreScreen() {
       const result = await importSystemBackup(job.filePath);
       return `Restore complete. ${result.imported_rows} rows from ${result.imported_tables} tables.`;
     },
-    invalidates: [BACKUPS_KEY],
+    invalidates: [systemBackupsQuery().queryKey],
     successText: (text) => text,
     onSuccess: (_text, job) => (job.kind === "create" ? setCreateOpen(false) : setPendingRestore(null)),
     onError: (error, job) => {
@@ -60,8 +59,7 @@ export function BackupRestoreScreen() {
   // While a backup or restore runs, how far it is (the window stays free meanwhile: the work runs in
   // the back end, and these reads take no lock).
   const progress = useQuery({
-    queryKey: PROGRESS_KEY,
-    queryFn: () => getBackupProgress(),
+    ...backupProgressQuery(),
     enabled: work.busy,
     refetchInterval: work.busy ? PROGRESS_EVERY_MS : false,
   });

@@ -3,14 +3,15 @@ import { useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { toast } from "sonner";
 import { BellRing, CheckCheck, RefreshCw } from "lucide-react";
-import { getStoreProfile, listCachedNotifications, markNotificationRead, upsertCachedNotifications } from "../../api";
+import { markNotificationRead, upsertCachedNotifications } from "../../api";
+import { cachedNotificationsQuery, storeProfileQuery } from "../../api/queries";
 import type { CachedNotification } from "../../api/types";
 import { formatDateTime } from "../../shared/format";
 import { cn } from "../../shared/ui/cn";
 import { Badge, Button, Card, CardContent, CardDescription, CardHeader, CardTitle } from "../../shared/ui/primitives";
 import { PageHeader } from "../../shared/ui/table";
 import { useGuardedMutation } from "../../shared/mutation";
-import { commandKey, useFailureToast } from "../../shared/query";
+import { useFailureToast } from "../../shared/query";
 import { useDraft } from "../../shared/useDraft";
 import { activeNotificationFeed } from "./cloudFeed";
 import { filterNotifications, levelTone, notificationCounts, syncCloudNotifications, type NotificationFilter } from "./feed";
@@ -30,8 +31,8 @@ const FILTERS: ReadonlyArray<{ key: NotificationFilter; label: string }> = [
 
 export function NotificationsScreen() {
   // The profile holds the business token and the last sync; the cached list is edited in place.
-  const profile = useQuery({ queryKey: commandKey("get_store_profile"), queryFn: () => getStoreProfile() });
-  const cached = useQuery({ queryKey: commandKey("list_cached_notifications"), queryFn: () => listCachedNotifications() });
+  const profile = useQuery(storeProfileQuery());
+  const cached = useQuery(cachedNotificationsQuery());
   // One failure toast for the two loads.
   useFailureToast(
     { error: profile.error ?? cached.error, errorUpdatedAt: Math.max(profile.errorUpdatedAt, cached.errorUpdatedAt) },

@@ -1,12 +1,13 @@
 // The payment methods the checkout offers: display name, order, enabled flag and reference requirement.
 import { useQuery } from "@tanstack/react-query";
 import { toast } from "sonner";
-import { listPaymentMethods, savePaymentMethods } from "../../api";
+import { savePaymentMethods } from "../../api";
+import { paymentMethodsQuery } from "../../api/queries";
 import type { PaymentMethodInput } from "../../api/types";
 import { useZodForm } from "../../shared/form";
 import { numberFromText } from "../../shared/number";
 import { useGuardedMutation } from "../../shared/mutation";
-import { commandKey, useFailureToast } from "../../shared/query";
+import { useFailureToast } from "../../shared/query";
 import { useListScreen } from "../../shared/useListScreen";
 import { ListTable, type ListColumn } from "../../shared/ui/ListTable";
 import { methodsForm, methodsSchema, type MethodRow } from "./methodsForm";
@@ -15,7 +16,7 @@ import { CheckCell, NumberCell, TableFormPage, TextCell, useTypedRows } from "./
 const WHOLE = { integer: true };
 
 export function PaymentMethodsScreen() {
-  const methods = useQuery({ queryKey: commandKey("list_payment_methods", { includeDisabled: true }), queryFn: () => listPaymentMethods(true) });
+  const methods = useQuery(paymentMethodsQuery(true));
   useFailureToast(methods, "Failed to load payment methods.");
   // Every answer fills the table again; a sort order box shows its error as it is typed.
   const form = useZodForm(methodsSchema, {

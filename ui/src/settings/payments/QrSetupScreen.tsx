@@ -1,12 +1,13 @@
 // Payment QR profiles: one URL template per payment method, with a preview of the filled template.
 import { useState } from "react";
 import { useQuery } from "@tanstack/react-query";
-import { listPaymentMethods, listPaymentQrSettings, savePaymentQrSettings } from "../../api";
+import { savePaymentQrSettings } from "../../api";
+import { paymentMethodsQuery, paymentQrSettingsQuery } from "../../api/queries";
 import type { PaymentQrSettingInput } from "../../api/types";
 import { FormField, NumberInput, useZodForm } from "../../shared/form";
 import { useGuardedMutation } from "../../shared/mutation";
 import { readNumberText } from "../../shared/number";
-import { commandKey, useFailureToast } from "../../shared/query";
+import { useFailureToast } from "../../shared/query";
 import { useListScreen } from "../../shared/useListScreen";
 import { ListTable, type ListColumn } from "../../shared/ui/ListTable";
 import { SelectField } from "../../shared/ui/SelectField";
@@ -18,12 +19,12 @@ import { CheckCell, TableFormPage, TextCell, useTypedRows } from "./rowFields";
 /** The QR-image service's address, a build setting. */
 export const QR_IMAGE_SERVICE: string = import.meta.env.VITE_KORVANE_QR_IMAGE_SERVICE || "https://api.qrserver.com";
 
-const METHODS_KEY = commandKey("list_payment_methods", { includeDisabled: true });
-const PROFILES_KEY = commandKey("list_payment_qr_settings");
+const METHODS_KEY = paymentMethodsQuery(true).queryKey;
+const PROFILES_KEY = paymentQrSettingsQuery().queryKey;
 
 export function QrSetupScreen() {
-  const methods = useQuery({ queryKey: METHODS_KEY, queryFn: () => listPaymentMethods(true) });
-  const profiles = useQuery({ queryKey: PROFILES_KEY, queryFn: () => listPaymentQrSettings() });
+  const methods = useQuery(paymentMethodsQuery(true));
+  const profiles = useQuery(paymentQrSettingsQuery());
   // One failure toast for the two loads.
   useFailureToast(
     { error: methods.error ?? profiles.error, errorUpdatedAt: Math.max(methods.errorUpdatedAt, profiles.errorUpdatedAt) },

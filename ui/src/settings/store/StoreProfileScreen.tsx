@@ -1,14 +1,15 @@
 // The store's name, owner and address, and the owner's quick help page.
 import { useState } from "react";
 import { useQuery } from "@tanstack/react-query";
-import { getStoreProfile, updateStoreProfile } from "../../api";
+import { updateStoreProfile } from "../../api";
+import { storeProfileQuery } from "../../api/queries";
 import type { StoreProfileUpdateInput } from "../../api/types";
 import { FormField, TextField, useZodForm } from "../../shared/form";
 import { Button, Input } from "../../shared/ui/primitives";
 import { TitledCard } from "../../shared/ui/sections";
 import { PageHeader } from "../../shared/ui/table";
 import { useGuardedMutation } from "../../shared/mutation";
-import { commandKey, useFailureToast } from "../../shared/query";
+import { useFailureToast } from "../../shared/query";
 import { EMPTY_STORE_PROFILE_FORM, formFromProfile, storeProfileSchema, type StoreProfileForm } from "./storeProfileForm";
 
 type TextKey = Exclude<keyof StoreProfileForm, "password">;
@@ -26,10 +27,9 @@ const ADDRESS_FIELDS: ReadonlyArray<{ key: TextKey; label: string; wide?: boolea
   { key: "country", label: "Country" },
 ];
 
-const PROFILE_KEY = commandKey("get_store_profile");
 
 export function StoreProfileScreen() {
-  const profile = useQuery({ queryKey: PROFILE_KEY, queryFn: () => getStoreProfile() });
+  const profile = useQuery(storeProfileQuery());
   useFailureToast(profile, "Failed to load the local store profile.", "Failed to load the local store profile.");
   // Every answer fills the form again with what the back end holds.
   const form = useZodForm(storeProfileSchema, {

@@ -1,8 +1,7 @@
 import { useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { Popover } from "radix-ui";
 import { Check, ChevronDown } from "lucide-react";
-import { keepPreviousData, useQuery } from "@tanstack/react-query";
-import { commandKey } from "../query";
+import { keepPreviousData, useQuery, type QueryKey } from "@tanstack/react-query";
 import { useDebouncedValue } from "../useDebounced";
 import { SERVER_SEARCH_DELAY_MS } from "../useListScreen";
 import { cn } from "./cn";
@@ -17,15 +16,19 @@ export interface SelectOption {
 /** How many matching options the open list draws at most. */
 export const SHOWN_OPTIONS = 100;
 
+/** At most SHOWN_OPTIONS options matching a text, in the back end's order, and how many match in all. */
+export interface FoundOptions {
+  options: SelectOption[];
+  total: number;
+}
+
 /**
  * Options that the back end finds as the user types (a list too long to load whole): asked once the typing
- * pauses, under commandKey(command, args + the text), so an answer to an older text is never shown.
+ * pauses, under the key of the text's read (made from a factory of api/queries), so an answer to an older text
+ * is never shown.
  */
 export interface OptionSearch {
-  command: string;
-  args: Record<string, unknown>;
-  /** At most SHOWN_OPTIONS options matching the text, in the back end's order, and how many match in all. */
-  load: (search: string) => Promise<{ options: SelectOption[]; total: number }>;
+  query: (search: string) => { queryKey: QueryKey; queryFn: () => Promise<FoundOptions> };
 }
 
 /** The options whose label and keywords (or value) contain the trimmed, lower-cased search text. */
@@ -77,9 +80,10 @@ export function SearchableSelect({
   const [search, setSearch] = useState("");
   const searchRef = useRef<HTMLInputElement>(null);
   const asked = useDebouncedValue(search.trim(), SERVER_SEARCH_DELAY_MS);
+  const foundRead = found?.query(asked);
   const foundQuery = useQuery({
-    queryKey: commandKey(found?.command ?? "", { ...found?.args, search: asked }),
-    queryFn: () => found!.load(asked),
+    queryKey: foundRead?.queryKey ?? ["options", asked],
+    queryFn: foundRead?.queryFn,
     enabled: open && found !== undefined,
     placeholderData: keepPreviousData,
   });
