@@ -6,7 +6,7 @@ export function trimmedOrNull(text: string | null | undefined): string | null {
   return trimmed === "" ? null : trimmed;
 }
 
-/** A text as it is, or null when empty (not trimmed). */
-export function textOrNull(text: string | null | undefined): string | null {
-  return text == null || text === "" ? null : text;
+/** A field of a loosely typed answer: the text as it is, or null when it is not a text. */
+export function textOrNull(value: unknown): string | null {
+  return typeof value === "string" ? value : null;
 }

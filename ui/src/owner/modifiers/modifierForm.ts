@@ -4,7 +4,7 @@ import type { CatalogModifier, CatalogModifierInput, InventoryItem, InventoryIte
 import type { SelectOption } from "../../shared/ui/SearchableSelect";
 import { amountRules, numberFromText, numberText, numberToText } from "../../shared/number";
 import { isOptionStockItem, picturesForForm, serializePictures } from "../pictures";
-import { textOrNull } from "../../shared/text";
+import { trimmedOrNull } from "../../shared/text";
 
 export type ModifierKind = "addon" | "variant";
 
@@ -128,7 +128,7 @@ export function modifierPayload(form: ModifierValues): CatalogModifierInput {
   return {
     id: form.id,
     name: form.name,
-    description: textOrNull(form.description),
+    description: trimmedOrNull(form.description),
     modifier_kind: form.modifier_kind,
     selection_type: form.selection_type,
     min_select: form.min_select,
