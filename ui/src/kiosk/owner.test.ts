@@ -3,6 +3,7 @@ import type { InventoryItem, KioskOrder, LanApiStatus } from "../api/types";
 import { checkLanStatus, kioskAddresses, probeHost, probeVerdict, type ProbeResult } from "./lanStatus";
 import { assetKindOfType, itemListOrder, pinChangeSchema, previewCatalog, savedSeconds, withSavedItem } from "./ownerRules";
 import { filterRows } from "../shared/table";
+import { schemaAnswer } from "../shared/schemaIssues";
 import { checkoutLoadTarget, QUEUE_LIST, queueActions, sameOrders } from "./queue";
 
 describe("queue actions by status", () => {
@@ -101,9 +102,8 @@ describe("owner page rules", () => {
     ["1234", "abcd", "abcd", { current: "1234", next: "abcd" }],
     [" 1234 ", " 5678", " 5678", { current: "1234", next: "5678" }],
   ])("PIN change %j -> %j / %j", (current, next, confirm, outcome) => {
-    const result = pinChangeSchema.safeParse({ current, next, confirm });
-    if (result.success) expect(result.data).toEqual(outcome);
-    else expect(Object.fromEntries(result.error.issues.map((i) => [i.path.join("."), i.message]))).toEqual(outcome);
+    const answer = schemaAnswer(pinChangeSchema, { current, next, confirm });
+    expect("input" in answer ? answer.input : answer.errors).toEqual(outcome);
   });
 
   const item = (id: number, over: Partial<InventoryItem>): InventoryItem => ({

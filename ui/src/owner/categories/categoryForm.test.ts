@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { categoryFormFrom, categoryPayload, categorySchema, newCategoryForm } from "./categoryForm";
-import { fieldErrors } from "../schemaTesting";
+import { fieldErrors } from "../../shared/schemaIssues";
 
 describe("category form", () => {
   it("sends the sort order read, a blank description as null", () => {

@@ -9,7 +9,7 @@ import {
   newChargeForm,
   rateText,
 } from "./chargeForm";
-import { fieldErrors } from "../schemaTesting";
+import { fieldErrors } from "../../shared/schemaIssues";
 
 const RULE: CatalogCharge = {
   id: 4,

@@ -10,7 +10,7 @@ import {
   newDiscountForm,
 } from "./discountForm";
 import { targetFromValue, targetNames, targetOptions } from "../targetItems";
-import { fieldErrors } from "../schemaTesting";
+import { fieldErrors } from "../../shared/schemaIssues";
 
 const RULE: CatalogDiscount = {
   id: 5,

@@ -18,7 +18,7 @@ import {
   withAssignment,
   type LinkDialogForm,
 } from "./modifierForm";
-import { fieldErrors } from "../schemaTesting";
+import { fieldErrors } from "../../shared/schemaIssues";
 
 const DIALOG: LinkDialogForm = { name: "", category: "Add-ons", unit: "pcs", stock_qty: "0", cost_price: "0", price: "0", image_urls: [] };
 
