@@ -1,7 +1,7 @@
 // The drawer's pay-ins and pay-outs: the entry form and the movement history.
 import { useQuery } from "@tanstack/react-query";
 import { createCashMovement, listCashMovements } from "../../api";
-import type { CashMovement } from "../../api/types";
+import type { CashMovement, CashMovementInput } from "../../api/types";
 import { NumberField, TextAreaField, TextField, useZodForm } from "../../shared/form";
 import { formatDateTime, formatMoney } from "../../shared/format";
 import { useGuardedMutation } from "../../shared/mutation";
@@ -13,7 +13,7 @@ import { Badge, Button } from "../../shared/ui/primitives";
 import { DENSE_TABLE, ListSection, TitledCard } from "../../shared/ui/sections";
 import { PageHeader, TABLE_GROWS } from "../../shared/ui/table";
 import { periodRange } from "../period";
-import { cashMovementSchema, emptyMovementForm, entryFigure, type CashMovementInputRecord, type MovementType } from "./cashMath";
+import { cashMovementSchema, emptyMovementForm, entryFigure, type MovementType } from "./cashMath";
 import { cashTotalsKey, FigureBox, PeriodChoice, useCashTotals, usePeriod } from "./parts";
 
 const MOVEMENTS_KEY = commandKey("list_cash_movements", { limit: 150 });
@@ -74,7 +74,7 @@ export function CashMovementsScreen() {
   const totals = useCashTotals(list.state.range, "Failed to load cash movements.");
 
   const save = useGuardedMutation({
-    mutationFn: (input: CashMovementInputRecord) => createCashMovement(input),
+    mutationFn: (input: CashMovementInput) => createCashMovement(input),
     invalidates: [MOVEMENTS_KEY, cashTotalsKey()],
     successText: (_saved, input) => (input.movement_type === "pay_in" ? "Cash pay-in recorded." : "Cash pay-out recorded."),
     // The form is cleared; the type stays.

@@ -1,7 +1,7 @@
 // Phone and chat pickups: the queue, the entry form and the active order's handoff buttons.
 import { useQuery } from "@tanstack/react-query";
 import { createPickupOrder, listPickupOrders, updatePickupOrderStatus } from "../../api";
-import type { PickupOrder } from "../../api/types";
+import type { PickupOrder, PickupOrderInput } from "../../api/types";
 import { useFollowedChoice } from "../../shared/choice";
 import { TextAreaField, TextField, useZodForm } from "../../shared/form";
 import { formatDateTime } from "../../shared/format";
@@ -18,7 +18,6 @@ import {
   pickupSchema,
   pickupStatusTone,
   statusText,
-  type PickupOrderInputRecord,
   type PickupStatus,
 } from "./pickupLogic";
 import { PickupTimeField } from "./PickupTimeField";
@@ -63,7 +62,7 @@ export function PickupOrdersScreen() {
 
   const form = useZodForm(pickupSchema, { defaultValues: EMPTY_PICKUP_FORM });
   const save = useGuardedMutation({
-    mutationFn: (input: PickupOrderInputRecord) => createPickupOrder(input),
+    mutationFn: (input: PickupOrderInput) => createPickupOrder(input),
     invalidates: [PICKUPS_KEY],
     successText: "Pickup order saved.",
     onSuccess: () => form.reset(EMPTY_PICKUP_FORM),
