@@ -122,7 +122,14 @@ describe("owner kiosk pages", () => {
     await idle.pressSequentially("6");
     expect(await idle.inputValue()).toBe("6"); // taken as typed, not bumped while typing
     await idle.fill("2");
-    await page.getByLabel("Asset Rotation (seconds)").fill("1.4");
+    // A fraction, even "7.0", is refused at its box as in every whole-number box; nothing is sent.
+    const rotation = page.getByLabel("Asset Rotation (seconds)");
+    await rotation.fill("7.0");
+    await page.getByRole("button", { name: "Save Screensaver Settings" }).click();
+    await page.getByText("Enter a whole number.").waitFor();
+    expect(await rotation.getAttribute("aria-invalid")).toBe("true");
+    expect(harness.calls.filter((c) => c.cmd === "update_kiosk_screensaver_settings")).toHaveLength(0);
+    await rotation.fill("1");
     await page.getByRole("button", { name: "Add Text" }).click();
     await page.getByText("Enter ad text first.").waitFor();
     await page.getByLabel("Add Text Asset").fill("  Two for one on Fridays  ");
