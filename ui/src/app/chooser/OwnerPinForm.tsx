@@ -11,9 +11,10 @@ import { OWNER_PIN_MAX_LENGTH } from "./storeAnswer";
 
 const ownerPinSchema = z.object({ pin: z.string() });
 
-export function OwnerPinForm({ onBack }: { onBack: () => void }) {
+/** `typed` is what the box held when "Back" was last pressed, handed back to `onBack`: going back keeps it. */
+export function OwnerPinForm({ typed, onBack }: { typed: string; onBack: (typed: string) => void }) {
   const navigate = useNavigate();
-  const form = useZodForm(ownerPinSchema, { defaultValues: { pin: "" } });
+  const form = useZodForm(ownerPinSchema, { defaultValues: { pin: typed } });
   useEffect(() => form.setFocus("pin"), [form]);
   const unlock = useGuardedMutation({
     mutationFn: verifyPin,
@@ -49,7 +50,7 @@ export function OwnerPinForm({ onBack }: { onBack: () => void }) {
       >
         {unlock.busy ? "Validating..." : "Unlock"}
       </Button>
-      <Button variant="ghost" onClick={onBack}>
+      <Button variant="ghost" onClick={() => onBack(form.getValues("pin"))}>
         Back
       </Button>
     </form>

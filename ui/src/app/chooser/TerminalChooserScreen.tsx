@@ -33,6 +33,7 @@ export function TerminalChooserScreen() {
     queryFn: async () => readStoreAnswer(await checkHasStore()),
   });
   const [mode, setMode] = useState<Mode>("SELECT");
+  const [typedPin, setTypedPin] = useState("");
 
   useEffect(() => {
     if (store.error) console.error("Failed to check the store", store.error);
@@ -81,7 +82,13 @@ export function TerminalChooserScreen() {
           </div>
         ) : (
           <Suspense fallback={<LoadingState />}>
-            <OwnerPinForm onBack={() => setMode("SELECT")} />
+            <OwnerPinForm
+              typed={typedPin}
+              onBack={(typed) => {
+                setTypedPin(typed);
+                setMode("SELECT");
+              }}
+            />
           </Suspense>
         )}
       </>
