@@ -19,8 +19,6 @@ export interface GuardedMutationOptions<TVars, TData> {
   onError?: (error: unknown, vars: TVars) => void;
 }
 
-type Settled<TData> = { ok: true; data: TData } | { ok: false; error: unknown };
-
 /**
  * One write and what follows it: the error toast (or onError) on a failure; on a success the invalidated queries
  * loaded afresh, the success toast and onSuccess settled, and a task for the reloaded answers to reach the screen.
@@ -30,7 +28,7 @@ async function writeAndSettle<TVars, TData>(
   vars: TVars,
   write: (vars: TVars) => Promise<TData>,
   queryClient: QueryClient,
-): Promise<Settled<TData>> {
+): Promise<MutationOutcome<TData>> {
   let data: TData;
   try {
     data = await write(vars);
