@@ -122,7 +122,14 @@ describe("owner kiosk pages", () => {
     await idle.pressSequentially("6");
     expect(await idle.inputValue()).toBe("6"); // taken as typed, not bumped while typing
     await idle.fill("2");
-    await page.getByLabel("Asset Rotation (seconds)").fill("1.4");
+    // A fraction, even "7.0", is refused at its box as in every whole-number box; nothing is sent.
+    const rotation = page.getByLabel("Asset Rotation (seconds)");
+    await rotation.fill("7.0");
+    await page.getByRole("button", { name: "Save Screensaver Settings" }).click();
+    await page.getByText("Enter a whole number.").waitFor();
+    expect(await rotation.getAttribute("aria-invalid")).toBe("true");
+    expect(harness.calls.filter((c) => c.cmd === "update_kiosk_screensaver_settings")).toHaveLength(0);
+    await rotation.fill("1");
     await page.getByRole("button", { name: "Add Text" }).click();
     await page.getByText("Enter ad text first.").waitFor();
     await page.getByLabel("Add Text Asset").fill("  Two for one on Fridays  ");
@@ -159,16 +166,17 @@ describe("owner kiosk pages", () => {
   }, 120_000);
 
   it.each([
-    ["Kiosk Settings", "09-kiosk/01-settings", "get_kiosk_display_settings", "Save Kiosk Settings", "Kiosk settings could not be loaded."],
-    ["Kiosk Settings", "09-kiosk/01-settings", "get_kiosk_settings", "Save Kiosk Settings", "Kiosk settings could not be loaded."],
-    ["Screensaver", "09-kiosk/03-screensaver", "get_kiosk_screensaver_settings", "Save Screensaver Settings", "Screensaver settings could not be loaded."],
-  ])("%s whose record fails to load (%s) offers no save, says so and loads again on Retry", async (_screen, path, command, save, failed) => {
+    ["Kiosk Settings", "09-kiosk/01-settings", "get_kiosk_display_settings", "Save Kiosk Settings", "Kiosk settings could not be loaded.", "Failed to load kiosk settings."],
+    ["Kiosk Settings", "09-kiosk/01-settings", "get_kiosk_settings", "Save Kiosk Settings", "Kiosk settings could not be loaded.", "Failed to load kiosk settings."],
+    ["Screensaver", "09-kiosk/03-screensaver", "get_kiosk_screensaver_settings", "Save Screensaver Settings", "Screensaver settings could not be loaded.", "Failed to load screensaver settings."],
+  ])("%s whose record fails to load (%s) offers no save, says so and loads again on Retry", async (_screen, path, command, save, failed, toast) => {
     const { page, harness } = s;
     await kioskShop(harness);
     harness.setOverride(command, { ok: false, error: "database is locked" });
     await page.goto(`${harness.url}/owner-dashboard/${path}`);
     await settled(page);
     await page.getByText(failed).waitFor();
+    await page.locator("[data-sonner-toast]").filter({ hasText: toast }).first().waitFor();
     expect(await page.getByRole("button", { name: save }).count()).toBe(0);
     harness.clearOverrides();
     await page.getByRole("button", { name: "Retry" }).click();

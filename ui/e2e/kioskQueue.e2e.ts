@@ -75,4 +75,23 @@ describe("kiosk queue", () => {
     expect(await page.getByRole("cell", { name: second.queue_number }).count()).toBe(0);
     expect(await page.getByTestId("kiosk-order-detail").getByRole("button").count()).toBe(0);
   }, 120_000);
+
+  it("reports a failed first load and a failed Refresh, but not each failed refresh in the background", async () => {
+    const { page, harness } = s;
+    await kioskShop(harness);
+    harness.setOverride("list_kiosk_orders", { ok: false, error: "database is locked" });
+    const failures = page.locator("[data-sonner-toast]").filter({ hasText: "Failed to load kiosk orders." });
+    const loads = () => harness.calls.filter((c) => c.cmd === "list_kiosk_orders").length;
+    await page.goto(`${harness.url}/service-terminal/02-kiosk/01-queue`);
+    await settled(page);
+    await failures.first().waitFor();
+    await failures.first().waitFor({ state: "detached", timeout: 10_000 });
+    // The queue asks again every 5 seconds; a failure then stays quiet (a toast would show for 4 seconds).
+    const before = loads();
+    await expect.poll(loads, { timeout: 10_000 }).toBeGreaterThan(before);
+    await page.waitForTimeout(500);
+    expect(await failures.count()).toBe(0);
+    await page.getByRole("button", { name: "Refresh" }).click();
+    await failures.first().waitFor();
+  }, 120_000);
 });

@@ -85,6 +85,23 @@ beforeEach(async () => {
   s = await openSession();
 });
 
+describe("catalog records", () => {
+  it.each<[string, string | null, string, string, string[]]>([
+    ["04-catalog/01-categories", null, "Create Category", "save_catalog_category", ["Category name is required."]],
+    ["04-catalog/02-modifiers", null, "Create Modifier", "save_catalog_modifier", ["Modifier name is required.", "Modifier option name is required."]],
+    ["04-catalog/03-discounts", null, "Create Rule", "save_catalog_discount", ["Discount name is required."]],
+    ["04-catalog/04-taxes", null, "Create Rule", "save_catalog_charge", ["Tax/Fee name is required."]],
+    ["03-inventory/04-suppliers", "Add Supplier", "Save Supplier", "create_supplier", ["Supplier name is required."]],
+  ])("%s marks an empty name at its field and sends nothing", async (path, opener, save, command, messages) => {
+    const { page, harness } = s;
+    await open(page, harness, path);
+    if (opener) await page.getByRole("button", { name: opener }).click();
+    await page.getByRole("button", { name: save, exact: true }).click();
+    for (const message of messages) await page.getByText(message).waitFor();
+    expect(harness.calls.filter((c) => c.cmd === command)).toHaveLength(0);
+  });
+});
+
 describe("item library", () => {
   it("marks an empty name at its field, and names the item that already has a SKU", async () => {
     const { page, harness } = s;

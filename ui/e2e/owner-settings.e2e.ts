@@ -149,7 +149,10 @@ describe("backup and restore", () => {
     await open(page, harness, "10-system/01-backup", "Backup & Restore");
     await page.getByLabel("Backup file path").fill("   ");
     await page.getByRole("button", { name: "Import from Path" }).click();
-    await toast(page, "Backup path is required.");
+    // Marked at the field, nothing asked.
+    await page.getByText("Backup path is required.").waitFor();
+    expect(await page.getByLabel("Backup file path").getAttribute("aria-invalid")).toBe("true");
+    expect(await page.getByRole("dialog").count()).toBe(0);
     await page.getByLabel("Backup file path").fill("/nowhere/korvane-backup-1.json");
     await page.getByRole("button", { name: "Import from Path" }).click();
     await page.getByRole("dialog").getByRole("button", { name: "Restore" }).click();

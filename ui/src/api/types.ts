@@ -363,8 +363,32 @@ export interface ReceiptSettings {
   [field: string]: unknown;
 }
 
-/** The receipt design settings sent by a save (the record's settings fields by their snake_case names). */
-export type ReceiptSettingsInput = Record<string, unknown>;
+export type QrStyle = "square" | "rounded" | "dots" | (string & {});
+
+/** The receipt design settings sent by a save (the record's settings fields). */
+export interface ReceiptSettingsInput {
+  apply_branding: boolean;
+  brand_color: string;
+  logo_url: string | null;
+  show_receipt_qr: boolean;
+  qr_color: string;
+  qr_style: QrStyle;
+  qr_embed_logo: boolean;
+  show_item_description: boolean;
+  show_total_savings_row: boolean;
+  show_cart_discounts_on_item_level: boolean;
+  business_name: string;
+  show_location: boolean;
+  address: string;
+  phone: string;
+  facebook: string;
+  instagram: string;
+  twitter: string;
+  website: string;
+  return_policy: string;
+  custom_text: string;
+  footer_text: string;
+}
 
 // ---- checkout and sales ----
 export interface CheckoutLineInput {
@@ -480,7 +504,14 @@ export interface PickupOrder {
   updated_at: string;
 }
 
-export type PickupOrderInput = Record<string, unknown>;
+export interface PickupOrderInput {
+  customer_name: string;
+  reference_no: string;
+  contact_number: string | null;
+  pickup_time: string | null;
+  notes: string | null;
+  items_summary: string | null;
+}
 
 export interface RefundRequest {
   id: number;
@@ -493,7 +524,17 @@ export interface RefundRequest {
   created_at: string;
 }
 
-export type RefundRequestInput = Record<string, unknown>;
+/** A refund or exchange request of a sale: which sale, why, and the notes. */
+interface ReturnRequestInput {
+  transaction_id: number;
+  reference: string;
+  reason: string;
+  notes: string | null;
+}
+
+export interface RefundRequestInput extends ReturnRequestInput {
+  refund_amount: number;
+}
 
 export interface ExchangeRequest {
   id: number;
@@ -506,7 +547,9 @@ export interface ExchangeRequest {
   created_at: string;
 }
 
-export type ExchangeRequestInput = Record<string, unknown>;
+export interface ExchangeRequestInput extends ReturnRequestInput {
+  exchange_value: number;
+}
 
 export interface CashMovement {
   id: number;
@@ -517,7 +560,12 @@ export interface CashMovement {
   created_at: string;
 }
 
-export type CashMovementInput = Record<string, unknown>;
+export interface CashMovementInput {
+  movement_type: "pay_in" | "pay_out";
+  amount: number;
+  reason: string;
+  notes: string | null;
+}
 
 export interface CashCountBreakdownEntry {
   value: number;
@@ -536,7 +584,8 @@ export interface CashCount {
   created_at: string;
 }
 
-export type CashCountInput = Record<string, unknown>;
+/** A count as it is sent: the stored record without its id and time stamp. */
+export type CashCountInput = Omit<CashCount, "id" | "created_at">;
 
 /** The drawer figures of a range of Manila days, summed by the back end over every sale and movement of it. */
 export interface CashPeriodTotals {

@@ -1,9 +1,9 @@
 // "Sale Receipt": the receipt of the sale just completed, with what was paid and the change, to save or share.
-import { useRef, useState } from "react";
 import { toast } from "sonner";
 import type { SaleDetail } from "../api/types";
-import { receiptFromSale, ReceiptView, saveReceiptImage, shareReceiptImage, type ReceiptSettingsValues } from "../receipts";
+import { receiptFromSale, ReceiptView, saveReceiptImage, shareReceiptImage, type ReceiptDocument, type ReceiptSettingsValues } from "../receipts";
 import { formatMoney } from "../shared/format";
+import { useGuardedMutation } from "../shared/mutation";
 import { Modal } from "../shared/ui/Modal";
 import { Button } from "../shared/ui/primitives";
 
@@ -25,24 +25,19 @@ export function SaleReceiptDialog({
   /** Where focus goes once the receipt is closed. */
   returnFocus?: () => HTMLElement | null;
 }) {
-  const [working, setWorking] = useState(false);
-  const busy = useRef(false);
   const document = sale ? receiptFromSale(sale) : null;
   const paid = typeof sale?.transaction.amount_paid === "number" ? sale.transaction.amount_paid : null;
   const change = typeof sale?.transaction.change_amount === "number" ? sale.transaction.change_amount : null;
 
+  // Saving or sharing the picture writes a file: one press, one file.
+  const handing = useGuardedMutation({
+    mutationFn: ({ action, receipt, reference }: { action: typeof saveReceiptImage; receipt: ReceiptDocument; reference: string }) =>
+      action(settings, receipt, reference),
+    onError: (error) => toast.error(failureText(error)),
+  });
+  const working = handing.busy;
   const hand = async (action: typeof saveReceiptImage) => {
-    if (!document || !sale || busy.current) return;
-    busy.current = true;
-    setWorking(true);
-    try {
-      await action(settings, document, sale.transaction.reference);
-    } catch (error) {
-      toast.error(failureText(error));
-    } finally {
-      busy.current = false;
-      setWorking(false);
-    }
+    if (document && sale) await handing.run({ action, receipt: document, reference: sale.transaction.reference });
   };
 
   return (

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { InventoryItem } from "../api/types";
 import { makeCartLine } from "../shared/cart";
+import { fieldErrors } from "../shared/schemaIssues";
 import {
   completeBlockedReason,
   amountRaisedToTotal,
@@ -77,10 +78,7 @@ describe("the payment form", () => {
   ];
   const schema = paymentSchema({ total: 246.4, methods });
   const base = { methodCode: "cash", amount: "250", reference: "", session: "" };
-  const errorsOf = (values: typeof base) => {
-    const result = schema.safeParse(values);
-    return result.success ? {} : Object.fromEntries(result.error.issues.map((issue) => [issue.path.join("."), issue.message]));
-  };
+  const errorsOf = (values: typeof base) => fieldErrors(schema, values);
 
   it.each([
     [{ amount: "abc" }, { amount: "Amount paid is less than total." }],

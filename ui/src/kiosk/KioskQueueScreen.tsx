@@ -1,9 +1,8 @@
 // The cashier's kiosk orders: the live queue with its status actions, and the history of served and cancelled
 // orders. Both load whole, then search, sort and page themselves.
-import { useEffect, useMemo, useState } from "react";
+import { useMemo, useState } from "react";
 import { useNavigate } from "react-router";
 import { useQueries, useQuery, useQueryClient } from "@tanstack/react-query";
-import { toast } from "sonner";
 import { updateKioskOrderStatus } from "../api/commands";
 import { catalogChargesQuery, catalogDiscountsQuery, kioskOrdersQuery } from "../api/queries";
 import type { CatalogCharge, CatalogDiscount, KioskOrder } from "../api/types";
@@ -12,7 +11,7 @@ import { parseKioskOrderLines } from "../shared/cart";
 import { useFollowedChoice } from "../shared/choice";
 import { formatDateTime, formatMoney } from "../shared/format";
 import { useGuardedMutation } from "../shared/mutation";
-import { useFailureLog } from "../shared/query";
+import { useFailureLog, useFailureToast } from "../shared/query";
 import { useListScreen } from "../shared/useListScreen";
 import { ConfirmDialog } from "../shared/ui/ConfirmDialog";
 import { ListTable, type ListColumn } from "../shared/ui/ListTable";
@@ -73,15 +72,19 @@ export function KioskQueueScreen({ mode, title, statuses }: { mode: QueueMode; t
   useFailureLog(orders, "Failed to load kiosk orders");
   // The first load and a pressed Refresh report a failure; the refreshes in the background stay quiet.
   const [refreshing, setRefreshing] = useState(false);
-  useEffect(() => {
-    if (orders.errorUpdateCount === 1 && orders.dataUpdatedAt === 0) toast.error("Failed to load kiosk orders.");
-  }, [orders.errorUpdateCount, orders.dataUpdatedAt]);
+  const [refreshFailedAt, setRefreshFailedAt] = useState(0);
+  const firstLoadFailedAt = orders.dataUpdatedAt === 0 && orders.errorUpdateCount === 1 ? orders.errorUpdatedAt : 0;
+  useFailureToast(
+    { error: orders.error, errorUpdatedAt: Math.max(firstLoadFailedAt, refreshFailedAt) },
+    "Failed to load kiosk orders.",
+    "Failed to load kiosk orders",
+  );
   const refresh = () => {
     setRefreshing(true);
     void orders
       .refetch()
       .then((result) => {
-        if (result.isError) toast.error("Failed to load kiosk orders.");
+        if (result.isError) setRefreshFailedAt(result.errorUpdatedAt);
       })
       .finally(() => setRefreshing(false));
   };
@@ -103,9 +106,9 @@ export function KioskQueueScreen({ mode, title, statuses }: { mode: QueueMode; t
 
   const status = useGuardedMutation({
     mutationFn: ({ order, next }: { order: KioskOrder; next: string }) => updateKioskOrderStatus(order.id, next),
+    successText: (updated) => `Queue ${updated.queue_number} is now ${updated.status}.`,
     onSuccess: (updated) => {
       queryClient.setQueryData(ordersQuery.queryKey, (current) => current?.map((o) => (o.id === updated.id ? updated : o)));
-      toast.success(`Queue ${updated.queue_number} is now ${updated.status}.`);
       void orders.refetch();
     },
   });

@@ -10,12 +10,13 @@ import * as api from "../api/commands";
 import type { KioskDisplayConfig, LanApiStatus } from "../api/types";
 import { useGuardedMutation } from "../shared/mutation";
 import { connectedKiosksQuery, kioskDisplaySettingsQuery, kioskLanStatusQuery, kioskSettingsQuery, localIpQuery } from "../api/queries";
-import { useFailureLog } from "../shared/query";
+import { useFailureLog, useFailureToast } from "../shared/query";
 import { useDraft } from "../shared/useDraft";
 import { cn } from "../shared/ui/cn";
 import { LeaveGuard } from "../shared/ui/LeaveGuard";
 import { ErrorState, LoadingState } from "../shared/ui/states";
-import { Badge, Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input, Label } from "../shared/ui/primitives";
+import { Badge, Button, Input, Label } from "../shared/ui/primitives";
+import { TitledCard } from "../shared/ui/sections";
 import { PageHeader } from "../shared/ui/table";
 import { KioskShell } from "./KioskShell";
 import { CHECKING, checkLanStatus, kioskAddresses, probeHost, probePort, type LanStatusView } from "./lanStatus";
@@ -40,12 +41,13 @@ const BADGE: Record<LanStatusView["state"], string> = {
 };
 
 type Choice = [value: string, label: string];
-const SELECTS: Array<{ key: keyof KioskDisplayConfig; label: string; choices: Choice[] }> = [
+type SelectChoices = { key: keyof KioskDisplayConfig; label: string; choices: Choice[] };
+const SELECTS: SelectChoices[] = [
   { key: "text_case", label: "Text Format", choices: [["original", "Registered Style"], ["lower", "Lowercase"], ["upper", "Full Caps"]] },
   { key: "theme", label: "Theme", choices: [["classic", "Classic"], ["sunrise", "Sunrise"], ["ocean", "Ocean"], ["forest", "Forest"], ["sand", "Sand"]] },
   { key: "item_layout", label: "Item Layout", choices: [["grid", "Grid"], ["compact", "Compact"]] },
 ];
-const SELECTS_AFTER: Array<{ key: keyof KioskDisplayConfig; label: string; choices: Choice[] }> = [
+const SELECTS_AFTER: SelectChoices[] = [
   { key: "category_shape", label: "Category Style", choices: [["rounded", "Rounded"], ["pill", "Pill"], ["soft", "Soft"]] },
   { key: "card_style", label: "Card Style", choices: [["poster", "Poster"], ["panel", "Panel"], ["glass", "Glass"]] },
 ];
@@ -101,6 +103,12 @@ export function KioskSettingsScreen() {
   const storedLook = useQuery({ ...kioskDisplaySettingsQuery(), select: displayConfigFrom });
   useFailureLog(storedLook, "Failed to load the kiosk display settings");
   const [display, setDisplay] = useDraft(storedLook, (look) => look, DEFAULT_DISPLAY_CONFIG);
+  // One failure toast for the two records, beside the page's failure state.
+  useFailureToast(
+    { error: stored.error ?? storedLook.error, errorUpdatedAt: Math.max(stored.errorUpdatedAt, storedLook.errorUpdatedAt) },
+    "Failed to load kiosk settings.",
+    "Failed to load kiosk settings",
+  );
   const loaded = stored.data !== undefined && storedLook.data !== undefined;
   const failed = !loaded && (stored.isError || storedLook.isError);
   const retry = () => {
@@ -129,6 +137,10 @@ export function KioskSettingsScreen() {
   const addresses = kioskAddresses(lanAddress);
   const set = <K extends keyof KioskDisplayConfig>(key: K, value: KioskDisplayConfig[K]) =>
     setDisplay((d) => ({ ...d, [key]: value }));
+  const selects = (fields: SelectChoices[]) =>
+    fields.map((field) => (
+      <SelectField key={field.key} field={field} value={String(display[field.key])} onChange={(v) => set(field.key, v as never)} />
+    ));
 
   const saving = useGuardedMutation({
     mutationFn: async (look: KioskDisplayConfig) => {
@@ -177,12 +189,7 @@ export function KioskSettingsScreen() {
           </Tabs.List>
 
           <Tabs.Content value="lan" className="grid gap-4 lg:grid-cols-2">
-            <Card>
-              <CardHeader>
-                <CardTitle>Customer Devices (LAN)</CardTitle>
-                <CardDescription>URL for phones and tablets on your network.</CardDescription>
-              </CardHeader>
-              <CardContent className="space-y-3">
+            <TitledCard title="Customer Devices (LAN)" description="URL for phones and tablets on your network." contentClassName="space-y-3">
                 <AddressBox title="Customer Access URL (Open)" address={addresses.customer} />
                 <div className="space-y-2 rounded-lg border p-3" data-testid="lan-status">
                   <div className="flex items-center justify-between gap-2">
@@ -213,14 +220,8 @@ export function KioskSettingsScreen() {
                     </ul>
                   )}
                 </div>
-              </CardContent>
-            </Card>
-            <Card>
-              <CardHeader>
-                <CardTitle>Store Second Monitor</CardTitle>
-                <CardDescription>Secure mode URL for the opposite monitor.</CardDescription>
-              </CardHeader>
-              <CardContent className="space-y-3">
+            </TitledCard>
+            <TitledCard title="Store Second Monitor" description="Secure mode URL for the opposite monitor." contentClassName="space-y-3">
                 <AddressBox title="Secure Monitor URL" address={addresses.secure} />
                 <SwitchRow
                   id="kiosk-show-on-login"
@@ -237,20 +238,16 @@ export function KioskSettingsScreen() {
                     switches to the secure monitor flow.
                   </p>
                 </div>
-              </CardContent>
-            </Card>
+            </TitledCard>
           </Tabs.Content>
 
           <Tabs.Content value="display" className="grid gap-4 xl:grid-cols-[minmax(20rem,2fr)_3fr]">
-            <Card>
-              <CardHeader>
-                <CardTitle>Kiosk Display Defaults</CardTitle>
-                <CardDescription>Edit the shared kiosk look and feel.</CardDescription>
-              </CardHeader>
-              <CardContent className="grid gap-3 sm:grid-cols-2 xl:grid-cols-1 2xl:grid-cols-2">
-                {SELECTS.map((field) => (
-                  <SelectField key={field.key} field={field} value={String(display[field.key])} onChange={(v) => set(field.key, v as never)} />
-                ))}
+            <TitledCard
+              title="Kiosk Display Defaults"
+              description="Edit the shared kiosk look and feel."
+              contentClassName="grid gap-3 sm:grid-cols-2 xl:grid-cols-1 2xl:grid-cols-2"
+            >
+                {selects(SELECTS)}
                 <div className="space-y-1">
                   <Label htmlFor="kiosk-accent">Accent Color</Label>
                   <div className="flex gap-2">
@@ -270,9 +267,7 @@ export function KioskSettingsScreen() {
                     <Input id={`kiosk-${field.key}`} value={display[field.key]} onChange={(e) => set(field.key, e.target.value)} />
                   </div>
                 ))}
-                {SELECTS_AFTER.map((field) => (
-                  <SelectField key={field.key} field={field} value={String(display[field.key])} onChange={(v) => set(field.key, v as never)} />
-                ))}
+                {selects(SELECTS_AFTER)}
                 <div className="sm:col-span-2 xl:col-span-1 2xl:col-span-2">
                   <SwitchRow
                     id="kiosk-stock-badges"
@@ -282,17 +277,10 @@ export function KioskSettingsScreen() {
                     onChange={(v) => set("show_stock_badges", v)}
                   />
                 </div>
-              </CardContent>
-            </Card>
-            <Card className="min-w-0">
-              <CardHeader>
-                <CardTitle>Live Preview</CardTitle>
-                <CardDescription>Updates immediately while you change colors, layout, and text.</CardDescription>
-              </CardHeader>
-              <CardContent>
-                <Preview display={display} />
-              </CardContent>
-            </Card>
+            </TitledCard>
+            <TitledCard className="min-w-0" title="Live Preview" description="Updates immediately while you change colors, layout, and text.">
+              <Preview display={display} />
+            </TitledCard>
           </Tabs.Content>
         </Tabs.Root>
       )}

@@ -1,7 +1,7 @@
 // The owner's menu visibility: which inventory items the kiosk shows, saved per switch, beside a working preview.
 // The list is the back end's, a page at a time; the preview holds only the items the kiosk lists.
 import { memo, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import { keepPreviousData, useInfiniteQuery, useMutation, useQuery, useQueryClient, type InfiniteData } from "@tanstack/react-query";
+import { keepPreviousData, useInfiniteQuery, useQuery, useQueryClient, type InfiniteData } from "@tanstack/react-query";
 import { toast } from "sonner";
 import * as api from "../api/commands";
 import {
@@ -15,8 +15,8 @@ import {
   storeQuery,
 } from "../api/queries";
 import type { InventoryItem, InventoryItemPage } from "../api/types";
+import { useGuardedRowMutation } from "../shared/mutation";
 import { useFailureLog, useFailureToast } from "../shared/query";
-import { useRowPress } from "../shared/rowPress";
 import { useDebouncedValue } from "../shared/useDebounced";
 import { SERVER_SEARCH_DELAY_MS } from "../shared/useListScreen";
 import { Badge, Card, CardContent } from "../shared/ui/primitives";
@@ -110,10 +110,10 @@ export function MenuVisibilityScreen() {
   // Each item's save runs on its own (one press at a time per item), so saves of several items never undo one
   // another; the saved flags are written into the shown rows and the preview, and the count is read again.
   const queryClient = useQueryClient();
-  const [savingId, pressRow] = useRowPress<number>();
-  const saveFlags = useMutation({
+  const saveFlags = useGuardedRowMutation({
     mutationFn: ({ item, flags }: { item: InventoryItem; flags: Flags }) =>
       api.setInventoryItemVisibility(item.id, flags.show_on_kiosk, flags.hide_when_out_of_stock),
+    rowOf: ({ item }) => item.id,
     onSuccess: async (_answer, { item, flags }) => {
       queryClient.setQueriesData<InfiniteData<InventoryItemPage>>({ queryKey: inventoryPagesKey(true) }, (data) =>
         withSavedRow(data, item.id, flags),
@@ -133,12 +133,12 @@ export function MenuVisibilityScreen() {
     },
   });
   const toggle = (item: InventoryItem, change: Partial<Flags>) =>
-    pressRow(item.id, async () => {
-      const flags: Flags = {
+    saveFlags.run({
+      item,
+      flags: {
         show_on_kiosk: change.show_on_kiosk ?? item.show_on_kiosk,
         hide_when_out_of_stock: change.hide_when_out_of_stock ?? item.hide_when_out_of_stock,
-      };
-      await saveFlags.mutateAsync({ item, flags }).catch(() => undefined);
+      },
     });
 
   const hidden = Math.max(0, found - rows.length);
@@ -168,7 +168,7 @@ export function MenuVisibilityScreen() {
               {loading ? <p className="text-sm text-muted-foreground">Loading items...</p> : null}
               {!loading && found === 0 ? <p className="text-sm text-muted-foreground">No inventory items found.</p> : null}
               {rows.map((item) => {
-                const busy = savingId === item.id;
+                const busy = saveFlags.busyRow(item.id);
                 return (
                   <div key={item.id} className="space-y-2 rounded-lg border p-3" data-testid={`visibility-${item.id}`}>
                     <div className="flex items-start justify-between gap-2">

@@ -1,83 +1,42 @@
 // The owner's screensaver page: whether the ads play, when, how long each stays, and the ads themselves.
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { toast } from "sonner";
 import * as api from "../api/commands";
 import type { KioskScreensaverAsset, KioskScreensaverConfig } from "../api/types";
+import { NumberField, useZodForm } from "../shared/form";
 import { useGuardedMutation } from "../shared/mutation";
 import { kioskScreensaverSettingsQuery } from "../api/queries";
 import { useFailureToast } from "../shared/query";
-import { useDraft } from "../shared/useDraft";
 import { FileDropZone, readFileAsDataUrl } from "../shared/ui/files";
 import { Button, Input, Label } from "../shared/ui/primitives";
 import { ErrorState, LoadingState } from "../shared/ui/states";
 import { TitledCard } from "../shared/ui/sections";
 import { PageHeader } from "../shared/ui/table";
 import { DEFAULT_SCREENSAVER_CONFIG, screensaverConfigFrom } from "./model";
-import { assetKindOfType, newAssetId, savedSeconds, textAsset } from "./ownerRules";
+import {
+  assetKindOfType,
+  IDLE_SECONDS,
+  newAssetId,
+  ROTATION_SECONDS,
+  screensaverFormFrom,
+  screensaverSchema,
+  textAsset,
+} from "./ownerRules";
 
-const NOT_SECONDS = "Enter a whole number of seconds.";
-
-/** A seconds field that keeps what is typed and applies its default and minimum when it is left. */
-function SecondsField({
-  id,
-  label,
-  text,
-  fallback,
-  minimum,
-  onText,
-}: {
-  id: string;
-  label: string;
-  text: string;
-  fallback: number;
-  minimum: number;
-  onText: (text: string) => void;
-}) {
-  const invalid = savedSeconds(text, fallback, minimum) === undefined;
-  return (
-    <div className="space-y-1">
-      <Label htmlFor={id}>{label}</Label>
-      <Input
-        id={id}
-        inputMode="numeric"
-        value={text}
-        aria-invalid={invalid}
-        aria-describedby={invalid ? `${id}-error` : undefined}
-        onChange={(e) => onText(e.target.value)}
-        onBlur={() => {
-          const value = savedSeconds(text, fallback, minimum);
-          if (value !== undefined) onText(String(value));
-        }}
-      />
-      {invalid ? (
-        <p id={`${id}-error`} className="text-xs text-destructive">
-          {NOT_SECONDS}
-        </p>
-      ) : null}
-    </div>
-  );
-}
-
-
-interface ScreensaverForm {
-  enabled: boolean;
-  idleText: string;
-  rotationText: string;
-  assets: KioskScreensaverAsset[];
-}
-
-function formFrom(config: KioskScreensaverConfig): ScreensaverForm {
-  return { enabled: config.enabled, idleText: String(config.idle_seconds), rotationText: String(config.rotation_seconds), assets: config.assets };
-}
 
 export function ScreensaverScreen() {
   const stored = useQuery({ ...kioskScreensaverSettingsQuery(), select: screensaverConfigFrom });
   useFailureToast(stored, "Failed to load screensaver settings.", "Failed to load screensaver settings");
-  const [form, setForm] = useDraft(stored, formFrom, formFrom(DEFAULT_SCREENSAVER_CONFIG));
-  const { enabled, idleText, rotationText, assets } = form;
-  const setField = <K extends keyof ScreensaverForm>(key: K) => (value: ScreensaverForm[K]) => setForm((f) => ({ ...f, [key]: value }));
-  const setAssets = (change: (list: KioskScreensaverAsset[]) => KioskScreensaverAsset[]) => setForm((f) => ({ ...f, assets: change(f.assets) }));
+  const form = useZodForm(screensaverSchema, { defaultValues: screensaverFormFrom(DEFAULT_SCREENSAVER_CONFIG) });
+  // Every answer (a load or the reload after a save) starts the form again from what the back end holds.
+  const { data: storedData, dataUpdatedAt } = stored;
+  useEffect(() => {
+    if (storedData !== undefined) form.reset(screensaverFormFrom(storedData));
+  }, [form, storedData, dataUpdatedAt]);
+  const assets = form.watch("assets");
+  const setAssets = (change: (list: KioskScreensaverAsset[]) => KioskScreensaverAsset[]) =>
+    form.setValue("assets", change(form.getValues("assets")), { shouldDirty: true });
   const [adText, setAdText] = useState("");
   const loading = stored.isFetching;
   const saving = useGuardedMutation({
@@ -105,16 +64,8 @@ export function ScreensaverScreen() {
     setAdText("");
   };
 
-  const save = () => {
-    if (saving.busy) return;
-    const idle = savedSeconds(idleText, 30, 5);
-    const rotation = savedSeconds(rotationText, 8, 3);
-    if (idle === undefined || rotation === undefined) {
-      toast.error(NOT_SECONDS);
-      return;
-    }
-    void saving.run({ enabled, idle_seconds: idle, rotation_seconds: rotation, assets });
-  };
+  // The page has no <form> element: the ad text's Enter and the media picker never submit it, only the button.
+  const save = form.handleSubmit((config) => saving.run(config));
 
   return (
     <div className="space-y-4">
@@ -141,12 +92,24 @@ export function ScreensaverScreen() {
             contentClassName="space-y-4"
           >
             <label className="flex items-center gap-2 text-sm font-medium">
-              <input type="checkbox" checked={enabled} onChange={(e) => setField("enabled")(e.target.checked)} className="size-4" />
+              <input type="checkbox" {...form.register("enabled")} className="size-4" />
               Enable screensaver ads
             </label>
             <div className="grid gap-3 sm:grid-cols-2">
-              <SecondsField id="idle-seconds" label="Idle Start (seconds)" text={idleText} fallback={30} minimum={5} onText={setField("idleText")} />
-              <SecondsField id="rotation-seconds" label="Asset Rotation (seconds)" text={rotationText} fallback={8} minimum={3} onText={setField("rotationText")} />
+              <NumberField
+                form={form}
+                name="idle_seconds"
+                id="idle-seconds"
+                label="Idle Start (seconds)"
+                rules={{ integer: true, emptyValue: IDLE_SECONDS.fallback }}
+              />
+              <NumberField
+                form={form}
+                name="rotation_seconds"
+                id="rotation-seconds"
+                label="Asset Rotation (seconds)"
+                rules={{ integer: true, emptyValue: ROTATION_SECONDS.fallback }}
+              />
             </div>
             <div className="space-y-1">
               <p className="text-sm font-medium">Upload Ad Media (image/gif/video/music)</p>
@@ -168,7 +131,7 @@ export function ScreensaverScreen() {
                 </Button>
               </div>
             </div>
-            <Button className="w-full" disabled={saving.busy || loading} onClick={save}>
+            <Button className="w-full" disabled={saving.busy || loading} onClick={() => void save()}>
               {saving.busy ? "Saving..." : "Save Screensaver Settings"}
             </Button>
           </TitledCard>

@@ -3,6 +3,7 @@
 import type { InventoryItem, KioskDisplayConfig, KioskScreensaverConfig } from "../api/types";
 import { roundToCentavo } from "../shared/centavos";
 import { priceCart } from "../shared/pricing";
+import { textOrNull } from "../shared/text";
 
 /** One sellable item as the storefront sees it; `price` is what the customer pays before add-ons. */
 export interface KioskCatalogEntry {
@@ -90,7 +91,6 @@ type Loose = Record<string, unknown>;
 const isObject = (v: unknown): v is Loose => typeof v === "object" && v !== null && !Array.isArray(v);
 const num = (v: unknown, fallback = 0): number => (typeof v === "number" && Number.isFinite(v) ? v : fallback);
 const text = (v: unknown): string => (typeof v === "string" ? v : "");
-const textOrNull = (v: unknown): string | null => (typeof v === "string" ? v : null);
 
 function normalizeOption(raw: Loose): KioskModifierOption {
   const linked = num(raw.inventory_item_id);

@@ -1,8 +1,18 @@
 import { describe, expect, it } from "vitest";
 import type { InventoryItem, KioskOrder, LanApiStatus } from "../api/types";
 import { checkLanStatus, kioskAddresses, probeHost, probeVerdict, type ProbeResult } from "./lanStatus";
-import { assetKindOfType, itemListOrder, pinChangeSchema, previewCatalog, savedSeconds, withSavedItem } from "./ownerRules";
+import { DEFAULT_SCREENSAVER_CONFIG } from "./model";
+import {
+  assetKindOfType,
+  itemListOrder,
+  pinChangeSchema,
+  previewCatalog,
+  screensaverFormFrom,
+  screensaverSchema,
+  withSavedItem,
+} from "./ownerRules";
 import { filterRows } from "../shared/table";
+import { schemaAnswer } from "../shared/schemaIssues";
 import { checkoutLoadTarget, QUEUE_LIST, queueActions, sameOrders } from "./queue";
 
 describe("queue actions by status", () => {
@@ -85,12 +95,16 @@ describe("owner page rules", () => {
   ])("file type %j is a %s asset", (type, kind) => {
     expect(assetKindOfType(type)).toBe(kind);
   });
-  it.each<[string, number, number, number | undefined]>([
-    ["0", 30, 5, 30], ["2", 30, 5, 5], ["6", 30, 5, 6], ["", 30, 5, 30], ["7.6", 30, 5, 8],
-    ["0", 8, 3, 8], ["1", 8, 3, 3], ["abc", 8, 3, undefined], ["1,250", 8, 3, undefined], ["1e2", 8, 3, undefined],
-    ["0x10", 8, 3, undefined],
-  ])("typed %j (default %i, minimum %i) is stored as %s", (typed, fallback, minimum, stored) => {
-    expect(savedSeconds(typed, fallback, minimum)).toBe(stored);
+  // Idle start: default 30, minimum 5; asset rotation: default 8, minimum 3.
+  it.each<["idle_seconds" | "rotation_seconds", string, number | string]>([
+    ["idle_seconds", "0", 30], ["idle_seconds", "2", 5], ["idle_seconds", "6", 6], ["idle_seconds", "", 30],
+    ["idle_seconds", " 45 ", 45], ["idle_seconds", "-3", 5], ["idle_seconds", "7.6", "Enter a whole number."],
+    ["rotation_seconds", "0", 8], ["rotation_seconds", "1", 3], ["rotation_seconds", "7.0", "Enter a whole number."],
+    ["rotation_seconds", "abc", "Enter a whole number of seconds."], ["rotation_seconds", "1,250", "Enter a whole number of seconds."],
+    ["rotation_seconds", "1e2", "Enter a whole number of seconds."], ["rotation_seconds", "0x10", "Enter a whole number of seconds."],
+  ])("screensaver %s typed %j: %j", (field, typed, outcome) => {
+    const answer = schemaAnswer(screensaverSchema, { ...screensaverFormFrom(DEFAULT_SCREENSAVER_CONFIG), [field]: typed });
+    expect("input" in answer ? answer.input[field] : answer.errors).toEqual(typeof outcome === "number" ? outcome : { [field]: outcome });
   });
   it.each<[string, string, string, Record<string, string> | { current: string; next: string }]>([
     [" ", "1234", "1234", { current: "Current PIN is required." }],
@@ -101,9 +115,8 @@ describe("owner page rules", () => {
     ["1234", "abcd", "abcd", { current: "1234", next: "abcd" }],
     [" 1234 ", " 5678", " 5678", { current: "1234", next: "5678" }],
   ])("PIN change %j -> %j / %j", (current, next, confirm, outcome) => {
-    const result = pinChangeSchema.safeParse({ current, next, confirm });
-    if (result.success) expect(result.data).toEqual(outcome);
-    else expect(Object.fromEntries(result.error.issues.map((i) => [i.path.join("."), i.message]))).toEqual(outcome);
+    const answer = schemaAnswer(pinChangeSchema, { current, next, confirm });
+    expect("input" in answer ? answer.input : answer.errors).toEqual(outcome);
   });
 
   const item = (id: number, over: Partial<InventoryItem>): InventoryItem => ({

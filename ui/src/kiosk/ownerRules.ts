@@ -1,7 +1,7 @@
 // Pure rules of the owner's kiosk pages: screensaver media, saved timings, PIN change checks, menu visibility.
 import { z } from "zod";
-import type { InventoryItem, KioskScreensaverAsset } from "../api/types";
-import { readNumberText } from "../shared/number";
+import type { InventoryItem, KioskScreensaverAsset, KioskScreensaverConfig } from "../api/types";
+import { NOT_A_WHOLE_NUMBER, numberText } from "../shared/number";
 import type { KioskCatalogEntry } from "./model";
 
 function randomHex(): string {
@@ -25,17 +25,39 @@ export function textAsset(text: string, now = Date.now()): KioskScreensaverAsset
   return { id: newAssetId(now), kind: "text", name: "Text Banner", payload: text.trim() };
 }
 
+export const NOT_SECONDS = "Enter a whole number of seconds.";
+
 /**
- * The whole seconds stored for a typed timing: empty or 0 gives the default, then the minimum applies. Text
- * that is not a number is refused (undefined), never read as 0.
+ * A timing box of the screensaver: whole seconds, refused like every whole-number box when it is not one
+ * ("7.0", "7.5", "1e2", "abc"); empty or 0 gives the default, then the minimum applies.
  */
-export function savedSeconds(typed: string, fallback: number, minimum: number): number | undefined {
-  const trimmed = typed.trim();
-  if (trimmed === "") return Math.max(minimum, fallback);
-  const read = readNumberText(trimmed);
-  if (read.kind !== "number") return undefined;
-  const whole = Math.round(read.value);
-  return Math.max(minimum, whole === 0 ? fallback : whole);
+export function secondsText(fallback: number, minimum: number) {
+  return numberText({ integer: true, emptyValue: fallback, message: NOT_SECONDS, integerMessage: NOT_A_WHOLE_NUMBER }).transform(
+    (seconds) => Math.max(minimum, seconds === 0 ? fallback : seconds),
+  );
+}
+
+export const IDLE_SECONDS = { fallback: 30, minimum: 5 };
+export const ROTATION_SECONDS = { fallback: 8, minimum: 3 };
+
+/** The screensaver page: the switch and the ads as they are, the two timings checked; the config saved. */
+export const screensaverSchema = z.object({
+  enabled: z.boolean(),
+  idle_seconds: secondsText(IDLE_SECONDS.fallback, IDLE_SECONDS.minimum),
+  rotation_seconds: secondsText(ROTATION_SECONDS.fallback, ROTATION_SECONDS.minimum),
+  assets: z.array(z.custom<KioskScreensaverAsset>()),
+}) satisfies z.ZodType<KioskScreensaverConfig, unknown>;
+
+export type ScreensaverForm = z.input<typeof screensaverSchema>;
+
+/** The stored config as the page's form holds it. */
+export function screensaverFormFrom(config: KioskScreensaverConfig): ScreensaverForm {
+  return {
+    enabled: config.enabled,
+    idle_seconds: String(config.idle_seconds),
+    rotation_seconds: String(config.rotation_seconds),
+    assets: config.assets,
+  };
 }
 
 /**

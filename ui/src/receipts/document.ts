@@ -1,6 +1,6 @@
 // The one receipt model every screen renders: the sale after checkout, reprints, kiosk receipts, refunds,
 // exchanges and the design preview. Totals are always the stored ones; nothing here recomputes a sale.
-import type { SaleDetail } from "../api/types";
+import type { ReceiptSettingsInput, SaleDetail } from "../api/types";
 
 export interface ReceiptLineChild {
   label: string;
@@ -39,31 +39,10 @@ export interface ReceiptDocument {
   lines: ReceiptLine[];
 }
 
-export type QrStyle = "square" | "rounded" | "dots" | (string & {});
+export type { QrStyle } from "../api/types";
 
-export interface ReceiptSettingsValues {
-  apply_branding: boolean;
-  brand_color: string;
-  logo_url: string | null;
-  show_receipt_qr: boolean;
-  qr_color: string;
-  qr_style: QrStyle;
-  qr_embed_logo: boolean;
-  show_item_description: boolean;
-  show_total_savings_row: boolean;
-  show_cart_discounts_on_item_level: boolean;
-  business_name: string;
-  show_location: boolean;
-  address: string;
-  phone: string;
-  facebook: string;
-  instagram: string;
-  twitter: string;
-  website: string;
-  return_policy: string;
-  custom_text: string;
-  footer_text: string;
-}
+/** The receipt design settings: the record a save sends (`ReceiptSettingsInput`) and every rendering reads. */
+export type ReceiptSettingsValues = ReceiptSettingsInput;
 
 export const DEFAULT_RECEIPT_SETTINGS: Readonly<ReceiptSettingsValues> = Object.freeze({
   apply_branding: true,

@@ -1,5 +1,5 @@
 // What a form's schema answers for given field values, in the shape the tests compare: the value sent, or the
-// message at each field that fails (first message per field, fields named by their path).
+// message at each field that fails (first message per field, fields named by their path, "options.1.price_delta").
 import type { z } from "zod";
 
 export type SchemaAnswer<T> = { input: T } | { errors: Record<string, string> };
@@ -13,4 +13,10 @@ export function schemaAnswer<S extends z.ZodType>(schema: S, values: z.input<S>)
     if (!(path in errors)) errors[path] = issue.message;
   }
   return { errors };
+}
+
+/** The message at each field that fails; {} when the form passes. */
+export function fieldErrors<S extends z.ZodType>(schema: S, values: z.input<S>): Record<string, string> {
+  const answer = schemaAnswer(schema, values);
+  return "errors" in answer ? answer.errors : {};
 }

@@ -1,6 +1,6 @@
 // The reading of a stored line's `modifiers_json` snapshot (what the checkout and kiosk order services wrote):
 // its note and its chosen options. Receipts show them; the cart rebuilds a payload from them.
-
+import { textOrNull } from "./text";
 
 export interface StoredOption {
   id: number;
@@ -22,7 +22,6 @@ export interface StoredSelection {
 
 const num = (value: unknown, fallback: number): number =>
   typeof value === "number" && Number.isFinite(value) ? value : fallback;
-const textOrNull = (value: unknown): string | null => (typeof value === "string" ? value : null);
 
 function parseJsonObject(text: string | null | undefined): Record<string, unknown> | null {
   if (text == null || text.trim() === "") return null;

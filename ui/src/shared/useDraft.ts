@@ -19,15 +19,3 @@ export function useDraft<Data, Draft>(loaded: LoadedAnswer<Data>, toDraft: (data
     setState((s) => ({ ...s, draft: typeof next === "function" ? (next as (d: Draft) => Draft)(s.draft) : next }));
   return [current.draft, setDraft] as const;
 }
-
-/** A loaded list edited row by row before it is saved whole. */
-export function useDraftRows<Row>(loaded: LoadedAnswer<Row[]>, keyOf: (row: Row) => string) {
-  const [rows, setRows] = useDraft(loaded, (data) => data, [] as Row[]);
-  return {
-    rows,
-    setRows,
-    /** Changes the fields of the row with this key. */
-    edit: (key: string, change: Partial<Row>) =>
-      setRows((current) => current.map((row) => (keyOf(row) === key ? { ...row, ...change } : row))),
-  };
-}

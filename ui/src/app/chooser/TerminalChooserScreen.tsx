@@ -1,19 +1,19 @@
 // The first screen: choose what this window becomes (service terminal, owner dashboard or kiosk).
-import { lazy, Suspense, useEffect, useRef, useState, type FormEvent, type ReactNode } from "react";
+import { lazy, Suspense, useEffect, useState, type ReactNode } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { useNavigate } from "react-router";
-import { toast } from "sonner";
 import { Store, TabletSmartphone, UserCog } from "lucide-react";
-import { errorText, verifyPin } from "../../api";
+import { errorText } from "../../api";
 import { storeQuery } from "../../api/queries";
-import { useGuardedMutation } from "../../shared/mutation";
-import { Button, Input, Label } from "../../shared/ui/primitives";
+import { Button } from "../../shared/ui/primitives";
 import { ErrorState, LoadingState } from "../../shared/ui/states";
 import counterScene from "../../assets/counter-scene.svg";
-import { OWNER_PIN_MAX_LENGTH, readStoreAnswer } from "./storeAnswer";
+import { readStoreAnswer } from "./storeAnswer";
 
-// Only a fresh terminal needs the creation form: it loads when it is shown.
+// The forms load when they are shown (the creation form only on a fresh terminal), so that the chooser, the
+// first screen, does not wait for the form machinery.
 const StoreSetupForm = lazy(() => import("./StoreSetupForm").then((m) => ({ default: m.StoreSetupForm })));
+const OwnerPinForm = lazy(() => import("./OwnerPinForm").then((m) => ({ default: m.OwnerPinForm })));
 
 type Mode = "SELECT" | "PIN_ENTRY";
 
@@ -30,31 +30,11 @@ export function TerminalChooserScreen() {
   const navigate = useNavigate();
   const store = useQuery({ ...storeQuery(), select: readStoreAnswer });
   const [mode, setMode] = useState<Mode>("SELECT");
-  const [pin, setPin] = useState("");
-  const pinInput = useRef<HTMLInputElement>(null);
+  const [typedPin, setTypedPin] = useState("");
 
   useEffect(() => {
     if (store.error) console.error("Failed to check the store", store.error);
   }, [store.error]);
-
-  useEffect(() => {
-    if (mode === "PIN_ENTRY") pinInput.current?.focus();
-  }, [mode]);
-
-  const unlock = useGuardedMutation({ mutationFn: verifyPin });
-  const submitPin = async (event: FormEvent) => {
-    event.preventDefault();
-    const outcome = await unlock.run(pin);
-    if (!outcome.ok) return;
-    // Only the answer true opens the dashboard; false, or anything that is not a boolean, is a refusal.
-    if (outcome.data === true) {
-      toast.success("Access Granted");
-      navigate("/owner-dashboard");
-    } else {
-      toast.error("Invalid PIN");
-      setPin("");
-    }
-  };
 
   let content: ReactNode;
   if (store.isPending) {
@@ -98,31 +78,15 @@ export function TerminalChooserScreen() {
             ) : null}
           </div>
         ) : (
-          <form onSubmit={submitPin} className="flex flex-col gap-4" noValidate>
-            <Label htmlFor="owner-pin-entry" className="text-center">
-              Enter Owner PIN
-            </Label>
-            <Input
-              id="owner-pin-entry"
-              ref={pinInput}
-              type="password"
-              maxLength={OWNER_PIN_MAX_LENGTH}
-              value={pin}
-              onChange={(event) => setPin(event.target.value)}
-              className="h-14 text-center text-2xl tracking-[0.5em]"
-              autoComplete="off"
+          <Suspense fallback={<LoadingState />}>
+            <OwnerPinForm
+              typed={typedPin}
+              onBack={(typed) => {
+                setTypedPin(typed);
+                setMode("SELECT");
+              }}
             />
-            <Button
-              type="submit"
-              className="h-11 w-full bg-neutral-900 text-white hover:bg-neutral-800 dark:bg-neutral-950 dark:hover:bg-black dark:ring-1 dark:ring-white/15"
-              disabled={unlock.busy}
-            >
-              {unlock.busy ? "Validating..." : "Unlock"}
-            </Button>
-            <Button variant="ghost" onClick={() => setMode("SELECT")}>
-              Back
-            </Button>
-          </form>
+          </Suspense>
         )}
       </>
     );

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { fieldErrors } from "../../shared/schemaIssues";
 import { readStoreAnswer } from "./storeAnswer";
 import { EMPTY_STORE_SETUP, registrationOf, storeSetupSchema } from "./storeSetup";
 
@@ -17,9 +18,7 @@ describe("store setup form", () => {
       { storeName: "Store name is required.", ownerName: "Owner name is required.", password: "Password is required." },
     ],
   ])("%j gives the field errors %j", (change, errors) => {
-    const result = storeSetupSchema.safeParse({ ...filled, ...change });
-    const got = Object.fromEntries((result.error?.issues ?? []).map((issue) => [issue.path.join("."), issue.message]));
-    expect(got).toEqual(errors);
+    expect(fieldErrors(storeSetupSchema, { ...filled, ...change })).toEqual(errors);
   });
 
   it("sends the store as typed, without the repeated PIN, with an empty token", () => {

@@ -1,15 +1,13 @@
 // The store creation form's checks.
 import { z } from "zod";
 import type { StoreRegistration } from "../../api";
-
+import { requiredText } from "../../shared/text";
 import { OWNER_PIN_MAX_LENGTH, OWNER_PIN_MIN_LENGTH } from "./storeAnswer";
-
-const required = (message: string) => z.string().refine((text) => text.trim() !== "", { message });
 
 export const storeSetupSchema = z
   .object({
-    storeName: required("Store name is required."),
-    ownerName: required("Owner name is required."),
+    storeName: requiredText("Store name is required."),
+    ownerName: requiredText("Owner name is required."),
     email: z.string(),
     address: z.string(),
     barangay: z.string(),

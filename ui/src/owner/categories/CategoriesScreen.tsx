@@ -64,7 +64,7 @@ export function CategoriesScreen() {
       onSubmit={(event) => void form.handleSubmit((valid) => save.run(valid))(event)}
       form={
         <>
-          <TextField form={form} name="name" label="Name" placeholder="e.g. Burgers" />
+          <TextField form={form} name="name" label="Name" required placeholder="e.g. Burgers" />
           <TextField form={form} name="description" label="Description" placeholder="Optional description" />
           <NumberField form={form} name="sort_order" label="Sort Order" />
           <div className="flex flex-wrap gap-4 rounded-lg border p-3">

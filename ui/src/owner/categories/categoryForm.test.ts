@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { categoryFormFrom, categoryPayload, categorySchema, newCategoryForm } from "./categoryForm";
-import { fieldErrors } from "../schemaTesting";
+import { fieldErrors } from "../../shared/schemaIssues";
 
 describe("category form", () => {
   it("sends the sort order read, a blank description as null", () => {
@@ -18,13 +18,15 @@ describe("category form", () => {
   });
 
   it.each([
-    ["", {}],
-    ["-3", {}],
-    ["abc", { sort_order: "Enter a number." }],
-    ["1.5", { sort_order: "Enter a whole number." }],
-    ["1,000", { sort_order: "Enter a number." }],
-    ["1000000000", { sort_order: "Enter a number below 1,000,000,000." }],
-  ])("sort order %j gives %j", (sortOrder, errors) => {
-    expect(fieldErrors(categorySchema, { ...newCategoryForm(), sort_order: sortOrder })).toEqual(errors);
+    [{ sort_order: "" }, {}],
+    [{ sort_order: "-3" }, {}],
+    [{ sort_order: "abc" }, { sort_order: "Enter a number." }],
+    [{ sort_order: "1.5" }, { sort_order: "Enter a whole number." }],
+    [{ sort_order: "7.0" }, { sort_order: "Enter a whole number." }],
+    [{ sort_order: "1,000" }, { sort_order: "Enter a number." }],
+    [{ sort_order: "1000000000" }, { sort_order: "Enter a number below 1,000,000,000." }],
+    [{ name: "  " }, { name: "Category name is required." }],
+  ])("%j gives %j", (patch, errors) => {
+    expect(fieldErrors(categorySchema, { ...newCategoryForm(), name: "Bread", ...patch })).toEqual(errors);
   });
 });

@@ -2,12 +2,12 @@
 import { z } from "zod";
 import type { CatalogCategory, CatalogCategoryInput } from "../../api/types";
 import { amountRules, numberText, numberToText } from "../../shared/number";
-import { trimmedOrNull } from "../../shared/text";
+import { requiredText, trimmedOrNull } from "../../shared/text";
 
-/** The form's checks: the sort order box holds a whole number (or nothing, which is 0). */
+/** The form's checks: a name, and the sort order box holds a whole number (or nothing, which is 0). */
 export const categorySchema = z.object({
   id: z.number().nullable(),
-  name: z.string(),
+  name: requiredText("Category name is required."),
   description: z.string(),
   sort_order: numberText(amountRules({ integer: true })),
   is_active: z.boolean(),

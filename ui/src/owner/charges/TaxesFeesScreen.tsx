@@ -66,7 +66,7 @@ export function TaxesFeesScreen() {
       ]}
       fields={
         <>
-          <TextField form={form} name="name" label="Name" placeholder={tab === "item" ? "VAT for selected item" : "Service Charge"} />
+          <TextField form={form} name="name" label="Name" required placeholder={tab === "item" ? "VAT for selected item" : "Service Charge"} />
           <div className="grid gap-3 sm:grid-cols-2">
             <ChoiceField
               form={form}

@@ -9,7 +9,7 @@ import {
   newChargeForm,
   rateText,
 } from "./chargeForm";
-import { fieldErrors } from "../schemaTesting";
+import { fieldErrors } from "../../shared/schemaIssues";
 
 const RULE: CatalogCharge = {
   id: 4,
@@ -65,9 +65,11 @@ describe("tax and fee rule form", () => {
     [{ rate_percent: "12,5", fixed_amount: "abc" }, { rate_percent: "Enter a number.", fixed_amount: "Enter a number." }],
     [{ sort_order: "1O" }, { sort_order: "Enter a number." }],
     [{ sort_order: "2.25" }, { sort_order: "Enter a whole number." }],
+    [{ sort_order: "7.0" }, { sort_order: "Enter a whole number." }],
+    [{ name: "" }, { name: "Tax/Fee name is required." }],
     [{ fixed_amount: "12345678901234567890", rate_percent: "-1000000000" }, { fixed_amount: "Enter a number below 1,000,000,000.", rate_percent: "Enter a number below 1,000,000,000." }],
   ])("number boxes %j give %j", (patch, errors) => {
-    expect(fieldErrors(chargeSchema, { ...newChargeForm("overall"), ...patch })).toEqual(errors);
+    expect(fieldErrors(chargeSchema, { ...newChargeForm("overall"), name: "VAT", ...patch })).toEqual(errors);
   });
 
   it.each([

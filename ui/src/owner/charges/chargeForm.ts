@@ -3,14 +3,14 @@ import { z } from "zod";
 import type { CatalogCharge, CatalogChargeInput } from "../../api/types";
 import { amountRules, numberText, numberToText } from "../../shared/number";
 import { NO_FIGURE } from "../../shared/format";
-import { trimmedOrNull } from "../../shared/text";
+import { requiredText, trimmedOrNull } from "../../shared/text";
 
 export type ChargeScope = "item" | "overall";
 
-/** The form's checks: the number boxes hold numbers (or nothing, which is 0), the sort order a whole one. */
+/** The form's checks: a name; the number boxes hold numbers (or nothing, which is 0), the sort order a whole one. */
 export const chargeSchema = z.object({
   id: z.number().nullable(),
-  name: z.string(),
+  name: requiredText("Tax/Fee name is required."),
   charge_type: z.string(),
   scope: z.string(),
   target_item_id: z.number().nullable(),

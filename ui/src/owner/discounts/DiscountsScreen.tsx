@@ -67,7 +67,7 @@ export function DiscountsScreen() {
       ]}
       fields={
         <>
-          <TextField form={form} name="name" label="Name" placeholder={tab === "item" ? "Item Sale" : "Whole Purchase Promo"} />
+          <TextField form={form} name="name" label="Name" required placeholder={tab === "item" ? "Item Sale" : "Whole Purchase Promo"} />
           {isItem ? (
             <TargetItemField items={items} value={values.target_item_id} onChange={chooseTarget} />
           ) : null}

@@ -10,7 +10,7 @@ import {
   newDiscountForm,
 } from "./discountForm";
 import { targetFromValue, targetNames, targetOptions } from "../targetItems";
-import { fieldErrors } from "../schemaTesting";
+import { fieldErrors } from "../../shared/schemaIssues";
 
 const RULE: CatalogDiscount = {
   id: 5,
@@ -47,7 +47,7 @@ describe("discount rule form", () => {
   });
 
   it("switching to cart promos drops the target; back on the item tab it stays dropped", () => {
-    const form = { ...newDiscountForm("item"), target_item_id: 3 };
+    const form = { ...newDiscountForm("item"), name: "Promo", target_item_id: 3 };
     const cart = discountFormOnTab(form, "cart");
     expect(cart).toMatchObject({ scope: "cart", target_item_id: null });
     expect(discountPayload(discountSchema.parse(cart)).target_item_id).toBeNull();
@@ -77,8 +77,9 @@ describe("discount rule form", () => {
     [{ value: "12,5" }, { value: "Enter a number." }],
     [{ min_purchase: "1,000" }, { min_purchase: "Enter a number." }],
     [{ value: "1e3", min_purchase: "1000000000" }, { value: "Enter a number.", min_purchase: "Enter a number below 1,000,000,000." }],
+    [{ name: " " }, { name: "Discount name is required." }],
   ])("number boxes %j give %j", (patch, errors) => {
-    expect(fieldErrors(discountSchema, { ...newDiscountForm("cart"), ...patch })).toEqual(errors);
+    expect(fieldErrors(discountSchema, { ...newDiscountForm("cart"), name: "Promo", ...patch })).toEqual(errors);
   });
 
   it.each([

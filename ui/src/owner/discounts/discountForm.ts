@@ -3,14 +3,14 @@ import { z } from "zod";
 import type { CatalogDiscount, CatalogDiscountInput } from "../../api/types";
 import { formatMoney } from "../../shared/format";
 import { amountRules, numberText, numberToText } from "../../shared/number";
-import { trimmedOrNull } from "../../shared/text";
+import { requiredText, trimmedOrNull } from "../../shared/text";
 
 export type DiscountScope = "item" | "cart";
 
-/** The form's checks: the number boxes hold numbers (or nothing, which is 0). */
+/** The form's checks: a name, and the number boxes hold numbers (or nothing, which is 0). */
 export const discountSchema = z.object({
   id: z.number().nullable(),
-  name: z.string(),
+  name: requiredText("Discount name is required."),
   scope: z.string(),
   target_item_id: z.number().nullable(),
   discount_type: z.string(),

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { InventoryItem } from "../../api/types";
 import { itemFormFrom, itemPayload, newItemForm, skuClashText, stockToSend, type ItemFormText } from "./itemForm";
 import { itemFormSchema } from "./itemSchema";
-import { fieldErrors } from "../schemaTesting";
+import { fieldErrors } from "../../shared/schemaIssues";
 
 /** The payload of a form as the dialog submits it: read by its schema first. */
 const payloadOf = (form: ItemFormText, stockQty?: number) => itemPayload(itemFormSchema.parse(form), stockQty);

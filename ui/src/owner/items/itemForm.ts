@@ -128,8 +128,3 @@ export function itemPayload(values: ItemFormValues, stockQty?: number): Inventor
     is_active: values.is_active,
   };
 }
-
-/** The screen's own filter on the loaded list: name, category, SKU or barcode. */
-export function itemSearchFields(item: InventoryItem): unknown[] {
-  return [item.name, item.category, item.sku, item.barcode];
-}

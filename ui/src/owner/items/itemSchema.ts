@@ -1,10 +1,11 @@
 import { z } from "zod";
 import { amountRules, numberText } from "../../shared/number";
+import { requiredText } from "../../shared/text";
 import { ITEM_NAME_REQUIRED, type ItemFormText, type ItemFormValues } from "./itemForm";
 
 /** The item dialog's checks: a name, and the four number boxes hold numbers (or nothing, which is 0). */
 export const itemFormSchema: z.ZodType<ItemFormValues, ItemFormText> = z.object({
-  name: z.string().refine((text) => text.trim() !== "", ITEM_NAME_REQUIRED),
+  name: requiredText(ITEM_NAME_REQUIRED),
   category: z.string(),
   item_type: z.string(),
   sku: z.string(),

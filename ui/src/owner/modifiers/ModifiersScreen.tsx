@@ -119,7 +119,7 @@ export function ModifiersScreen() {
       onSubmit={(event) => void form.handleSubmit((valid) => save.run(valid))(event)}
       form={
         <>
-          <TextField form={form} name="name" label="Modifier Name" help={HINTS.name} placeholder="e.g. Burger Size" />
+          <TextField form={form} name="name" label="Modifier Name" required help={HINTS.name} placeholder="e.g. Burger Size" />
           <ChoiceField
             form={form}
             name="modifier_kind"

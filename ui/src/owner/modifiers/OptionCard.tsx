@@ -38,7 +38,7 @@ export function OptionCard({
   const name = optionLabel({ name: form.watch(field("name")) }, index);
   return (
     <div className="space-y-3 rounded-lg border bg-muted/30 p-3" role="group" aria-label={`Option ${index + 1}`}>
-      <TextField form={form} name={field("name")} label="Option Name" placeholder="e.g. Extra Cheese" />
+      <TextField form={form} name={field("name")} label="Option Name" required placeholder="e.g. Extra Cheese" />
       <div className="grid gap-3 sm:grid-cols-2">
         <NumberField form={form} name={field("price_delta")} label="Price Add (PHP)" help={HINTS.price} placeholder="0" />
         <NumberField form={form} name={field("sort_order")} label="Display Order" help={HINTS.order} placeholder="0" />

@@ -17,8 +17,9 @@ import {
   selectedLine,
   withAssignment,
   type LinkDialogForm,
+  type ModifierForm,
 } from "./modifierForm";
-import { fieldErrors } from "../schemaTesting";
+import { fieldErrors } from "../../shared/schemaIssues";
 
 const DIALOG: LinkDialogForm = { name: "", category: "Add-ons", unit: "pcs", stock_qty: "0", cost_price: "0", price: "0", image_urls: [] };
 
@@ -106,6 +107,12 @@ const GROUP: CatalogModifier = {
   updated_at: "",
 };
 
+/** A new group and its first option, named (nameless ones are refused). */
+function namedGroup(): ModifierForm {
+  const form = newModifierForm();
+  return { ...form, name: "Size", options: [{ ...form.options[0], name: "Small" }] };
+}
+
 describe("modifier group form", () => {
   it("a stored group is loaded whole and sent back with its options, ids and assignments", () => {
     const form = modifierFormFrom(GROUP);
@@ -170,16 +177,19 @@ describe("modifier group form", () => {
     [{ min_select: "1,5" }, { min_select: "Enter a number." }],
     [{ min_select: "1.5", max_select: "1000000000" }, { min_select: "Enter a whole number.", max_select: "Enter a number below 1,000,000,000." }],
     [{ max_select: "" }, {}],
-  ])("number boxes %j give %j", (patch, errors) => {
-    expect(fieldErrors(modifierSchema, { ...newModifierForm(), ...patch })).toEqual(errors);
+    [{ max_select: "7.0" }, { max_select: "Enter a whole number." }],
+    [{ name: "" }, { name: "Modifier name is required." }],
+  ])("boxes %j give %j", (patch, errors) => {
+    expect(fieldErrors(modifierSchema, { ...namedGroup(), ...patch })).toEqual(errors);
   });
 
   it.each([
     [{ price_delta: "12,50" }, { "options.1.price_delta": "Enter a number." }],
     [{ sort_order: "2.5", price_delta: "-5" }, { "options.1.sort_order": "Enter a whole number." }],
+    [{ name: " " }, { "options.1.name": "Modifier option name is required." }],
   ])("an option's boxes %j give the errors %j at that option", (patch, errors) => {
-    const form = newModifierForm();
-    form.options = [newOption(0), { ...newOption(1), ...patch }];
+    const form = namedGroup();
+    form.options = [{ ...newOption(0), name: "Small" }, { ...newOption(1), name: "Large", ...patch }];
     expect(fieldErrors(modifierSchema, form)).toEqual(errors);
   });
 

@@ -4,13 +4,13 @@ import type { CatalogModifier, CatalogModifierInput, InventoryItem, InventoryIte
 import type { SelectOption } from "../../shared/ui/SearchableSelect";
 import { amountRules, numberFromText, numberText, numberToText } from "../../shared/number";
 import { isOptionStockItem, picturesForForm, serializePictures } from "../pictures";
-import { textOrNull } from "../../shared/text";
+import { requiredText, trimmedOrNull } from "../../shared/text";
 
 export type ModifierKind = "addon" | "variant";
 
 const optionSchema = z.object({
   id: z.number().nullable(),
-  name: z.string(),
+  name: requiredText("Modifier option name is required."),
   price_delta: numberText(amountRules()),
   is_default: z.boolean(),
   sort_order: numberText(amountRules({ integer: true })),
@@ -19,10 +19,11 @@ const optionSchema = z.object({
   inventory_item_id: z.number().nullable(),
 });
 
-/** The group form's checks: the counts and display orders are whole numbers, the price adds numbers (empty is 0). */
+/** The group form's checks: names for the group and each option; the counts and display orders are whole numbers, the
+ *  price adds numbers (empty is 0). */
 export const modifierSchema = z.object({
   id: z.number().nullable(),
-  name: z.string(),
+  name: requiredText("Modifier name is required."),
   description: z.string(),
   modifier_kind: z.string(),
   selection_type: z.string(),
@@ -128,7 +129,7 @@ export function modifierPayload(form: ModifierValues): CatalogModifierInput {
   return {
     id: form.id,
     name: form.name,
-    description: textOrNull(form.description),
+    description: trimmedOrNull(form.description),
     modifier_kind: form.modifier_kind,
     selection_type: form.selection_type,
     min_select: form.min_select,

@@ -11,6 +11,7 @@ import { useFailureToast } from "../../shared/query";
 import { DeleteRecordDialog, nameColumn, recordActionsColumn, useRecordActions } from "../../shared/records";
 import { useListScreen } from "../../shared/useListScreen";
 import { CheckField } from "../../shared/ui/CheckField";
+import { cn } from "../../shared/ui/cn";
 import { ListTable } from "../../shared/ui/ListTable";
 import { Modal } from "../../shared/ui/Modal";
 import { Button, Input } from "../../shared/ui/primitives";
@@ -78,14 +79,29 @@ export function SuppliersScreen() {
     },
   });
 
-  const text = (name: keyof Omit<SupplierForm, "is_active">, placeholder: string, wide = false) => (
-    <Input
-      className={wide ? "sm:col-span-2" : undefined}
-      aria-label={placeholder}
-      placeholder={placeholder}
-      {...form.register(name)}
-    />
-  );
+  // The boxes are named by their placeholders; a refused one is marked and its message shown under it.
+  const text = (name: keyof Omit<SupplierForm, "is_active">, placeholder: string, { wide = false, required = false } = {}) => {
+    const error = form.formState.errors[name]?.message;
+    const errorId = `${formId}-${name}-error`;
+    return (
+      <div className={cn("flex flex-col gap-1", wide && "sm:col-span-2")}>
+        <Input
+          aria-label={placeholder}
+          placeholder={placeholder}
+          aria-required={required ? true : undefined}
+          aria-invalid={error ? true : undefined}
+          aria-describedby={error ? errorId : undefined}
+          className="aria-[invalid=true]:border-destructive"
+          {...form.register(name)}
+        />
+        {error ? (
+          <p id={errorId} className="text-xs font-medium text-destructive">
+            {error}
+          </p>
+        ) : null}
+      </div>
+    );
+  };
 
   return (
     <div className="space-y-4">
@@ -139,12 +155,12 @@ export function SuppliersScreen() {
           onSubmit={(event) => void form.handleSubmit((valid) => save.run(valid))(event)}
         >
           <div className="grid gap-3 sm:grid-cols-2">
-            {text("name", "Supplier Name")}
+            {text("name", "Supplier Name", { required: true })}
             {text("contact_person", "Contact Person")}
             {text("phone", "Phone")}
             {text("email", "Email")}
-            {text("address", "Address", true)}
-            {text("notes", "Notes", true)}
+            {text("address", "Address", { wide: true })}
+            {text("notes", "Notes", { wide: true })}
           </div>
           <CheckField
             label="Supplier is active"

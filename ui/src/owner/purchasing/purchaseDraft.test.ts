@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { draftTotal, newPurchaseLineForm, purchaseLineSchema } from "./purchaseDraft";
-import { fieldErrors } from "../schemaTesting";
+import { fieldErrors } from "../../shared/schemaIssues";
 
 describe("adding a receiving line", () => {
   const whole = { allows_decimal: false };

@@ -1,10 +1,11 @@
 // The supplier dialog's form and its payload.
 import { z } from "zod";
 import type { Supplier, SupplierInput } from "../../api/types";
-import { trimmedOrNull } from "../../shared/text";
+import { requiredText, trimmedOrNull } from "../../shared/text";
 
+/** The dialog's check: a name. */
 export const supplierSchema = z.object({
-  name: z.string(),
+  name: requiredText("Supplier name is required."),
   contact_person: z.string(),
   phone: z.string(),
   email: z.string(),

@@ -6,8 +6,8 @@ import { toast } from "sonner";
 import { setInventoryStock, type InventoryItem, type InventorySortKey } from "../../api";
 import { inventoryPageQuery, lowStockAlertsQuery } from "../../api/queries";
 import { NumberInput } from "../../shared/form";
+import { useGuardedRowMutation } from "../../shared/mutation";
 import { useFailureToast } from "../../shared/query";
-import { useRowPress } from "../../shared/rowPress";
 import { useListScreen, useServerListScreen } from "../../shared/useListScreen";
 import { ListTable } from "../../shared/ui/ListTable";
 import { Badge, Button } from "../../shared/ui/primitives";
@@ -24,7 +24,17 @@ export function StockCountScreen() {
   );
   const query = list.query;
   useFailureToast(query, "Failed to load items.");
-  const [savingRow, runRow] = useRowPress<number>();
+  // Each row saves on its own: a second press of its button waits for its answer, the other rows stay free.
+  const save = useGuardedRowMutation({
+    mutationFn: ({ item, count }: { item: InventoryItem; count: number }) => setInventoryStock(item.id, count, "Manual stock count"),
+    rowOf: ({ item }) => item.id,
+    successText: (_answer, { item }) => `Stock updated for ${item.name}.`,
+    onSuccess: () => query.refetch(),
+    onError: (error) => {
+      console.error(error);
+      toast.error("Failed to save stock count.");
+    },
+  });
 
   const saveCount = (item: InventoryItem) => {
     const decision = countDecision(entries[item.id]);
@@ -33,16 +43,7 @@ export function StockCountScreen() {
       toast.error(decision.message);
       return;
     }
-    void runRow(item.id, async () => {
-      try {
-        await setInventoryStock(item.id, decision.count, "Manual stock count");
-        toast.success(`Stock updated for ${item.name}.`);
-        await query.refetch();
-      } catch (error) {
-        console.error(error);
-        toast.error("Failed to save stock count.");
-      }
-    });
+    void save.run({ item, count: decision.count });
   };
 
   return (
@@ -93,8 +94,8 @@ export function StockCountScreen() {
             label: "Action",
             align: "right",
             cell: (item) => (
-              <Button size="sm" disabled={savingRow === item.id} onClick={() => saveCount(item)}>
-                {savingRow === item.id ? "Saving..." : "Save Count"}
+              <Button size="sm" disabled={save.busyRow(item.id)} onClick={() => saveCount(item)}>
+                {save.busyRow(item.id) ? "Saving..." : "Save Count"}
               </Button>
             ),
           },

@@ -4,7 +4,7 @@ import { useQuery } from "@tanstack/react-query";
 import { Controller, type UseFormReturn } from "react-hook-form";
 import { createCashCount } from "../../api";
 import { cashCountsQuery } from "../../api/queries";
-import type { CashCount } from "../../api/types";
+import type { CashCount, CashCountInput } from "../../api/types";
 import { NumberField, NumberInput, TextAreaField, useZodForm } from "../../shared/form";
 import { formatDateTime, formatMoney } from "../../shared/format";
 import type { DayRange } from "../../shared/dateRange";
@@ -27,7 +27,6 @@ import {
   EMPTY_COUNT_FORM,
   varianceTone,
   type CashCountForm,
-  type CashCountInputRecord,
   type CashCountValues,
 } from "./cashMath";
 import { periodRange } from "../period";
@@ -90,7 +89,7 @@ export function CashCountScreen() {
   const tone = VARIANCE_TONE[varianceTone(figures.variance)];
 
   const save = useGuardedMutation({
-    mutationFn: (input: CashCountInputRecord) => createCashCount(input),
+    mutationFn: (input: CashCountInput) => createCashCount(input),
     invalidates: [cashCountsQuery(100).queryKey],
     successText: "Cash count saved.",
     onSuccess: () => form.reset(EMPTY_COUNT_FORM),

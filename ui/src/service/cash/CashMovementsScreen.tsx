@@ -2,7 +2,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { createCashMovement } from "../../api";
 import { CASH_PERIOD_TOTALS_KEY, cashMovementsQuery } from "../../api/queries";
-import type { CashMovement } from "../../api/types";
+import type { CashMovement, CashMovementInput } from "../../api/types";
 import { NumberField, TextAreaField, TextField, useZodForm } from "../../shared/form";
 import { formatDateTime, formatMoney } from "../../shared/format";
 import { useGuardedMutation } from "../../shared/mutation";
@@ -14,7 +14,7 @@ import { Badge, Button } from "../../shared/ui/primitives";
 import { DENSE_TABLE, ListSection, TitledCard } from "../../shared/ui/sections";
 import { PageHeader, TABLE_GROWS } from "../../shared/ui/table";
 import { periodRange } from "../period";
-import { cashMovementSchema, emptyMovementForm, entryFigure, type CashMovementInputRecord, type MovementType } from "./cashMath";
+import { cashMovementSchema, emptyMovementForm, entryFigure, type MovementType } from "./cashMath";
 import { FigureBox, PeriodChoice, useCashTotals, usePeriod } from "./parts";
 
 
@@ -74,7 +74,7 @@ export function CashMovementsScreen() {
   const totals = useCashTotals(list.state.range, "Failed to load cash movements.");
 
   const save = useGuardedMutation({
-    mutationFn: (input: CashMovementInputRecord) => createCashMovement(input),
+    mutationFn: (input: CashMovementInput) => createCashMovement(input),
     invalidates: [cashMovementsQuery(150).queryKey, CASH_PERIOD_TOTALS_KEY],
     successText: (_saved, input) => (input.movement_type === "pay_in" ? "Cash pay-in recorded." : "Cash pay-out recorded."),
     // The form is cleared; the type stays.

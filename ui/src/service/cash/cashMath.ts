@@ -1,6 +1,6 @@
 // The drawer arithmetic of the cash screens, in whole centavos so that a balanced drawer is exactly 0.
 import { z } from "zod";
-import type { CashCount, CashCountBreakdownEntry } from "../../api/types";
+import type { CashCountBreakdownEntry, CashCountInput, CashMovementInput } from "../../api/types";
 import { fromCentavos, toCentavos } from "../../shared/centavos";
 import type { DayRange } from "../../shared/dateRange";
 import { numberFromText, numberText, readNumberText } from "../../shared/number";
@@ -39,7 +39,7 @@ export const cashMovementSchema = z
     reason: z.string().trim().min(1, "Enter a reason for this drawer movement."),
     notes: z.string(),
   })
-  .transform((form) => ({
+  .transform((form): CashMovementInput => ({
     movement_type: form.movementType,
     amount: form.amount,
     reason: form.reason,
@@ -47,7 +47,6 @@ export const cashMovementSchema = z
   }));
 
 export type CashMovementForm = z.input<typeof cashMovementSchema>;
-export type CashMovementInputRecord = z.output<typeof cashMovementSchema>;
 
 export const emptyMovementForm = (movementType: MovementType): CashMovementForm => ({ movementType, amount: "", reason: "", notes: "" });
 
@@ -116,11 +115,8 @@ export function cashCountFigures(expected: number, countedTotal: number | null, 
   return { expected, actual, variance: fromCentavos(toCentavos(actual) - toCentavos(expected)) };
 }
 
-/** A count as it is sent: the stored record without its id and time stamp. */
-export type CashCountInputRecord = Omit<CashCount, "id" | "created_at">;
-
 /** The record of a checked count, the period's expected cash and its range. */
-export function cashCountInput(expected: number, range: DayRange, values: CashCountValues): CashCountInputRecord {
+export function cashCountInput(expected: number, range: DayRange, values: CashCountValues): CashCountInput {
   const counts = billCounts(values.bills);
   const figures = cashCountFigures(expected, values.countedTotal, counts);
   return {

@@ -2,7 +2,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { createPickupOrder, updatePickupOrderStatus } from "../../api";
 import { pickupOrdersQuery } from "../../api/queries";
-import type { PickupOrder } from "../../api/types";
+import type { PickupOrder, PickupOrderInput } from "../../api/types";
 import { useFollowedChoice } from "../../shared/choice";
 import { TextAreaField, TextField, useZodForm } from "../../shared/form";
 import { formatDateTime } from "../../shared/format";
@@ -19,7 +19,6 @@ import {
   pickupSchema,
   pickupStatusTone,
   statusText,
-  type PickupOrderInputRecord,
   type PickupStatus,
 } from "./pickupLogic";
 import { PickupTimeField } from "./PickupTimeField";
@@ -64,7 +63,7 @@ export function PickupOrdersScreen() {
 
   const form = useZodForm(pickupSchema, { defaultValues: EMPTY_PICKUP_FORM });
   const save = useGuardedMutation({
-    mutationFn: (input: PickupOrderInputRecord) => createPickupOrder(input),
+    mutationFn: (input: PickupOrderInput) => createPickupOrder(input),
     invalidates: [PICKUPS_KEY],
     successText: "Pickup order saved.",
     onSuccess: () => form.reset(EMPTY_PICKUP_FORM),

@@ -6,9 +6,10 @@ import { useWatch, type UseFormReturn } from "react-hook-form";
 import { FormField } from "../../shared/form";
 import { cn } from "../../shared/ui/cn";
 import { Input } from "../../shared/ui/primitives";
-import type { PickupForm, PickupOrderInputRecord } from "./pickupLogic";
+import type { PickupOrderInput } from "../../api/types";
+import type { PickupForm } from "./pickupLogic";
 
-export function PickupTimeField({ form }: { form: UseFormReturn<PickupForm, unknown, PickupOrderInputRecord> }) {
+export function PickupTimeField({ form }: { form: UseFormReturn<PickupForm, unknown, PickupOrderInput> }) {
   const value = useWatch({ control: form.control, name: "pickupTime" });
   const [editing, setEditing] = useState(false);
   const field = form.register("pickupTime");

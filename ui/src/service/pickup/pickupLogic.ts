@@ -1,6 +1,6 @@
 // Pickup orders: the form's record, the status badge and the list filter.
 import { z } from "zod";
-import type { PickupOrder } from "../../api/types";
+import type { PickupOrder, PickupOrderInput } from "../../api/types";
 import type { ListConfig } from "../../shared/table";
 import { trimmedOrNull } from "../../shared/text";
 
@@ -17,7 +17,7 @@ export const pickupSchema = z
     itemsSummary: z.string(),
     notes: z.string(),
   })
-  .transform((form) => ({
+  .transform((form): PickupOrderInput => ({
     customer_name: form.customerName,
     reference_no: form.referenceNo,
     contact_number: trimmedOrNull(form.contactNumber),
@@ -27,7 +27,6 @@ export const pickupSchema = z
   }));
 
 export type PickupForm = z.input<typeof pickupSchema>;
-export type PickupOrderInputRecord = z.output<typeof pickupSchema>;
 
 export const EMPTY_PICKUP_FORM: PickupForm = {
   customerName: "",

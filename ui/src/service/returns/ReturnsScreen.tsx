@@ -200,7 +200,7 @@ function ReturnsScreen({ kind }: { kind: ReturnKind }) {
   const complete = useGuardedMutation({
     mutationFn: async (input: ReturnInput) => {
       const sentAt = Date.now();
-      const answer = kind === "refund" ? await createRefundRequest(input) : await createExchangeRequest(input);
+      const answer = "refund_amount" in input ? await createRefundRequest(input) : await createExchangeRequest(input);
       return { answer, earlier: isEarlierRequest(input, answer, sentAt) };
     },
     onSuccess: async ({ answer, earlier }, input) => {

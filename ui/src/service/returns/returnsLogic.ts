@@ -1,6 +1,6 @@
 // The rules shared by the refund and exchange screens: which sales are still open, the reasons, the checks.
 import { z } from "zod";
-import type { ExchangeRequest, RefundRequest, SalesTransaction } from "../../api/types";
+import type { ExchangeRequest, ExchangeRequestInput, RefundRequest, RefundRequestInput, SalesTransaction } from "../../api/types";
 import { toCentavos } from "../../shared/centavos";
 import { parseTimestamp } from "../../shared/format";
 import { AMOUNT_LIMIT, numberText, TOO_LARGE } from "../../shared/number";
@@ -115,14 +115,8 @@ export function returnSchema(kind: ReturnKind, sale: ReturnSale) {
 
 export type ReturnForm = z.input<ReturnType<typeof returnSchema>>;
 
-export type ReturnInput = {
-  transaction_id: number;
-  reference: string;
-  refund_amount?: number;
-  exchange_value?: number;
-  reason: string;
-  notes: string | null;
-}
+/** The request sent: a refund's or an exchange's, by the form's kind. */
+export type ReturnInput = RefundRequestInput | ExchangeRequestInput;
 
 /**
  * Whether the back end answered a request stored earlier for this sale (it keeps one per sale) rather than
@@ -130,7 +124,7 @@ export type ReturnInput = {
  * (stamps have whole seconds, so two seconds of slack).
  */
 export function isEarlierRequest(sent: ReturnInput, answer: ReturnRequest, sentAtMs: number): boolean {
-  const sentAmount = sent.refund_amount ?? sent.exchange_value;
+  const sentAmount = "refund_amount" in sent ? sent.refund_amount : sent.exchange_value;
   if (answer.reason !== sent.reason || (answer.notes ?? null) !== sent.notes || requestAmount(answer) !== sentAmount) {
     return true;
   }

@@ -1,11 +1,13 @@
 // Backups: create a plain or secure file, list the backup folder, and restore one after confirming.
 // A long export or restore shows how far it is; a failure tells its cause and what to do.
-import { useState } from "react";
+import { useId, useState } from "react";
+import { z } from "zod";
 import { useQuery } from "@tanstack/react-query";
 import { toast } from "sonner";
 import { createSystemBackup, importSystemBackup } from "../../api";
 import { backupProgressQuery, systemBackupsQuery } from "../../api/queries";
 import type { BackupFileInfo, BackupProgress } from "../../api/types";
+import { useZodForm } from "../../shared/form";
 import { formatDateTime } from "../../shared/format";
 import { useGuardedMutation } from "../../shared/mutation";
 import { useFailureToast } from "../../shared/query";
@@ -20,6 +22,9 @@ import { createFailure, importFailure, progressText } from "./failures";
 import { formatFileSize } from "./fileSize";
 
 const PROGRESS_EVERY_MS = 500;
+
+/** The path typed to import from, trimmed. */
+const importSchema = z.object({ path: z.string().trim().min(1, "Backup path is required.") });
 
 /** The two writes of this screen; one runs at a time. */
 type Job = { kind: "create"; secure: boolean } | { kind: "restore"; filePath: string };
@@ -36,7 +41,9 @@ export function BackupRestoreScreen() {
       file_path: (row) => row.file_path,
     },
   });
-  const [path, setPath] = useState("");
+  const importForm = useZodForm(importSchema, { defaultValues: { path: "" } });
+  const pathError = importForm.formState.errors.path?.message;
+  const pathErrorId = useId();
   const [createOpen, setCreateOpen] = useState(false);
   const [pendingRestore, setPendingRestore] = useState<string | null>(null);
 
@@ -64,15 +71,8 @@ export function BackupRestoreScreen() {
     refetchInterval: work.busy ? PROGRESS_EVERY_MS : false,
   });
 
-  /** Restoring replaces the shop's data, so it is asked for first, naming the file. */
-  const askRestore = (filePath: string) => {
-    const trimmed = filePath.trim();
-    if (trimmed === "") {
-      toast.error("Backup path is required.");
-      return;
-    }
-    setPendingRestore(trimmed);
-  };
+  // Restoring replaces the shop's data, so it is asked for first, naming the file.
+  const askRestore = (filePath: string) => setPendingRestore(filePath);
 
   const columns: ListColumn<BackupFileInfo>[] = [
     { key: "file_name", label: "File Name", sortable: true, className: "font-medium break-all", cell: (row) => row.file_name },
@@ -101,16 +101,31 @@ export function BackupRestoreScreen() {
             {work.busy ? "Processing..." : "Create New Backup"}
           </Button>
         </TitledCard>
-        <TitledCard title="Import Backup" contentClassName="flex flex-col gap-2 sm:flex-row">
-          <Input
-            aria-label="Backup file path"
-            placeholder="Paste backup file path here..."
-            value={path}
-            onChange={(event) => setPath(event.target.value)}
-          />
-          <Button variant="outline" disabled={work.busy} onClick={() => askRestore(path)}>
-            Import from Path
-          </Button>
+        <TitledCard title="Import Backup">
+          <form
+            noValidate
+            className="flex flex-col gap-2 sm:flex-row sm:items-start"
+            onSubmit={importForm.handleSubmit(({ path }) => askRestore(path))}
+          >
+            <div className="flex min-w-0 flex-1 flex-col gap-1.5">
+              <Input
+                aria-label="Backup file path"
+                placeholder="Paste backup file path here..."
+                aria-invalid={pathError ? true : undefined}
+                aria-describedby={pathError ? pathErrorId : undefined}
+                className="aria-[invalid=true]:border-destructive"
+                {...importForm.register("path")}
+              />
+              {pathError ? (
+                <p id={pathErrorId} className="text-xs font-medium text-destructive">
+                  {pathError}
+                </p>
+              ) : null}
+            </div>
+            <Button type="submit" variant="outline" disabled={work.busy}>
+              Import from Path
+            </Button>
+          </form>
         </TitledCard>
       </div>
 

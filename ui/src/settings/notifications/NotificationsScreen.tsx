@@ -10,7 +10,7 @@ import { formatDateTime } from "../../shared/format";
 import { cn } from "../../shared/ui/cn";
 import { Badge, Button, Card, CardContent, CardDescription, CardHeader, CardTitle } from "../../shared/ui/primitives";
 import { PageHeader } from "../../shared/ui/table";
-import { useGuardedMutation } from "../../shared/mutation";
+import { useGuardedMutation, useGuardedRowMutation } from "../../shared/mutation";
 import { useFailureToast } from "../../shared/query";
 import { useDraft } from "../../shared/useDraft";
 import { activeNotificationFeed } from "./cloudFeed";
@@ -48,21 +48,22 @@ export function NotificationsScreen() {
   const counts = notificationCounts(list);
   const shown = filterNotifications(list, filter);
 
-  const toggle = async (entry: CachedNotification) => {
-    const next = !entry.is_read;
-    try {
-      await markNotificationRead(entry.id, next);
-    } catch (error) {
+  // Each notification's press writes on its own (one at a time per notification, the others stay free).
+  const marking = useGuardedRowMutation({
+    mutationFn: ({ entry, read }: { entry: CachedNotification; read: boolean }) => markNotificationRead(entry.id, read),
+    rowOf: ({ entry }) => entry.id,
+    // The flag becomes the value sent (not a flip of whatever it is now), so that the list ends where the
+    // database is.
+    onSuccess: (_answer, { entry, read }) =>
+      setList((current) => current.map((item) => (item.id === entry.id ? { ...item, is_read: read } : item))),
+    onError: (error) => {
       console.error("Failed to update the local notification state.", error);
       toast.error("Failed to update the local notification state.");
-      return;
-    }
-    // The flag becomes the value sent (not a flip of whatever it is now), so presses that overlap end
-    // where the database is.
-    setList((current) => current.map((item) => (item.id === entry.id ? { ...item, is_read: next } : item)));
-  };
+    },
+  });
+  const toggle = (entry: CachedNotification) => marking.run({ entry, read: !entry.is_read });
 
-  const marking = useGuardedMutation({
+  const markingAll = useGuardedMutation({
     mutationFn: async (unread: CachedNotification[]) => {
       const results = await Promise.allSettled(unread.map((entry) => markNotificationRead(entry.id, true)));
       return results.every((result) => result.status === "fulfilled");
@@ -78,7 +79,7 @@ export function NotificationsScreen() {
       void cached.refetch();
     },
   });
-  const markAll = () => marking.run(list.filter((entry) => !entry.is_read));
+  const markAll = () => markingAll.run(list.filter((entry) => !entry.is_read));
 
   const sync = useGuardedMutation({
     mutationFn: async () => {
@@ -112,8 +113,8 @@ export function NotificationsScreen() {
             <CardDescription>Keep track of important notices and mark them as read after checking them.</CardDescription>
           </div>
           <div className="flex flex-wrap gap-2">
-            <Button variant="outline" disabled={loading || marking.busy || counts.unread === 0} onClick={() => void markAll()}>
-              <CheckCheck /> {marking.busy ? "Marking..." : "Mark All Read"}
+            <Button variant="outline" disabled={loading || markingAll.busy || counts.unread === 0} onClick={() => void markAll()}>
+              <CheckCheck /> {markingAll.busy ? "Marking..." : "Mark All Read"}
             </Button>
             <Button disabled={loading || sync.busy || token === ""} onClick={() => void syncNow()}>
               <RefreshCw className={cn(sync.busy && "animate-spin")} /> {sync.busy ? "Syncing..." : "Sync Now"}
@@ -147,6 +148,7 @@ export function NotificationsScreen() {
                   {/* Feed texts are rendered as text nodes only. */}
                   <button
                     type="button"
+                    disabled={marking.busyRow(entry.id)}
                     onClick={() => void toggle(entry)}
                     className={cn(
                       "flex w-full items-start gap-3 rounded-lg border p-3 text-left transition-colors hover:bg-accent focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none",
