@@ -22,11 +22,6 @@ const std::vector<std::string>& backup_tables() {
   return tables;
 }
 
-bool is_backup_table(std::string_view table) {
-  const auto& t = backup_tables();
-  return std::find(t.begin(), t.end(), table) != t.end();
-}
-
 const std::vector<std::string>& exported_store_columns() {
   static const std::vector<std::string> columns = {
       "id",   "store_name", "owner_name",    "address",       "barangay",
@@ -136,28 +131,7 @@ void bind_json(db::Statement& stmt, int index, const json& v) {
   }
 }
 
-void bind_values(db::Statement& stmt, const std::vector<json>& values, int first = 1) {
-  for (std::size_t i = 0; i < values.size(); ++i) bind_json(stmt, first + static_cast<int>(i), values[i]);
-}
-
 }  // namespace
-
-ojson read_table_rows(db::Connection& conn, std::string_view table, const std::vector<std::string>& columns) {
-  ojson rows = ojson::array();
-  if (columns.empty()) return rows;
-  // Row objects carry their keys in ascending byte order.
-  std::vector<std::size_t> order(columns.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return columns[a] < columns[b]; });
-  auto stmt = conn.prepare("SELECT " + joined_columns(columns) + " FROM " + quote_identifier(table) +
-                           " ORDER BY rowid");
-  while (stmt.step()) {
-    ojson row = ojson::object();
-    for (std::size_t i : order) row[columns[i]] = column_value(stmt, static_cast<int>(i));
-    rows.push_back(std::move(row));
-  }
-  return rows;
-}
 
 void for_each_row(db::Connection& conn, std::string_view table, const std::vector<std::string>& columns,
                   const std::function<void(ojson&)>& f) {
@@ -290,21 +264,6 @@ std::string insert_row_sql(std::string_view table, const std::vector<std::string
 
 void bind_row_values(db::Statement& stmt, const std::vector<const json*>& values) {
   for (std::size_t i = 0; i < values.size(); ++i) bind_json(stmt, static_cast<int>(i) + 1, *values[i]);
-}
-
-void update_store_row(db::Connection& conn, std::int64_t id, const std::vector<std::string>& columns,
-                      const std::vector<json>& values) {
-  auto stmt = conn.prepare(update_store_row_sql(columns));
-  bind_values(stmt, values);
-  stmt.bind(static_cast<int>(columns.size()) + 1, id);
-  stmt.run();
-}
-
-void insert_row(db::Connection& conn, std::string_view table, const std::vector<std::string>& columns,
-                const std::vector<json>& values) {
-  auto stmt = conn.prepare(insert_row_sql(table, columns));
-  bind_values(stmt, values);
-  stmt.run();
 }
 
 }  // namespace korvane::backup

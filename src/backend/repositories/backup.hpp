@@ -15,7 +15,6 @@ namespace korvane::backup {
 
 // The tables a backup carries, in export (and restore) order.
 const std::vector<std::string>& backup_tables();
-bool is_backup_table(std::string_view table);
 // The columns of the store record that a backup carries (never the e-mail address, the password,
 // the PINs or the business token).
 const std::vector<std::string>& exported_store_columns();
@@ -37,11 +36,10 @@ struct ColumnInfo {
 };
 std::vector<ColumnInfo> table_column_info(db::Connection& conn, std::string_view table);
 
-// Every row of the table as JSON row objects with the given columns (keys in ascending byte order):
-// NULL as null, INTEGER as an integer, REAL as a number (null when not finite), TEXT as a string
-// (ill-formed UTF-8 replaced by U+FFFD), BLOB as lowercase hexadecimal text.
-ojson read_table_rows(db::Connection& conn, std::string_view table, const std::vector<std::string>& columns);
-// The same rows one at a time, in rowid order: `f` gets each row object and may change it.
+// Every row of the table one at a time, in rowid order, as a JSON row object with the given columns
+// (keys in ascending byte order): NULL as null, INTEGER as an integer, REAL as a number (null when not
+// finite), TEXT as a string (ill-formed UTF-8 replaced by U+FFFD), BLOB as lowercase hexadecimal text.
+// `f` gets each row object and may change it.
 void for_each_row(db::Connection& conn, std::string_view table, const std::vector<std::string>& columns,
                   const std::function<void(ojson&)>& f);
 // The number of rows of the table.
@@ -89,14 +87,5 @@ std::string update_store_row_sql(const std::vector<std::string>& columns);
 std::string insert_row_sql(std::string_view table, const std::vector<std::string>& columns);
 // Binds a backup row's values to ?1.. by the JSON-to-SQL conversion of a backup.
 void bind_row_values(db::Statement& stmt, const std::vector<const json*>& values);
-
-// Sets the given store columns (already checked against the local table) of the store row.
-void update_store_row(db::Connection& conn, std::int64_t id, const std::vector<std::string>& columns,
-                      const std::vector<json>& values);
-
-// Inserts one row with the given columns (already checked against the local table); when `id` is
-// among them, a row with the same id is updated in place.
-void insert_row(db::Connection& conn, std::string_view table, const std::vector<std::string>& columns,
-                const std::vector<json>& values);
 
 }  // namespace korvane::backup

@@ -478,14 +478,6 @@ class SecureSink : public Sink {
   std::string hex_;
 };
 
-class StringSink : public Sink {
- public:
-  std::string text;
-
- protected:
-  void consume(std::string& piece) override { text += piece; }
-};
-
 // nlohmann's writer into a Sink, so that a row is written in the library's own layout.
 class SinkAdapter : public nlohmann::detail::output_adapter_protocol<char> {
  public:
@@ -738,28 +730,6 @@ std::string hex_encode_bytes(std::string_view bytes) {
 }
 
 std::optional<std::string> hex_decode_bytes(std::string_view input) { return text::hex_decode(text::trim(input)); }
-
-std::string backup_payload_text(std::int64_t schema_version, std::uint64_t exported_at_unix_ms, const ojson& tables) {
-  StringSink sink;
-  PayloadWriter writer(sink, schema_version, exported_at_unix_ms);
-  std::map<std::string, const ojson*> sorted;
-  for (auto it = tables.begin(); it != tables.end(); ++it) sorted[it.key()] = &it.value();
-  for (const auto& [name, rows] : sorted) {
-    writer.begin_table(name);
-    for (const auto& row : *rows) {
-      // Row objects carry their keys in ascending byte order.
-      std::map<std::string, const ojson*> keys;
-      for (auto it = row.begin(); it != row.end(); ++it) keys[it.key()] = &it.value();
-      ojson ordered = ojson::object();
-      for (const auto& [k, v] : keys) ordered[k] = *v;
-      writer.row(ordered);
-    }
-    writer.end_table();
-  }
-  writer.finish({});
-  sink.finish();
-  return std::move(sink.text);
-}
 
 BackupFileInfo export_backup(db::Connection& conn, const fs::path& data_dir, bool secure) {
   const fs::path dir = ensure_backup_folder(data_dir);
@@ -1635,11 +1605,6 @@ BackupImportResult apply_backup_import(db::Connection& conn, const CheckedBackup
   move_stored_pictures(conn);
   if (tx) tx->commit();
   return checked.result;
-}
-
-BackupImportResult import_backup(db::Connection& conn, const std::string& path) {
-  const ImportSchema schema = read_import_schema(conn);
-  return apply_backup_import(conn, check_backup_file(path, schema));
 }
 
 }  // namespace korvane
