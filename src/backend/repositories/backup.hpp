@@ -3,6 +3,8 @@
 // as JSON row objects, and writing rows of a backup back.
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,12 +82,27 @@ std::int64_t release_requests_of_replaced_sales(db::Connection& conn);
 // The id of the store row, or none when the table has no row.
 std::optional<std::int64_t> store_row_id(db::Connection& conn);
 
-// The statement that sets the given store columns of the store row: ?1.. the values, then the id.
-std::string update_store_row_sql(const std::vector<std::string>& columns);
-// The statement that inserts one row with the given columns (?1.. in order); when `id` is among them,
-// a row with the same id is updated in place.
-std::string insert_row_sql(std::string_view table, const std::vector<std::string>& columns);
-// Binds a backup row's values to ?1.. by the JSON-to-SQL conversion of a backup.
-void bind_row_values(db::Statement& stmt, const std::vector<const json*>& values);
+// Writes the rows of a restore, with one prepared statement per table and set of columns. Columns are
+// named from the local table (never from the file), values bound by the JSON-to-SQL conversion of a
+// backup: arrays and objects as compact text.
+class RowWriter {
+ public:
+  explicit RowWriter(db::Connection& conn) : conn_(conn) {}
+  // Inserts one row with the given columns; when `id` is among them, a row with the same id is updated
+  // in place.
+  void insert(std::string_view table, const std::vector<const ColumnInfo*>& columns,
+              const std::vector<const json*>& values);
+  // Sets the given columns of the store row `id`.
+  void update_store(std::int64_t id, const std::vector<const ColumnInfo*>& columns,
+                    const std::vector<const json*>& values);
+
+ private:
+  // The statement kept under `key` (reset), or prepared from sql() the first time, with the values
+  // bound to ?1.. in order.
+  db::Statement& bound(std::string key, const std::function<std::string()>& sql,
+                       const std::vector<const json*>& values);
+  db::Connection& conn_;
+  std::map<std::string, std::unique_ptr<db::Statement>> statements_;
+};
 
 }  // namespace korvane::backup

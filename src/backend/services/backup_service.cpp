@@ -1343,17 +1343,6 @@ class BackupReader : public nlohmann::json_sax<json> {
   }
 
   void write_row(bool is_store) {
-    std::string statement_key = table_name_;
-    for (const auto* c : chosen_) statement_key += "\n" + c->name;
-    auto& stmt = statements_[statement_key];
-    if (!stmt) {
-      std::vector<std::string> names;
-      for (const auto* c : chosen_) names.push_back(c->name);
-      stmt = std::make_unique<db::Statement>(
-          *conn, is_store ? backup::update_store_row_sql(names) : backup::insert_row_sql(table_name_, names));
-    } else {
-      stmt->reset();
-    }
     values_.clear();
     for (const auto* c : chosen_) {
       json& v = row_.at(c->name);
@@ -1366,9 +1355,12 @@ class BackupReader : public nlohmann::json_sax<json> {
       }
       values_.push_back(&v);
     }
-    backup::bind_row_values(*stmt, values_);
-    if (is_store) stmt->bind(static_cast<int>(chosen_.size()) + 1, *store_id);
-    stmt->run();
+    if (!writer_) writer_ = std::make_unique<backup::RowWriter>(*conn);
+    if (is_store) {
+      writer_->update_store(*store_id, chosen_, values_);
+    } else {
+      writer_->insert(table_name_, chosen_, values_);
+    }
   }
 
   Mode mode_;
@@ -1385,7 +1377,7 @@ class BackupReader : public nlohmann::json_sax<json> {
   std::vector<json*> building_;
   std::vector<const backup::ColumnInfo*> chosen_;
   std::vector<const json*> values_;
-  std::map<std::string, std::unique_ptr<db::Statement>> statements_;
+  std::unique_ptr<backup::RowWriter> writer_;
 };
 
 // The fields of a record read from its object form (by key) or its array form (in field order);
