@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "backend/database/schema.hpp"
+#include "backend/repositories/kiosk_settings.hpp"
 #include "support/test_support.hpp"
 
 using namespace korvane;
@@ -158,6 +159,27 @@ TEST(DatabaseMigration, NotADatabaseFailsToOpen) {
   } catch (const db::DbError& e) {
     EXPECT_STREQ(e.what(), "file is not a database");
   }
+}
+
+// A plain kiosk PIN that cannot be rewritten now does not stop the start: the failure is reported and
+// the PIN, still plain, still matches.
+TEST(DatabaseMigration, APlainPinThatCannotBeHashedIsReportedAndTheProgramStarts) {
+  TempDir home;
+  open_database(home.path());
+  {
+    auto c = db::Connection::open((home.path() / "korvane_pos.db").string());
+    c.execute("INSERT INTO store_settings (id, store_name, kiosk_pin) VALUES (1, 'S', '1234')");
+    c.execute("CREATE TRIGGER keep_pin BEFORE UPDATE OF kiosk_pin ON store_settings "
+              "BEGIN SELECT RAISE(ABORT, 'the PIN is kept'); END");
+  }
+  ::testing::internal::CaptureStderr();
+  auto state = open_database(home.path());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Storing the kiosk PIN in hashed form was left for the next start: the PIN is kept\n");
+  state->with_db([](db::Connection& c) {
+    EXPECT_EQ(query_rows(c, "SELECT kiosk_pin FROM store_settings"), json::parse(R"([["1234"]])"));
+    EXPECT_TRUE(kiosk_pin_matches(c, "1234"));
+  });
 }
 
 TEST(DatabaseMigration, DataFolderFailures) {

@@ -173,8 +173,8 @@ TEST_F(KioskSettingsTest, AnUnreadablePinIsAnErrorNotAWrongPin) {
   EXPECT_EQ(err("update_kiosk_security_pin", {{"currentPin", KORVANE_DEFAULT_PIN}, {"newPin", "5678"}}),
             "no such table: store_settings");
   EXPECT_EQ(log_rows(), json::array());
-  // At start-up the rewrite of a plain PIN is left for the next start.
-  db([](db::Connection& c) { EXPECT_NO_THROW(hash_plain_kiosk_pin(c)); });
+  // The rewrite of a plain PIN fails too: start-up reports it and leaves it for the next start.
+  db([](db::Connection& c) { EXPECT_THROW(hash_plain_kiosk_pin(c), db::DbError); });
 }
 
 TEST_F(KioskSettingsTest, ChangePinChecksFormatThenCurrentPin) {

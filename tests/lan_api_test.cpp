@@ -650,19 +650,10 @@ namespace {
 // A shared state whose every part fails to be reached.
 class FailingState : public lan::SharedState {
  public:
-  AnswerCache& lan_answers() override { return answers_; }
+  FailingState() : lan::SharedState(db::Connection()) {}
 
  protected:
-  [[noreturn]] static void fail() { throw std::runtime_error("the state is unavailable"); }
-  void visit_db(const std::function<void(db::Connection&)>&) override { fail(); }
-  void visit_db_writing(const std::function<void(db::Connection&)>&) override { fail(); }
-  void visit_reader(const std::function<void(db::Connection&)>&) override { fail(); }
-  bool try_visit_reader(const std::function<void(db::Connection&)>&) override { fail(); }
-  void visit_kiosks(const std::function<void(std::set<std::string>&)>&) override { fail(); }
-  void visit_lan_status(const std::function<void(LanApiStatus&)>&) override { fail(); }
-
- private:
-  AnswerCache answers_;
+  void reach() override { throw std::runtime_error("the state is unavailable"); }
 };
 }  // namespace
 

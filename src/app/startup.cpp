@@ -1,5 +1,6 @@
 #include "app/startup.hpp"
 
+#include <cstdio>
 #include <system_error>
 
 #include "backend/database/schema.hpp"
@@ -34,26 +35,38 @@ void claim_data_folder(const std::filesystem::path& data_dir) {
   if (!claimed) throw AlreadyRunning("Korvane POS is already running on the data folder " + data_dir.string() + ".");
 }
 
+namespace {
+
+// Start-up housekeeping that can wait for the next start: when it cannot run now (a file another program
+// holds busy), the failure is written to standard error and the program starts all the same.
+template <typename F>
+void housekeeping(const char* what, F&& f) {
+  try {
+    f();
+  } catch (const db::DbError& e) {
+    std::fprintf(stderr, "%s was left for the next start: %s\n", what, e.what());
+    std::fflush(stderr);
+  }
+}
+
+}  // namespace
+
 std::shared_ptr<AppState> open_database(const std::filesystem::path& data_dir) {
   std::error_code ec;
   std::filesystem::create_directories(data_dir, ec);
   if (ec) throw FatalError("Failed to create app dir: " + ec.message());
   const std::string path = (data_dir / db::kDatabaseFileName).string();
   db::Connection conn = db::open_database_file(path);
-  hash_plain_kiosk_pin(conn);
+  // A plain kiosk PIN still matches while it waits.
+  housekeeping("Storing the kiosk PIN in hashed form", [&] { hash_plain_kiosk_pin(conn); });
   // A shop registered before its receipt design learnt the store's name gets it now.
   fill_receipt_store_name(conn);
   // Pictures still held as data URLs in stored rows (an older file) move to the picture table.
   move_stored_pictures(conn);
   // Addresses an older file holds with uppercase digits take their one spelling, so their pictures are served.
   respell_stored_picture_addresses(conn);
-  // Pictures that nothing names any more go (no screen is open yet that could still show one). This is
-  // housekeeping: when it cannot run (a file another program holds busy), the program starts all the same
-  // and the pictures wait for the next start.
-  try {
-    remove_unused_pictures(conn);
-  } catch (const db::DbError&) {
-  }
+  // Pictures that nothing names any more go (no screen is open yet that could still show one).
+  housekeeping("Removing unused pictures", [&] { remove_unused_pictures(conn); });
   // Whatever those wrote (all the pictures of an older file) leaves the log now, not at some later time.
   db::truncate_wal(conn);
   return std::make_shared<AppState>(std::move(conn), db::open_reading_connection(path));

@@ -88,12 +88,14 @@ def rss_mib(pid):
 
 class Phones:
     """Honest phones, each on its own address: an order, then a receipt poll, `rounds` times, over one
-    kept-alive connection (or a fresh one per request). Each request is timed from sending to answer."""
+    kept-alive connection (or a fresh one per request); `orders` or `polls` off leaves that step out. Each
+    request is timed from sending to answer."""
 
     def __init__(self, port, item_id, count=10, rounds=5, first_address=100, fresh_connections=False,
-                 pause=0.1, orders=True):
+                 pause=0.1, orders=True, polls=True):
         self.port, self.item_id, self.count, self.rounds = port, item_id, count, rounds
-        self.first_address, self.fresh, self.pause, self.orders = first_address, fresh_connections, pause, orders
+        self.first_address, self.fresh, self.pause = first_address, fresh_connections, pause
+        self.orders, self.polls = orders, polls
         self.latencies, self.answered, self.sent = [], 0, 0
         self.by_kind = {"orders": [], "polls": []}
         self.lock = threading.Lock()
@@ -119,9 +121,11 @@ class Phones:
         body = json.dumps({"session_id": session, "lines": [{"item_id": self.item_id, "quantity": 1}]})
         conn = None
         for _ in range(self.rounds):
-            steps = [("GET", f"/api/kiosk/session/{session}/receipt", None, lambda a: "receipt" in a)]
+            steps = []
             if self.orders:
-                steps.insert(0, ("POST", "/api/kiosk/orders", body, lambda a: "order" in a))
+                steps.append(("POST", "/api/kiosk/orders", body, lambda a: "order" in a))
+            if self.polls:
+                steps.append(("GET", f"/api/kiosk/session/{session}/receipt", None, lambda a: "receipt" in a))
             for method, path, payload, check in steps:
                 if conn is None or self.fresh:
                     conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10,

@@ -5,7 +5,6 @@ honest kiosks saw: orders answered 200 out of those sent, and the 99th percentil
 """
 import glob
 import http.client
-import json
 import os
 import resource
 import sqlite3
@@ -22,52 +21,10 @@ from hostile_clients import (ATTACKS, Bridge, Phones, closed_by_server, percenti
 BRIDGE = sys.argv.pop(1) if len(sys.argv) > 1 else "build/korvane-bridge"
 
 
-class Kiosks:
-    """Kiosks on their own addresses placing orders; each order timed from request to answer."""
-
-    def __init__(self, port, item_id, count=20, orders=5, first_address=100, fresh_connections=False):
-        self.port, self.item_id, self.count, self.orders = port, item_id, count, orders
-        self.first_address, self.fresh = first_address, fresh_connections
-        self.latencies, self.answered, self.sent = [], 0, 0
-        self.lock = threading.Lock()
-
-    def _one(self, index):
-        address = f"127.0.0.{self.first_address + index}"
-        body = json.dumps({"session_id": f"S-{index}", "lines": [{"item_id": self.item_id, "quantity": 1}]})
-        conn = None
-        for _ in range(self.orders):
-            if conn is None or self.fresh:
-                conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10, source_address=(address, 0))
-            started = time.monotonic()
-            ok = False
-            try:
-                conn.request("POST", "/api/kiosk/orders", body=body, headers={"Content-Type": "application/json"})
-                res = conn.getresponse()
-                ok = res.status == 200 and "order" in json.loads(res.read())
-            except (OSError, http.client.HTTPException, ValueError):
-                conn.close()
-                conn = None
-            elapsed = time.monotonic() - started
-            with self.lock:
-                self.sent += 1
-                self.answered += ok
-                self.latencies.append(elapsed)
-            if self.fresh and conn is not None:
-                conn.close()
-            time.sleep(0.1)
-
-    def run(self):
-        threads = [threading.Thread(target=self._one, args=(i,)) for i in range(self.count)]
-        for t in threads:
-            t.start()
-        for t in threads:
-            t.join()
-        return self
-
-    def report(self, case):
-        print(f"\n{case}: {self.answered}/{self.sent} orders answered 200, "
-              f"p99 {percentile(self.latencies, 0.99) * 1000:.1f} ms, slowest {max(self.latencies) * 1000:.1f} ms",
-              flush=True)
+def kiosks(port, item_id, count=20, orders=5, first_address=100, fresh_connections=False):
+    """Kiosks on their own addresses placing orders (no polls); each order timed from request to answer."""
+    return Phones(port, item_id, count=count, rounds=orders, first_address=first_address,
+                  fresh_connections=fresh_connections, polls=False)
 
 
 class HostileClients(unittest.TestCase):
@@ -102,10 +59,10 @@ class HostileClients(unittest.TestCase):
                       f"{framing}\r\n\r\n".encode())
             heads.append(s)
         started = time.monotonic()
-        kiosks = Kiosks(self.port, self.item_id).run()
-        kiosks.report("200 stalled bodies")
-        self.assertEqual(kiosks.answered, kiosks.sent)
-        self.assertLess(max(kiosks.latencies), 1.0)
+        placed = kiosks(self.port, self.item_id).run()
+        print("\n" + placed.summary("200 stalled bodies"), flush=True)
+        self.assertEqual(placed.answered, placed.sent)
+        self.assertLess(placed.slowest("orders"), 1.0)
         # A body that makes no progress is dropped with its connection.
         closed = sum(closed_by_server(s, max(0.1, started + 8 - time.monotonic())) for s in heads)
         print(f"stalled connections closed by the server within 8 s: {closed}/200", flush=True)
@@ -135,15 +92,15 @@ class HostileClients(unittest.TestCase):
         flooder = threading.Thread(target=reconnect)
         flooder.start()
         try:
-            kiosks = Kiosks(self.port, self.item_id, first_address=130, fresh_connections=True).run()
+            placed = kiosks(self.port, self.item_id, first_address=130, fresh_connections=True).run()
         finally:
             stop.set()
             flooder.join()
         kept = sum(not closed_by_server(s, 0.01) for s in held)
-        kiosks.report(f"one address holding {kept} of 3000 connections, another reconnecting "
-                      f"{flood['connections']} times")
-        self.assertEqual(kiosks.answered, kiosks.sent)
-        self.assertLess(max(kiosks.latencies), 1.0)
+        print("\n" + placed.summary(f"one address holding {kept} of 3000 connections, another reconnecting "
+                                     f"{flood['connections']} times"), flush=True)
+        self.assertEqual(placed.answered, placed.sent)
+        self.assertLess(placed.slowest("orders"), 1.0)
         self.assertLessEqual(kept, 2048)
         for s in held:
             s.close()
@@ -185,7 +142,7 @@ class HostileClients(unittest.TestCase):
         other = sqlite3.connect(self.database, isolation_level=None, timeout=0)
         other.execute("BEGIN EXCLUSIVE")
         try:
-            placed = Kiosks(self.port, self.item_id, count=8, orders=1, first_address=170)
+            placed = kiosks(self.port, self.item_id, count=8, orders=1, first_address=170)
             orders = threading.Thread(target=placed.run)
             orders.start()
             time.sleep(0.3)

@@ -4,7 +4,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
-import type { InventoryItem, InventoryItemInput } from "../src/api/types";
+import type { CatalogChargeInput, CatalogDiscountInput, InventoryItem, InventoryItemInput } from "../src/api/types";
 
 const REPO = resolve(__dirname, "../..");
 const BRIDGE_PATH = process.env.KORVANE_BRIDGE ?? join(REPO, "build", "korvane-bridge");
@@ -70,6 +70,41 @@ export function itemInput(name: string, price: number, extra: Partial<InventoryI
     show_on_kiosk: true,
     hide_when_out_of_stock: false,
     is_active: true,
+    ...extra,
+  };
+}
+
+/** A new active discount on the whole cart, 0 % until the caller tunes it. */
+export function discountInput(name: string, extra: Partial<CatalogDiscountInput> = {}): CatalogDiscountInput {
+  return {
+    id: null,
+    name,
+    scope: "cart",
+    target_item_id: null,
+    discount_type: "percentage",
+    value: 0,
+    min_purchase: 0,
+    is_active: true,
+    starts_at: null,
+    ends_at: null,
+    notes: null,
+    ...extra,
+  };
+}
+
+/** A new active tax on the whole sale, 0 % until the caller tunes it. */
+export function chargeInput(name: string, extra: Partial<CatalogChargeInput> = {}): CatalogChargeInput {
+  return {
+    id: null,
+    name,
+    charge_type: "tax",
+    scope: "overall",
+    target_item_id: null,
+    rate_percent: 0,
+    fixed_amount: 0,
+    is_active: true,
+    sort_order: 0,
+    notes: null,
     ...extra,
   };
 }

@@ -4,7 +4,7 @@ import { execFileSync } from "node:child_process";
 import { afterEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import type { CatalogModifierInput, HeldOrderDraft, KioskOrder, SaleDetail, SalesTransaction } from "../src/api/types";
-import { createItem, itemInput } from "./bridge";
+import { chargeInput, createItem, itemInput } from "./bridge";
 import { settled, STORE, useBrowser, type Session } from "./support";
 
 const openSession = useBrowser();
@@ -105,20 +105,7 @@ describe("checkout", () => {
     await openCheckout();
     const { page, harness } = s;
     await createItem(harness, itemInput("Rice", 80, { allows_decimal: true, unit: "kg" }));
-    await harness.call("save_catalog_charge", {
-      input: {
-        id: null,
-        name: "VAT",
-        charge_type: "tax",
-        scope: "overall",
-        target_item_id: null,
-        rate_percent: 12,
-        fixed_amount: 0,
-        is_active: true,
-        sort_order: 0,
-        notes: null,
-      },
-    });
+    await harness.call("save_catalog_charge", { input: chargeInput("VAT", { rate_percent: 12 }) });
     await goCheckout(page, `${harness.url}${CHECKOUT}`);
     await page.getByRole("button", { name: "Add to Cart: Rice" }).click();
     await expect.poll(() => cartTotal(page).textContent()).toBe("PHP 89.60");

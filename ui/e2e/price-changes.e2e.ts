@@ -2,10 +2,10 @@
 // cart shown before the change. The screen's figures are checked against the sale the back end stored.
 import { afterEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import type { CatalogChargeInput, CatalogModifierInput, InventoryItem, SaleDetail, SalesTransaction } from "../src/api/types";
+import type { CatalogModifierInput, InventoryItem, SaleDetail, SalesTransaction } from "../src/api/types";
 import { toCentavos } from "../src/shared/centavos";
 import { formatMoney } from "../src/shared/format";
-import { createItem, itemInput } from "./bridge";
+import { chargeInput, createItem, itemInput } from "./bridge";
 import { settled, useBrowser, type Harness, type Session } from "./support";
 
 const openSession = useBrowser();
@@ -22,24 +22,10 @@ async function goCheckout(page: Page, url: string) {
   await page.getByRole("heading", { level: 1, name: "Checkout (POS)" }).waitFor();
 }
 
-const charge = (name: string, extra: Partial<CatalogChargeInput>): CatalogChargeInput => ({
-  id: null,
-  name,
-  charge_type: "tax",
-  scope: "overall",
-  target_item_id: null,
-  rate_percent: 0,
-  fixed_amount: 0,
-  is_active: true,
-  sort_order: 0,
-  notes: null,
-  ...extra,
-});
-
 /** A 12 % VAT and a fixed service fee of 15 on the whole sale. */
 async function vatAndServiceFee(harness: Harness) {
-  await harness.call("save_catalog_charge", { input: charge("VAT", { rate_percent: 12 }) });
-  await harness.call("save_catalog_charge", { input: charge("Service", { charge_type: "fee", fixed_amount: 15, sort_order: 1 }) });
+  await harness.call("save_catalog_charge", { input: chargeInput("VAT", { rate_percent: 12 }) });
+  await harness.call("save_catalog_charge", { input: chargeInput("Service", { charge_type: "fee", fixed_amount: 15, sort_order: 1 }) });
 }
 
 /** The owner's edit of an item's price. */

@@ -15,39 +15,11 @@ import { amountCovering, buildSelectionPayload, selectedOptionsOf, type OptionCo
 import { changeDue, toCentavos } from "../src/shared/centavos";
 import { priceCart, saleUnitPrice } from "../src/shared/pricing";
 import { kioskPrice } from "../src/kiosk/model";
-import { createItem, itemInput, startBridge, type Bridge } from "./bridge";
+import { chargeInput, createItem, discountInput, itemInput, startBridge, type Bridge } from "./bridge";
 
 let bridge: Bridge;
 const items: Record<string, InventoryItem> = {};
 const groupsOf: Record<number, CatalogModifier[]> = {};
-
-const discount = (name: string, extra: Partial<CatalogDiscountInput>): CatalogDiscountInput => ({
-  id: null,
-  name,
-  scope: "cart",
-  target_item_id: null,
-  discount_type: "percentage",
-  value: 0,
-  min_purchase: 0,
-  is_active: true,
-  starts_at: null,
-  ends_at: null,
-  notes: null,
-  ...extra,
-});
-const charge = (name: string, extra: Partial<CatalogChargeInput>): CatalogChargeInput => ({
-  id: null,
-  name,
-  charge_type: "tax",
-  scope: "overall",
-  target_item_id: null,
-  rate_percent: 0,
-  fixed_amount: 0,
-  is_active: true,
-  sort_order: 0,
-  notes: null,
-  ...extra,
-});
 
 beforeAll(async () => {
   bridge = startBridge();
@@ -242,20 +214,20 @@ const future = "2999-01-01 00:00:00";
 
 const SCENARIOS: Array<[string, () => [CatalogDiscountInput[], CatalogChargeInput[]]]> = [
   ["no discounts or charges", () => [[], []]],
-  ["a 12 % VAT on the whole sale", () => [[], [charge("VAT", { rate_percent: 12 })]]],
+  ["a 12 % VAT on the whole sale", () => [[], [chargeInput("VAT", { rate_percent: 12 })]]],
   [
     "item and cart discounts with item and overall taxes and fees",
     () => [
       [
-        discount("Cake promo", { scope: "item", target_item_id: items.cake.id, value: 10 }),
-        discount("Bun off", { scope: "item", target_item_id: items.bun.id, discount_type: "fixed", value: 2 }),
-        discount("Big basket", { value: 5, min_purchase: 100 }),
-        discount("Twenty off", { discount_type: "fixed", value: 20 }),
+        discountInput("Cake promo", { scope: "item", target_item_id: items.cake.id, value: 10 }),
+        discountInput("Bun off", { scope: "item", target_item_id: items.bun.id, discount_type: "fixed", value: 2 }),
+        discountInput("Big basket", { value: 5, min_purchase: 100 }),
+        discountInput("Twenty off", { discount_type: "fixed", value: 20 }),
       ],
       [
-        charge("VAT", { rate_percent: 12 }),
-        charge("Service", { charge_type: "fee", fixed_amount: 15, sort_order: 1 }),
-        charge("Rice levy", { scope: "item", target_item_id: items.rice.id, charge_type: "Fee", rate_percent: 3, fixed_amount: 0.5 }),
+        chargeInput("VAT", { rate_percent: 12 }),
+        chargeInput("Service", { charge_type: "fee", fixed_amount: 15, sort_order: 1 }),
+        chargeInput("Rice levy", { scope: "item", target_item_id: items.rice.id, charge_type: "Fee", rate_percent: 3, fixed_amount: 0.5 }),
       ],
     ],
   ],
@@ -263,14 +235,14 @@ const SCENARIOS: Array<[string, () => [CatalogDiscountInput[], CatalogChargeInpu
     "odd percentages, and rules that are switched off or not yet started",
     () => [
       [
-        discount("Seven and a half", { value: 7.5 }),
-        discount("Later", { value: 50, starts_at: future }),
-        discount("Off", { value: 50, is_active: false }),
+        discountInput("Seven and a half", { value: 7.5 }),
+        discountInput("Later", { value: 50, starts_at: future }),
+        discountInput("Off", { value: 50, is_active: false }),
       ],
       [
-        charge("VAT", { rate_percent: 12 }),
-        charge("Card fee", { charge_type: "FEE", rate_percent: 2.5, sort_order: 2 }),
-        charge("Off", { rate_percent: 40, is_active: false }),
+        chargeInput("VAT", { rate_percent: 12 }),
+        chargeInput("Card fee", { charge_type: "FEE", rate_percent: 2.5, sort_order: 2 }),
+        chargeInput("Off", { rate_percent: 40, is_active: false }),
       ],
     ],
   ],
@@ -281,19 +253,19 @@ SCENARIOS.push(
     "the kiosk order's rules: an item discount, a cart discount from 500, VAT, a fee and an item tax",
     () => [
       [
-        discount("Burger promo", { scope: "item", target_item_id: items.burger.id, value: 7.5 }),
-        discount("Big order", { value: 5, min_purchase: 500 }),
+        discountInput("Burger promo", { scope: "item", target_item_id: items.burger.id, value: 7.5 }),
+        discountInput("Big order", { value: 5, min_purchase: 500 }),
       ],
       [
-        charge("VAT", { rate_percent: 12 }),
-        charge("Service", { charge_type: "fee", fixed_amount: 15, sort_order: 1 }),
-        charge("Candy tax", { scope: "item", target_item_id: items.candy.id, rate_percent: 0.5, sort_order: 2 }),
+        chargeInput("VAT", { rate_percent: 12 }),
+        chargeInput("Service", { charge_type: "fee", fixed_amount: 15, sort_order: 1 }),
+        chargeInput("Candy tax", { scope: "item", target_item_id: items.candy.id, rate_percent: 0.5, sort_order: 2 }),
       ],
     ],
   ],
   [
     "a fixed cart discount of 100 and a fixed overall fee of 15",
-    () => [[discount("Hundred off", { discount_type: "fixed", value: 100 })], [charge("Service", { charge_type: "fee", fixed_amount: 15 })]],
+    () => [[discountInput("Hundred off", { discount_type: "fixed", value: 100 })], [chargeInput("Service", { charge_type: "fee", fixed_amount: 15 })]],
   ],
 );
 
@@ -310,8 +282,8 @@ describe("the pricing module prices a cart exactly as the sale stores it", () =>
 describe("a fully discounted cart charges nothing, in the module and in the sale", () => {
   it("Tea + Bun, Bun alone and Tea + Bun + Tea under a cart discount of 100 and a fee of 15", async () => {
     await useRules(
-      [discount("Hundred off", { discount_type: "fixed", value: 100 })],
-      [charge("Service", { charge_type: "fee", fixed_amount: 15 })],
+      [discountInput("Hundred off", { discount_type: "fixed", value: 100 })],
+      [chargeInput("Service", { charge_type: "fee", fixed_amount: 15 })],
     );
     const discounts = await bridge.call<CatalogDiscount[]>("list_catalog_discounts", { includeInactive: false });
     const charges = await bridge.call<CatalogCharge[]>("list_catalog_charges", { includeInactive: false });
@@ -335,19 +307,19 @@ describe("the kiosk card price is what one unit of the item sells for with its o
   it("for each item, with item discounts, taxes and fees, one switched off and one for an item not sold here", async () => {
     await useRules(
       [
-        discount("Sandwich promo", { scope: "item", target_item_id: items.sandwich.id, discount_type: "fixed", value: 10 }),
-        discount("Candy promo", { scope: "item", target_item_id: items.candy.id, value: 10 }),
-        discount("Old promo", { scope: "item", target_item_id: items.bun.id, value: 50, is_active: false }),
+        discountInput("Sandwich promo", { scope: "item", target_item_id: items.sandwich.id, discount_type: "fixed", value: 10 }),
+        discountInput("Candy promo", { scope: "item", target_item_id: items.candy.id, value: 10 }),
+        discountInput("Old promo", { scope: "item", target_item_id: items.bun.id, value: 50, is_active: false }),
       ],
       [
-        charge("Candy tax", { scope: "item", target_item_id: items.candy.id, rate_percent: 0.5 }),
-        charge("VAT", { rate_percent: 12, is_active: false }),
-        charge("Rice levy", { scope: "item", target_item_id: items.rice.id, charge_type: "fee", rate_percent: 3, fixed_amount: 0.5 }),
-        charge("Bun VAT", { scope: "item", target_item_id: items.bun.id, rate_percent: 12 }),
-        charge("Cake tax", { scope: "item", target_item_id: items.cake.id, rate_percent: 7.5 }),
-        charge("Cake box", { scope: "ITEM", target_item_id: items.cake.id, charge_type: "fee", fixed_amount: 2.25, sort_order: 1 }),
-        charge("Cake off", { scope: "item", target_item_id: items.cake.id, rate_percent: 40, is_active: false }),
-        charge("Tea cup", { scope: "item", target_item_id: items.tea.id, charge_type: "fee", fixed_amount: 5 }),
+        chargeInput("Candy tax", { scope: "item", target_item_id: items.candy.id, rate_percent: 0.5 }),
+        chargeInput("VAT", { rate_percent: 12, is_active: false }),
+        chargeInput("Rice levy", { scope: "item", target_item_id: items.rice.id, charge_type: "fee", rate_percent: 3, fixed_amount: 0.5 }),
+        chargeInput("Bun VAT", { scope: "item", target_item_id: items.bun.id, rate_percent: 12 }),
+        chargeInput("Cake tax", { scope: "item", target_item_id: items.cake.id, rate_percent: 7.5 }),
+        chargeInput("Cake box", { scope: "ITEM", target_item_id: items.cake.id, charge_type: "fee", fixed_amount: 2.25, sort_order: 1 }),
+        chargeInput("Cake off", { scope: "item", target_item_id: items.cake.id, rate_percent: 40, is_active: false }),
+        chargeInput("Tea cup", { scope: "item", target_item_id: items.tea.id, charge_type: "fee", fixed_amount: 5 }),
       ],
     );
     // What the kiosk reads: the active charges and discounts.

@@ -5,7 +5,7 @@ import { join } from "node:path";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import type { CashCount, CashMovement, ExchangeRequest, PickupOrder, RefundRequest, SaleDetail } from "../src/api/types";
-import { itemInput } from "./bridge";
+import { chargeInput, itemInput } from "./bridge";
 import { settled, useBrowser, type Harness, type Session } from "./support";
 
 const openSession = useBrowser();
@@ -306,20 +306,7 @@ describe("sales of any age", () => {
 
 describe("refunds and exchanges", () => {
   async function taxedSale(harness: Harness): Promise<SaleDetail> {
-    await harness.call("save_catalog_charge", {
-      input: {
-        id: null,
-        name: "VAT",
-        charge_type: "tax",
-        scope: "overall",
-        target_item_id: null,
-        rate_percent: 12,
-        fixed_amount: 0,
-        is_active: true,
-        sort_order: 0,
-        notes: null,
-      },
-    });
+    await harness.call("save_catalog_charge", { input: chargeInput("VAT", { rate_percent: 12 }) });
     return sell(harness, "Family Meal", 99.99);
   }
 

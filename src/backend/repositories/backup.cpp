@@ -22,11 +22,6 @@ const std::vector<std::string>& backup_tables() {
   return tables;
 }
 
-bool is_backup_table(std::string_view table) {
-  const auto& t = backup_tables();
-  return std::find(t.begin(), t.end(), table) != t.end();
-}
-
 const std::vector<std::string>& exported_store_columns() {
   static const std::vector<std::string> columns = {
       "id",   "store_name", "owner_name",    "address",       "barangay",
@@ -136,28 +131,7 @@ void bind_json(db::Statement& stmt, int index, const json& v) {
   }
 }
 
-void bind_values(db::Statement& stmt, const std::vector<json>& values, int first = 1) {
-  for (std::size_t i = 0; i < values.size(); ++i) bind_json(stmt, first + static_cast<int>(i), values[i]);
-}
-
 }  // namespace
-
-ojson read_table_rows(db::Connection& conn, std::string_view table, const std::vector<std::string>& columns) {
-  ojson rows = ojson::array();
-  if (columns.empty()) return rows;
-  // Row objects carry their keys in ascending byte order.
-  std::vector<std::size_t> order(columns.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return columns[a] < columns[b]; });
-  auto stmt = conn.prepare("SELECT " + joined_columns(columns) + " FROM " + quote_identifier(table) +
-                           " ORDER BY rowid");
-  while (stmt.step()) {
-    ojson row = ojson::object();
-    for (std::size_t i : order) row[columns[i]] = column_value(stmt, static_cast<int>(i));
-    rows.push_back(std::move(row));
-  }
-  return rows;
-}
 
 void for_each_row(db::Connection& conn, std::string_view table, const std::vector<std::string>& columns,
                   const std::function<void(ojson&)>& f) {
@@ -259,52 +233,74 @@ std::optional<std::int64_t> store_row_id(db::Connection& conn) {
   return stmt.get_int(0);
 }
 
-std::string update_store_row_sql(const std::vector<std::string>& columns) {
+namespace {
+
+std::string update_store_row_sql(const std::vector<const ColumnInfo*>& columns) {
   std::string sets;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (!sets.empty()) sets += ", ";
-    sets += quote_identifier(columns[i]) + " = ?" + std::to_string(i + 1);
+    sets += quote_identifier(columns[i]->name) + " = ?" + std::to_string(i + 1);
   }
   return "UPDATE store_settings SET " + sets + " WHERE id = ?" + std::to_string(columns.size() + 1);
 }
 
-std::string insert_row_sql(std::string_view table, const std::vector<std::string>& columns) {
+std::string insert_row_sql(std::string_view table, const std::vector<const ColumnInfo*>& columns) {
+  std::string names;
   std::string placeholders;
   std::string updates;
   bool has_id = false;
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (i > 0) placeholders += ", ";
+    const std::string& name = columns[i]->name;
+    if (i > 0) {
+      names += ", ";
+      placeholders += ", ";
+    }
+    names += quote_identifier(name);
     placeholders += "?" + std::to_string(i + 1);
-    if (columns[i] == "id") {
+    if (name == "id") {
       has_id = true;
       continue;
     }
     if (!updates.empty()) updates += ", ";
-    updates += quote_identifier(columns[i]) + " = excluded." + quote_identifier(columns[i]);
+    updates += quote_identifier(name) + " = excluded." + quote_identifier(name);
   }
-  std::string sql = "INSERT INTO " + quote_identifier(table) + " (" + joined_columns(columns) + ") VALUES (" +
-                    placeholders + ")";
+  std::string sql = "INSERT INTO " + quote_identifier(table) + " (" + names + ") VALUES (" + placeholders + ")";
   if (has_id && !updates.empty()) sql += " ON CONFLICT(id) DO UPDATE SET " + updates;
   return sql;
 }
 
-void bind_row_values(db::Statement& stmt, const std::vector<const json*>& values) {
-  for (std::size_t i = 0; i < values.size(); ++i) bind_json(stmt, static_cast<int>(i) + 1, *values[i]);
+// The key of a statement: what it does, the table and the columns.
+std::string statement_key(std::string_view what, const std::vector<const ColumnInfo*>& columns) {
+  std::string key(what);
+  for (const auto* c : columns) key += "\n" + c->name;
+  return key;
 }
 
-void update_store_row(db::Connection& conn, std::int64_t id, const std::vector<std::string>& columns,
-                      const std::vector<json>& values) {
-  auto stmt = conn.prepare(update_store_row_sql(columns));
-  bind_values(stmt, values);
-  stmt.bind(static_cast<int>(columns.size()) + 1, id);
-  stmt.run();
+}  // namespace
+
+db::Statement& RowWriter::bound(std::string key, const std::function<std::string()>& sql,
+                                const std::vector<const json*>& values) {
+  auto& stmt = statements_[key];
+  if (!stmt) {
+    stmt = std::make_unique<db::Statement>(conn_, sql());
+  } else {
+    stmt->reset();
+  }
+  for (std::size_t i = 0; i < values.size(); ++i) bind_json(*stmt, static_cast<int>(i) + 1, *values[i]);
+  return *stmt;
 }
 
-void insert_row(db::Connection& conn, std::string_view table, const std::vector<std::string>& columns,
-                const std::vector<json>& values) {
-  auto stmt = conn.prepare(insert_row_sql(table, columns));
-  bind_values(stmt, values);
-  stmt.run();
+void RowWriter::insert(std::string_view table, const std::vector<const ColumnInfo*>& columns,
+                       const std::vector<const json*>& values) {
+  bound(statement_key(table, columns), [&] { return insert_row_sql(table, columns); }, values).run();
+}
+
+void RowWriter::update_store(std::int64_t id, const std::vector<const ColumnInfo*>& columns,
+                             const std::vector<const json*>& values) {
+  // "UPDATE" names no backup table, so these keys never meet an insert's.
+  bound(statement_key("UPDATE", columns), [&] { return update_store_row_sql(columns); }, values)
+      .bind(static_cast<int>(columns.size()) + 1, id)
+      .run();
 }
 
 }  // namespace korvane::backup

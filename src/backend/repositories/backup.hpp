@@ -3,6 +3,8 @@
 // as JSON row objects, and writing rows of a backup back.
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +17,6 @@ namespace korvane::backup {
 
 // The tables a backup carries, in export (and restore) order.
 const std::vector<std::string>& backup_tables();
-bool is_backup_table(std::string_view table);
 // The columns of the store record that a backup carries (never the e-mail address, the password,
 // the PINs or the business token).
 const std::vector<std::string>& exported_store_columns();
@@ -37,11 +38,10 @@ struct ColumnInfo {
 };
 std::vector<ColumnInfo> table_column_info(db::Connection& conn, std::string_view table);
 
-// Every row of the table as JSON row objects with the given columns (keys in ascending byte order):
-// NULL as null, INTEGER as an integer, REAL as a number (null when not finite), TEXT as a string
-// (ill-formed UTF-8 replaced by U+FFFD), BLOB as lowercase hexadecimal text.
-ojson read_table_rows(db::Connection& conn, std::string_view table, const std::vector<std::string>& columns);
-// The same rows one at a time, in rowid order: `f` gets each row object and may change it.
+// Every row of the table one at a time, in rowid order, as a JSON row object with the given columns
+// (keys in ascending byte order): NULL as null, INTEGER as an integer, REAL as a number (null when not
+// finite), TEXT as a string (ill-formed UTF-8 replaced by U+FFFD), BLOB as lowercase hexadecimal text.
+// `f` gets each row object and may change it.
 void for_each_row(db::Connection& conn, std::string_view table, const std::vector<std::string>& columns,
                   const std::function<void(ojson&)>& f);
 // The number of rows of the table.
@@ -82,21 +82,27 @@ std::int64_t release_requests_of_replaced_sales(db::Connection& conn);
 // The id of the store row, or none when the table has no row.
 std::optional<std::int64_t> store_row_id(db::Connection& conn);
 
-// The statement that sets the given store columns of the store row: ?1.. the values, then the id.
-std::string update_store_row_sql(const std::vector<std::string>& columns);
-// The statement that inserts one row with the given columns (?1.. in order); when `id` is among them,
-// a row with the same id is updated in place.
-std::string insert_row_sql(std::string_view table, const std::vector<std::string>& columns);
-// Binds a backup row's values to ?1.. by the JSON-to-SQL conversion of a backup.
-void bind_row_values(db::Statement& stmt, const std::vector<const json*>& values);
+// Writes the rows of a restore, with one prepared statement per table and set of columns. Columns are
+// named from the local table (never from the file), values bound by the JSON-to-SQL conversion of a
+// backup: arrays and objects as compact text.
+class RowWriter {
+ public:
+  explicit RowWriter(db::Connection& conn) : conn_(conn) {}
+  // Inserts one row with the given columns; when `id` is among them, a row with the same id is updated
+  // in place.
+  void insert(std::string_view table, const std::vector<const ColumnInfo*>& columns,
+              const std::vector<const json*>& values);
+  // Sets the given columns of the store row `id`.
+  void update_store(std::int64_t id, const std::vector<const ColumnInfo*>& columns,
+                    const std::vector<const json*>& values);
 
-// Sets the given store columns (already checked against the local table) of the store row.
-void update_store_row(db::Connection& conn, std::int64_t id, const std::vector<std::string>& columns,
-                      const std::vector<json>& values);
-
-// Inserts one row with the given columns (already checked against the local table); when `id` is
-// among them, a row with the same id is updated in place.
-void insert_row(db::Connection& conn, std::string_view table, const std::vector<std::string>& columns,
-                const std::vector<json>& values);
+ private:
+  // The statement kept under `key` (reset), or prepared from sql() the first time, with the values
+  // bound to ?1.. in order.
+  db::Statement& bound(std::string key, const std::function<std::string()>& sql,
+                       const std::vector<const json*>& values);
+  db::Connection& conn_;
+  std::map<std::string, std::unique_ptr<db::Statement>> statements_;
+};
 
 }  // namespace korvane::backup

@@ -54,6 +54,8 @@ const RecordSpec<InventoryItem>& record_spec<InventoryItem>();
   "image_urls_json, show_on_kiosk, hide_when_out_of_stock, is_active, created_at, updated_at " \
   "FROM inventory_items"
 inline constexpr const char* kItemSelect = KORVANE_ITEM_SELECT;
+// Narrows an item list's condition to the ids of the JSON array bound to ?n.
+#define KORVANE_ONLY_IDS(n) " AND id IN (SELECT value FROM json_each(?" #n "))"
 
 // Reads the current row of a statement that selected the item columns (KORVANE_ITEM_SELECT) starting at `first`.
 InventoryItem read_item_row(const db::Statement& stmt, int first = 0);

@@ -139,16 +139,11 @@ void store_changed_kiosk_pin(db::Connection& conn, const std::optional<std::stri
 }
 
 void hash_plain_kiosk_pin(db::Connection& conn) {
-  try {
-    const auto stored = read_stored_kiosk_pin(conn);
-    if (!stored || secrets::is_hashed_secret(*stored)) return;
-    conn.prepare("UPDATE store_settings SET kiosk_pin = ?1 WHERE kiosk_pin = ?2")
-        .bind_all(secrets::hash_secret(*stored), *stored)
-        .run();
-  } catch (const db::DbError&) {
-    // Housekeeping at start-up: a file that cannot be read or written now (another program holds it
-    // busy) keeps the plain PIN, which still matches, until the next start.
-  }
+  const auto stored = read_stored_kiosk_pin(conn);
+  if (!stored || secrets::is_hashed_secret(*stored)) return;
+  conn.prepare("UPDATE store_settings SET kiosk_pin = ?1 WHERE kiosk_pin = ?2")
+      .bind_all(secrets::hash_secret(*stored), *stored)
+      .run();
 }
 
 // ---- security log ----

@@ -79,8 +79,8 @@ std::string validate_new_kiosk_pin(std::string_view new_pin);
 void store_changed_kiosk_pin(db::Connection& conn, const std::optional<std::string>& verified,
                              const std::string& new_pin_hash, const std::string& source);
 // Rewrites a kiosk PIN stored in plain form (the column default of a store registered earlier, or a
-// value restored from elsewhere) in the hashed form; the same PIN keeps matching. A failure is left
-// for the next start.
+// value restored from elsewhere) in the hashed form; the same PIN keeps matching. Throws db::DbError
+// when the file cannot be read or written now; the plain PIN then stays, and still matches.
 void hash_plain_kiosk_pin(db::Connection& conn);
 
 // ---- security log ----

@@ -61,10 +61,6 @@ std::optional<std::string> store_picture_list(db::Connection& conn, const std::o
   return list_text(*entries);
 }
 
-std::optional<std::string> expand_picture_list(db::Connection& conn, const std::optional<std::string>& list) {
-  return expand_pictures_of(conn, PictureHolder::list, list, [](const std::string&) { return true; });
-}
-
 namespace {
 
 std::optional<std::string> expand_listed(db::Connection& conn, const std::optional<std::string>& list,
@@ -149,11 +145,6 @@ std::optional<std::string> store_pictures_of(db::Connection& conn, PictureHolder
       return store_screensaver_pictures(conn, text);
   }
   return text;
-}
-
-std::optional<std::string> expand_pictures_of(db::Connection& conn, PictureHolder holder,
-                                              const std::optional<std::string>& text) {
-  return expand_pictures_of(conn, holder, text, [](const std::string&) { return true; });
 }
 
 std::optional<std::string> expand_pictures_of(db::Connection& conn, PictureHolder holder,

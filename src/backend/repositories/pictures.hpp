@@ -17,9 +17,6 @@ namespace korvane {
 // replaced by its address; other entries stay as they are. The text comes back unchanged when it holds
 // no data URL or is not a JSON array of strings.
 std::optional<std::string> store_picture_list(db::Connection& conn, const std::optional<std::string>& list);
-// The reverse, for backups: each address of a stored picture replaced by its data URL; the text comes
-// back unchanged when nothing is replaced.
-std::optional<std::string> expand_picture_list(db::Connection& conn, const std::optional<std::string>& list);
 
 // A single picture text (the receipt logo): a data URL of an image type stored in the picture table and
 // replaced by its address; anything else (a web address, an address, another type) stays as it is.
@@ -43,14 +40,12 @@ inline constexpr PictureColumn kPictureColumns[] = {
     {"catalog_modifier_options", "image_urls_json", PictureHolder::list},
     {"store_settings", "kiosk_screensaver_config_json", PictureHolder::screensaver},
     {"receipt_settings", "logo_url", PictureHolder::single}};
-// The column's text with its data URLs stored and named by their addresses / with the addresses of
-// stored pictures replaced by their data URLs (for backups).
+// The column's text with its data URLs stored and named by their addresses.
 std::optional<std::string> store_pictures_of(db::Connection& conn, PictureHolder holder,
                                              const std::optional<std::string>& text);
-std::optional<std::string> expand_pictures_of(db::Connection& conn, PictureHolder holder,
-                                              const std::optional<std::string>& text);
-// The same, expanding only the pictures whose hash `wanted` answers true for (it is asked once per
-// address found, in order).
+// The reverse, for backups: the addresses of stored pictures replaced by their data URLs, only for the
+// pictures whose hash `wanted` answers true for (it is asked once per address found, in order); the
+// text comes back unchanged when nothing is replaced.
 std::optional<std::string> expand_pictures_of(db::Connection& conn, PictureHolder holder,
                                               const std::optional<std::string>& text,
                                               const std::function<bool(const std::string&)>& wanted);

@@ -56,10 +56,6 @@ void set_backup_progress_observer(std::function<void(const BackupProgress&)> obs
 
 // ---- export ----
 
-// The payload text of a plain file holding the given tables (name -> array of row objects), in the
-// layout the export writes. Used to build files by hand.
-std::string backup_payload_text(std::int64_t schema_version, std::uint64_t exported_at_unix_ms, const ojson& tables);
-
 // Writes a new backup file into the `backups` folder of the data folder and describes it. All tables
 // are read in one read transaction of `conn` (a consistent picture of one moment); the file is
 // written under a temporary name and renamed into place without replacing any file.
@@ -93,8 +89,5 @@ CheckedBackup check_backup_file(const std::string& path, const ImportSchema& sch
 // go back, and refund and exchange requests of sales replaced by the restore let go of them
 // (backup::release_requests_of_replaced_sales). Pictures of the file go to the picture table.
 BackupImportResult apply_backup_import(db::Connection& conn, const CheckedBackup& checked);
-
-// All steps on one connection (tests and tools): schema, check, apply in one transaction.
-BackupImportResult import_backup(db::Connection& conn, const std::string& path);
 
 }  // namespace korvane

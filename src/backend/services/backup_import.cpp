@@ -1,160 +1,28 @@
-#include "backend/services/backup_service.hpp"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
+// The import: a backup file read as a stream and checked whole, then written in one transaction.
 #include <array>
-#include <cerrno>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <limits>
-#include <map>
 #include <cstring>
 #include <istream>
-#include <mutex>
-#include <set>
+#include <limits>
 #include <streambuf>
 
 #include "backend/repositories/backup.hpp"
 #include "backend/repositories/pictures.hpp"
+#include "backend/services/backup_file_io.hpp"
+#include "backend/services/backup_progress.hpp"
+#include "backend/services/backup_scramble.hpp"
+#include "backend/services/backup_service.hpp"
+#include "backend/services/backup_texts.hpp"
 #include "lib/picture_address.hpp"
 #include "lib/text.hpp"
 
-// The scrambler's fixed values come from the build settings (see the top-level CMakeLists.txt).
-#if !defined(KORVANE_BACKUP_SCRAMBLE_SEED) || !defined(KORVANE_BACKUP_KEY_MULTIPLIER) ||       \
-    !defined(KORVANE_BACKUP_KEY_ROTATION) || !defined(KORVANE_BACKUP_STREAM_MULTIPLIER) ||    \
-    !defined(KORVANE_BACKUP_STREAM_ROTATION) || !defined(KORVANE_BACKUP_STREAM_WINDOW) ||     \
-    !defined(KORVANE_BACKUP_HINT_START) || !defined(KORVANE_BACKUP_HINT_MULTIPLIER) ||        \
-    !defined(KORVANE_BACKUP_HINT_CONSTANT) || !defined(KORVANE_BACKUP_HINT_ROTATION)
-#error "the backup scrambler settings are missing"
-#endif
-
 namespace korvane {
 
-namespace fs = std::filesystem;
+using namespace backup_detail;
 
 namespace {
 
-constexpr std::uint64_t kScrambleSeed = KORVANE_BACKUP_SCRAMBLE_SEED;
-constexpr std::uint64_t kKeyMultiplier = KORVANE_BACKUP_KEY_MULTIPLIER;
-constexpr int kKeyRotation = KORVANE_BACKUP_KEY_ROTATION;
-constexpr std::uint64_t kStreamMultiplier = KORVANE_BACKUP_STREAM_MULTIPLIER;
-constexpr int kStreamRotation = KORVANE_BACKUP_STREAM_ROTATION;
-constexpr int kStreamWindow = KORVANE_BACKUP_STREAM_WINDOW;
-constexpr std::uint64_t kHintStart = KORVANE_BACKUP_HINT_START;
-constexpr std::uint64_t kHintMultiplier = KORVANE_BACKUP_HINT_MULTIPLIER;
-constexpr std::uint64_t kHintConstant = KORVANE_BACKUP_HINT_CONSTANT;
-constexpr int kHintRotation = KORVANE_BACKUP_HINT_ROTATION;
-static_assert(kKeyMultiplier % 2 == 1 && kStreamMultiplier % 2 == 1 && kHintMultiplier % 2 == 1);
-static_assert(kKeyRotation >= 1 && kKeyRotation <= 63 && kStreamRotation >= 1 && kStreamRotation <= 63 &&
-              kHintRotation >= 1 && kHintRotation <= 63);
-static_assert(kStreamWindow >= 0 && kStreamWindow <= 56);
-
-constexpr std::uint64_t rotate_left(std::uint64_t v, int bits) { return (v << bits) | (v >> (64 - bits)); }
-
-constexpr int kMaxNesting = 128;
-constexpr std::size_t kChunk = 1 << 20;
-
-const char* const kKeyMismatch = "Invalid import data. Backup key or account token does not match.";
-const char* const kBadPayload = "Invalid secure backup payload.";
-const char* const kChanged = "Backup file changed while it was being restored. Nothing was changed; try again.";
-// Exports write under this prefix, then rename into place.
-constexpr std::string_view kExportTempPrefix = ".korvane-export-";
-const char* const kNotRegular = "Backup file is not a regular file.";
-// The extra member of a payload that carries, once each, the pictures that rows name by address and
-// that no picture column of the file carries (builds that do not know it skip it).
-constexpr std::string_view kPicturesMember = "pictures";
-
-// Ids of imported rows stay within the integers that the page reads exactly (2^53 - 1), so that
-// later inserts always find a next id.
-constexpr std::int64_t kMaxImportedId = 9007199254740991LL;
-// Amounts, prices and quantities beyond this are no shop's data.
-constexpr double kMaxImportedMagnitude = 1e15;
-
-bool is_json_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-
-// The keyed scramble as a stream: bytes go through in order, in pieces of any size.
-class Scrambler {
- public:
-  explicit Scrambler(std::string_view key) : key_(key) {
-    state_ = kScrambleSeed;
-    for (unsigned char k : key_) state_ = rotate_left(state_ ^ k, kKeyRotation) * kKeyMultiplier;
-  }
-  void apply(char* data, std::size_t n) {
-    if (key_.empty()) return;
-    const std::size_t len = key_.size();
-    for (std::size_t j = 0; j < n; ++j) {
-      state_ ^= pos_ + static_cast<unsigned char>(key_[key_at_]);
-      state_ = rotate_left(state_, kStreamRotation) * kStreamMultiplier;
-      data[j] = static_cast<char>(static_cast<unsigned char>(data[j]) ^ ((state_ >> kStreamWindow) & 0xff));
-      ++pos_;
-      if (++key_at_ == len) key_at_ = 0;
-    }
-  }
-
- private:
-  std::string key_;
-  std::uint64_t state_ = 0;
-  std::uint64_t pos_ = 0;
-  std::size_t key_at_ = 0;
-};
-
-// ---- progress ----
-
-struct ProgressSlot {
-  std::mutex mutex;
-  BackupProgress now;
-  std::function<void(const BackupProgress&)> observer;
-};
-ProgressSlot& progress_slot() {
-  static ProgressSlot slot;
-  return slot;
-}
-
-// The progress of one export or import while it lives.
-class ProgressScope {
- public:
-  ProgressScope(const char* operation, const char* phase, std::uint64_t total) {
-    set([&](BackupProgress& p) {
-      p = BackupProgress{true, operation, phase, 0, total};
-    });
-  }
-  ~ProgressScope() {
-    auto& slot = progress_slot();
-    std::lock_guard lock(slot.mutex);
-    slot.now = BackupProgress{};
-  }
-  ProgressScope(const ProgressScope&) = delete;
-  ProgressScope& operator=(const ProgressScope&) = delete;
-  void phase(const char* phase, std::uint64_t total) {
-    set([&](BackupProgress& p) {
-      p.phase = phase;
-      p.done = 0;
-      p.total = total;
-    });
-  }
-  void done(std::uint64_t done) {
-    set([&](BackupProgress& p) { p.done = done; });
-  }
-
- private:
-  template <typename F>
-  void set(F&& change) {
-    auto& slot = progress_slot();
-    std::function<void(const BackupProgress&)> observer;
-    BackupProgress copy;
-    {
-      std::lock_guard lock(slot.mutex);
-      change(slot.now);
-      observer = slot.observer;
-      if (observer) copy = slot.now;
-    }
-    if (observer) observer(copy);
-  }
-};
+using File = CheckedBackup::File;
 
 // ---- positions in a text read as a stream ----
 
@@ -395,462 +263,6 @@ class HexBody {
   bool trailing_ = false;
   bool bad_ = false;
 };
-
-}  // namespace
-
-namespace {
-
-// ---- export: a file written as a stream ----
-
-// Output in pieces of about kChunk bytes: the file, or the scramble and hexadecimal of a secure file.
-class Sink {
- public:
-  virtual ~Sink() = default;
-  void write(std::string_view s) {
-    buf_.append(s);
-    if (buf_.size() >= kChunk) drain();
-  }
-  void put(char c) {
-    buf_.push_back(c);
-    if (buf_.size() >= kChunk) drain();
-  }
-  void finish() {
-    drain();
-    finished();
-  }
-
- protected:
-  virtual void consume(std::string& piece) = 0;
-  virtual void finished() {}
-
- private:
-  void drain() {
-    if (buf_.empty()) return;
-    consume(buf_);
-    buf_.clear();
-  }
-  std::string buf_;
-};
-
-class FileSink : public Sink {
- public:
-  FileSink(int fd, fs::path path) : fd_(fd), path_(std::move(path)) {}
-
- protected:
-  void consume(std::string& piece) override {
-    std::size_t done = 0;
-    while (done < piece.size()) {
-      const ssize_t n = ::write(fd_, piece.data() + done, piece.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        fail_file_system(std::error_code(errno, std::system_category()), path_);
-      }
-      done += static_cast<std::size_t>(n);
-    }
-  }
-
- private:
-  int fd_;
-  fs::path path_;
-};
-
-// The plain text scrambled with the key and written as lowercase hexadecimal into the file.
-class SecureSink : public Sink {
- public:
-  SecureSink(Sink& out, std::string_view key) : out_(out), scrambler_(key) {}
-
- protected:
-  void consume(std::string& piece) override {
-    static const char* digits = "0123456789abcdef";
-    scrambler_.apply(piece.data(), piece.size());
-    hex_.resize(piece.size() * 2);
-    for (std::size_t i = 0; i < piece.size(); ++i) {
-      const auto b = static_cast<unsigned char>(piece[i]);
-      hex_[2 * i] = digits[b >> 4];
-      hex_[2 * i + 1] = digits[b & 0x0f];
-    }
-    out_.write(hex_);
-  }
-
- private:
-  Sink& out_;
-  Scrambler scrambler_;
-  std::string hex_;
-};
-
-class StringSink : public Sink {
- public:
-  std::string text;
-
- protected:
-  void consume(std::string& piece) override { text += piece; }
-};
-
-// nlohmann's writer into a Sink, so that a row is written in the library's own layout.
-class SinkAdapter : public nlohmann::detail::output_adapter_protocol<char> {
- public:
-  explicit SinkAdapter(Sink& sink) : sink_(sink) {}
-  void write_character(char c) override { sink_.put(c); }
-  void write_characters(const char* s, std::size_t length) override { sink_.write(std::string_view(s, length)); }
-
- private:
-  Sink& sink_;
-};
-
-// Writes a payload in the layout of the plain file: pretty-printed, two spaces per level, keys in
-// ascending byte order, no line break after the final brace.
-class PayloadWriter {
- public:
-  PayloadWriter(Sink& sink, std::int64_t schema_version, std::uint64_t exported_at)
-      : sink_(sink), serializer_(std::make_shared<SinkAdapter>(sink), ' ', ojson::error_handler_t::replace) {
-    sink_.write("{\n  \"schema_version\": " + std::to_string(schema_version) + ",\n  \"exported_at_unix_ms\": " +
-                std::to_string(exported_at) + ",\n  \"tables\": {");
-  }
-  void begin_table(const std::string& name) {
-    sink_.write(tables_ == 0 ? "\n    " : ",\n    ");
-    ++tables_;
-    serializer_.dump(ojson(name), false, false, 0);
-    sink_.write(": [");
-    rows_ = 0;
-  }
-  void row(const ojson& row) {
-    sink_.write(rows_ == 0 ? "\n      " : ",\n      ");
-    ++rows_;
-    serializer_.dump(row, true, false, 2, 6);
-  }
-  void end_table() { sink_.write(rows_ == 0 ? "]" : "\n    ]"); }
-  // Ends `tables`; then the pictures member when there are pictures to carry, and the payload.
-  void finish(const std::vector<std::pair<std::string, std::string>>& pictures) {
-    sink_.write(tables_ == 0 ? "}" : "\n  }");
-    if (!pictures.empty()) {
-      sink_.write(",\n  \"");
-      sink_.write(kPicturesMember);
-      sink_.write("\": {");
-      bool first = true;
-      for (const auto& [hash, data_url] : pictures) {
-        sink_.write(first ? "\n    \"" : ",\n    \"");
-        first = false;
-        sink_.write(hash);
-        sink_.write("\": ");
-        serializer_.dump(ojson(data_url), false, false, 0);
-      }
-      sink_.write("\n  }");
-    }
-    sink_.write("\n}");
-  }
-
- private:
-  Sink& sink_;
-  nlohmann::detail::serializer<ojson> serializer_;
-  std::size_t tables_ = 0;
-  std::size_t rows_ = 0;
-};
-
-// Which pictures a backup carries and where: the first picture column of the file that names a
-// picture carries its data URL, later ones its address; pictures that only other rows name (a sale
-// line's add-on, a kiosk receipt) go once into the pictures member.
-class PictureCarrier {
- public:
-  explicit PictureCarrier(db::Connection& conn) : conn_(conn) {}
-  // The column's text with the pictures not yet carried expanded to their data URLs.
-  std::optional<std::string> expand(PictureHolder holder, const std::string& text) {
-    auto out = expand_pictures_of(conn_, holder, text, [&](const std::string& hash) {
-      return carried_.insert(hash).second;
-    });
-    note_named(out ? *out : text);
-    return out;
-  }
-  // A text of any other column: the pictures it names are carried.
-  void note_named(std::string_view text) {
-    if (text.find("pictures") == std::string_view::npos) return;
-    for (auto& hash : picture_hashes_named_in(text)) named_.insert(std::move(hash));
-  }
-  // The pictures named but not carried by a picture column, that the picture table holds.
-  std::vector<std::pair<std::string, std::string>> rest() {
-    std::vector<std::pair<std::string, std::string>> out;
-    for (const auto& hash : named_) {
-      if (carried_.count(hash)) continue;
-      if (auto data_url = find_picture(conn_, hash)) out.emplace_back(hash, std::move(*data_url));
-    }
-    return out;
-  }
-
- private:
-  db::Connection& conn_;
-  std::set<std::string> carried_;
-  std::set<std::string> named_;
-};
-
-void write_payload(db::Connection& conn, Sink& sink, std::int64_t schema_version, std::uint64_t exported_at,
-                   ProgressScope& progress) {
-  PayloadWriter writer(sink, schema_version, exported_at);
-  PictureCarrier pictures(conn);
-  std::vector<std::string> names = backup::backup_tables();
-  std::sort(names.begin(), names.end());
-  std::uint64_t done = 0;
-  for (const auto& table : names) {
-    std::vector<std::string> columns = backup::table_columns(conn, table);
-    if (table == "store_settings") {
-      const auto& keep = backup::exported_store_columns();
-      std::erase_if(columns, [&](const std::string& c) { return std::find(keep.begin(), keep.end(), c) == keep.end(); });
-    }
-    // The picture columns of this table.
-    std::vector<std::pair<std::string, PictureHolder>> picture_columns;
-    for (const auto& [t, column, holder] : kPictureColumns) {
-      if (table == t) picture_columns.emplace_back(column, holder);
-    }
-    writer.begin_table(table);
-    backup::for_each_row(conn, table, columns, [&](ojson& row) {
-      for (auto it = row.begin(); it != row.end(); ++it) {
-        if (!it.value().is_string()) continue;
-        const std::string& text = it.value().get_ref<const std::string&>();
-        auto holder = std::find_if(picture_columns.begin(), picture_columns.end(),
-                                   [&](const auto& c) { return c.first == it.key(); });
-        if (holder == picture_columns.end()) {
-          pictures.note_named(text);
-        } else if (auto expanded = pictures.expand(holder->second, text); expanded && *expanded != text) {
-          it.value() = std::move(*expanded);
-        }
-      }
-      writer.row(row);
-      if (++done % 1024 == 0) progress.done(done);
-    });
-    writer.end_table();
-    progress.done(done);
-  }
-  writer.finish(pictures.rest());
-}
-
-// A new temporary file of ours in the folder, readable by its owner only.
-std::pair<int, std::string> create_temp_file(const fs::path& dir) {
-  std::string tmp = (dir / (std::string(kExportTempPrefix) + "XXXXXX")).string();
-  const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) fail_file_system(std::error_code(errno, std::system_category()), dir);
-  if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
-    const int err = errno;
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    fail_file_system(std::error_code(err, std::system_category()), dir);
-  }
-  return {fd, tmp};
-}
-
-// Renames the written temporary file to `target` unless a file of that name exists. Answers false
-// (and leaves nothing behind) when the name is taken.
-bool publish_file(const std::string& tmp, const fs::path& target) {
-  if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
-  int err = errno;
-  if (err == EINVAL || err == ENOSYS) {
-    // A file system without the no-replace rename: a hard link refuses an existing name too.
-    if (::link(tmp.c_str(), target.c_str()) == 0) {
-      ::unlink(tmp.c_str());
-      return true;
-    }
-    err = errno;
-  }
-  ::unlink(tmp.c_str());
-  if (err == EEXIST) return false;
-  fail_file_system(std::error_code(err, std::system_category()), target);
-}
-
-// Removes what interrupted exports left behind: temporary files of ours in the backups folder that
-// nobody has written to for ten minutes (a younger one may belong to an export still running in a
-// second copy of the program). Failures are ignored: the export goes on.
-void remove_export_leftovers(const fs::path& dir) {
-  std::error_code ec;
-  const auto now = fs::file_time_type::clock::now();
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (!name.starts_with(kExportTempPrefix)) continue;
-    std::error_code entry_ec;
-    if (!it->is_regular_file(entry_ec) || it->is_symlink(entry_ec)) continue;
-    const auto modified = it->last_write_time(entry_ec);
-    if (entry_ec || now - modified < std::chrono::minutes(10)) continue;
-    fs::remove(it->path(), entry_ec);
-  }
-}
-
-bool name_taken(const fs::path& p) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(p, ec));
-}
-
-}  // namespace
-
-ojson backup_import_result_to_json(const BackupImportResult& r) {
-  ojson out = ojson::object();
-  out["file_path"] = r.file_path;
-  out["imported_tables"] = r.imported_tables;
-  out["imported_rows"] = r.imported_rows;
-  return out;
-}
-
-BackupProgress backup_progress() {
-  auto& slot = progress_slot();
-  std::lock_guard lock(slot.mutex);
-  return slot.now;
-}
-
-ojson backup_progress_to_json(const BackupProgress& p) {
-  ojson out = ojson::object();
-  out["active"] = p.active;
-  out["operation"] = p.active ? ojson(p.operation) : ojson(nullptr);
-  out["phase"] = p.active ? ojson(p.phase) : ojson(nullptr);
-  out["done"] = p.done;
-  out["total"] = p.total;
-  return out;
-}
-
-void set_backup_progress_observer(std::function<void(const BackupProgress&)> observer) {
-  auto& slot = progress_slot();
-  std::lock_guard lock(slot.mutex);
-  slot.observer = std::move(observer);
-}
-
-std::string scramble_backup_bytes(std::string_view data, std::string_view key) {
-  std::string out(data);
-  Scrambler(key).apply(out.data(), out.size());
-  return out;
-}
-
-std::string backup_key_hint(std::string_view key) {
-  std::uint64_t state = kHintStart;
-  for (unsigned char b : key) {
-    state ^= b;
-    state *= kHintMultiplier;
-    state ^= kHintConstant;
-    state = rotate_left(state, kHintRotation);
-  }
-  char buf[17];
-  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(state));
-  return buf;
-}
-
-std::string hex_encode_bytes(std::string_view bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (unsigned char b : bytes) {
-    out += digits[b >> 4];
-    out += digits[b & 0x0f];
-  }
-  return out;
-}
-
-std::optional<std::string> hex_decode_bytes(std::string_view input) { return text::hex_decode(text::trim(input)); }
-
-std::string backup_payload_text(std::int64_t schema_version, std::uint64_t exported_at_unix_ms, const ojson& tables) {
-  StringSink sink;
-  PayloadWriter writer(sink, schema_version, exported_at_unix_ms);
-  std::map<std::string, const ojson*> sorted;
-  for (auto it = tables.begin(); it != tables.end(); ++it) sorted[it.key()] = &it.value();
-  for (const auto& [name, rows] : sorted) {
-    writer.begin_table(name);
-    for (const auto& row : *rows) {
-      // Row objects carry their keys in ascending byte order.
-      std::map<std::string, const ojson*> keys;
-      for (auto it = row.begin(); it != row.end(); ++it) keys[it.key()] = &it.value();
-      ojson ordered = ojson::object();
-      for (const auto& [k, v] : keys) ordered[k] = *v;
-      writer.row(ordered);
-    }
-    writer.end_table();
-  }
-  writer.finish({});
-  sink.finish();
-  return std::move(sink.text);
-}
-
-BackupFileInfo export_backup(db::Connection& conn, const fs::path& data_dir, bool secure) {
-  const fs::path dir = ensure_backup_folder(data_dir);
-  remove_export_leftovers(dir);
-  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-  if (since_epoch.count() < 0) throw CommandError("second time provided was later than self");
-  std::uint64_t exported_at =
-      static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count());
-
-  // Every read below sees the database of one moment; writes of others go on meanwhile.
-  backup::ReadSnapshot snapshot(conn);
-  const std::int64_t schema_version = backup::read_schema_version(conn);
-  std::string key;
-  if (secure) {
-    key = backup::read_account_token(conn);
-    if (key.empty()) throw CommandError("Secure backup requires a linked business account.");
-  }
-  std::uint64_t total_rows = 0;
-  for (const auto& table : backup::backup_tables()) total_rows += backup::count_rows(conn, table);
-  ProgressScope progress("export", "writing", total_rows);
-
-  auto name_for = [&](std::uint64_t at) {
-    return secure ? "korvane-secure-backup-" + std::to_string(at) + ".kvx"
-                  : "korvane-backup-" + std::to_string(at) + ".json";
-  };
-  // Never replace an existing backup: a taken name moves the export on by one millisecond, so the
-  // name and the content still carry the same time.
-  for (;; ++exported_at) {
-    const fs::path target = dir / name_for(exported_at);
-    if (name_taken(target)) continue;
-    auto [fd, tmp] = create_temp_file(dir);
-    try {
-      FileSink file(fd, target);
-      if (secure) {
-        file.write("{\n  \"version\": 1,\n  \"mode\": \"secure\",\n  \"account_key_hint\": \"" + backup_key_hint(key) +
-                   "\",\n  \"payload_hex\": \"");
-        SecureSink plain(file, key);
-        write_payload(conn, plain, schema_version, exported_at, progress);
-        plain.finish();
-        file.write("\"\n}");
-      } else {
-        write_payload(conn, file, schema_version, exported_at, progress);
-      }
-      file.finish();
-      if (::fsync(fd) != 0) fail_file_system(std::error_code(errno, std::system_category()), target);
-      const int closed = ::close(fd);
-      fd = -1;
-      if (closed != 0) fail_file_system(std::error_code(errno, std::system_category()), target);
-    } catch (...) {
-      if (fd >= 0) ::close(fd);
-      ::unlink(tmp.c_str());
-      throw;
-    }
-    if (publish_file(tmp, target)) return backup_file_info(target);
-  }
-}
-
-// ---- import: reading a file as a stream ----
-
-struct CheckedBackup::File {
-  int fd = -1;
-  std::string path;
-  struct stat st {};
-  bool secure = false;
-  std::string key;
-  // The body of the secure file's payload_hex: a range of the file, or (a file that spelled the member's
-  // name with escapes) the text itself.
-  std::uint64_t hex_begin = 0, hex_end = 0;
-  std::optional<std::string> hex_text;
-  ImportSchema schema;
-  std::map<std::string, std::uint64_t> final_occurrence;  // backup table -> which of its occurrences is kept
-  ~File() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-namespace {
-
-using File = CheckedBackup::File;
-
-[[noreturn]] void fail_errno(int err, const std::string& path) {
-  fail_file_system(std::error_code(err, std::system_category()), path);
-}
-
-std::size_t read_at(const File& f, char* buf, std::size_t n, std::uint64_t offset) {
-  for (;;) {
-    const ssize_t got = ::pread(f.fd, buf, n, static_cast<off_t>(offset));
-    if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) fail_errno(errno, f.path);
-  }
-}
 
 // The file read in pieces for the JSON reader. The body of a top-level `payload_hex` string (the
 // scrambled payload of a secure file, which may be gigabytes) is not handed on: the reader sees an
@@ -1373,17 +785,6 @@ class BackupReader : public nlohmann::json_sax<json> {
   }
 
   void write_row(bool is_store) {
-    std::string statement_key = table_name_;
-    for (const auto* c : chosen_) statement_key += "\n" + c->name;
-    auto& stmt = statements_[statement_key];
-    if (!stmt) {
-      std::vector<std::string> names;
-      for (const auto* c : chosen_) names.push_back(c->name);
-      stmt = std::make_unique<db::Statement>(
-          *conn, is_store ? backup::update_store_row_sql(names) : backup::insert_row_sql(table_name_, names));
-    } else {
-      stmt->reset();
-    }
     values_.clear();
     for (const auto* c : chosen_) {
       json& v = row_.at(c->name);
@@ -1396,9 +797,12 @@ class BackupReader : public nlohmann::json_sax<json> {
       }
       values_.push_back(&v);
     }
-    backup::bind_row_values(*stmt, values_);
-    if (is_store) stmt->bind(static_cast<int>(chosen_.size()) + 1, *store_id);
-    stmt->run();
+    if (!writer_) writer_ = std::make_unique<backup::RowWriter>(*conn);
+    if (is_store) {
+      writer_->update_store(*store_id, chosen_, values_);
+    } else {
+      writer_->insert(table_name_, chosen_, values_);
+    }
   }
 
   Mode mode_;
@@ -1415,7 +819,7 @@ class BackupReader : public nlohmann::json_sax<json> {
   std::vector<json*> building_;
   std::vector<const backup::ColumnInfo*> chosen_;
   std::vector<const json*> values_;
-  std::map<std::string, std::unique_ptr<db::Statement>> statements_;
+  std::unique_ptr<backup::RowWriter> writer_;
 };
 
 // The fields of a record read from its object form (by key) or its array form (in field order);
@@ -1492,21 +896,6 @@ std::string envelope_problem(const BackupReader& r, Envelope& out) {
   return "";
 }
 
-// Opens the backup file: a regular file only. Anything else (a FIFO, a device, a socket) is refused
-// without reading, so nothing can make the import wait or read without end.
-void open_backup_file(File& f) {
-  struct stat st {};
-  if (::stat(f.path.c_str(), &st) != 0) throw CommandError("Backup file not found.");
-  if (S_ISDIR(st.st_mode)) fail_errno(EISDIR, f.path);
-  if (!S_ISREG(st.st_mode)) throw CommandError(kNotRegular);
-  // Opened without blocking, and checked again on the open file: the path may have been swapped.
-  f.fd = ::open(f.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (f.fd < 0) fail_errno(errno, f.path);
-  if (::fstat(f.fd, &f.st) != 0) fail_errno(errno, f.path);
-  if (S_ISDIR(f.st.st_mode)) fail_errno(EISDIR, f.path);
-  if (!S_ISREG(f.st.st_mode)) throw CommandError(kNotRegular);
-}
-
 bool parse_stream(std::streambuf& buf, BackupReader& reader) {
   std::istream in(&buf);
   const bool parsed = json::sax_parse(in, &reader, json::input_format_t::json, true);
@@ -1534,6 +923,14 @@ CheckedBackup finish_check(std::shared_ptr<File> file, const BackupReader& reade
 }
 
 }  // namespace
+
+ojson backup_import_result_to_json(const BackupImportResult& r) {
+  ojson out = ojson::object();
+  out["file_path"] = r.file_path;
+  out["imported_tables"] = r.imported_tables;
+  out["imported_rows"] = r.imported_rows;
+  return out;
+}
 
 ImportSchema read_import_schema(db::Connection& conn) {
   ImportSchema schema;
@@ -1635,11 +1032,6 @@ BackupImportResult apply_backup_import(db::Connection& conn, const CheckedBackup
   move_stored_pictures(conn);
   if (tx) tx->commit();
   return checked.result;
-}
-
-BackupImportResult import_backup(db::Connection& conn, const std::string& path) {
-  const ImportSchema schema = read_import_schema(conn);
-  return apply_backup_import(conn, check_backup_file(path, schema));
 }
 
 }  // namespace korvane
