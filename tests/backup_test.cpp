@@ -769,7 +769,7 @@ TEST_F(BackupTest, RestoreNeverTiesAnOldRefundToANewSale) {
     for (const auto& s : ok("list_recent_sales", {{"limit", 200}})) listed = listed || s["id"] == sale["id"];
     EXPECT_TRUE(listed);
     for (const char* list : {"list_refund_requests", "list_exchange_requests"}) {
-      for (const auto& r : ok(list, {{"limit", 500}})) EXPECT_NE(r["transaction_id"], sale["id"]) << list;
+      for (const auto& r : ok(list, {{"limit", -1}})) EXPECT_NE(r["transaction_id"], sale["id"]) << list;
     }
     // Its refund is its own request, and the old one is still kept.
     const ojson mine = refund(sale, 500);
@@ -777,7 +777,7 @@ TEST_F(BackupTest, RestoreNeverTiesAnOldRefundToANewSale) {
     EXPECT_EQ(mine["transaction_id"], sale["id"]);
     EXPECT_EQ(mine["reference"], sale["reference"]);
     EXPECT_EQ(mine["refund_amount"], 500.0);
-    EXPECT_EQ(ok("list_refund_requests", {{"limit", 500}}).size(), 2u);
+    EXPECT_EQ(ok("list_refund_requests", {{"limit", -1}}).size(), 2u);
     // No row kept outside the backup names a new id of a restored table.
     db([](db::Connection& c) {
       EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM sales_transactions s JOIN refund_requests r ON r.transaction_id = s.id "

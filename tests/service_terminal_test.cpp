@@ -1,5 +1,4 @@
 // The service terminal commands: held orders, pickups, refunds, exchanges, cash movements and counts.
-#include <limits>
 #include <thread>
 
 #include "backend/database/sqlite.hpp"
@@ -267,8 +266,7 @@ TEST_F(ServiceTerminal, PickupListOrderAndLimits) {
   EXPECT_EQ(names({{"limit", nullptr}}), "DACBE");
   EXPECT_EQ(names({{"limit", 2}}), "DA");
   EXPECT_EQ(names({{"limit", 0}}), "");
-  EXPECT_EQ(names({{"limit", -1}}), "");
-  EXPECT_EQ(names({{"limit", std::numeric_limits<std::int64_t>::max()}}), "DACBE");
+  EXPECT_EQ(names({{"limit", -1}}), "DACBE");
 
   // Same status and second: the larger id first. Setting a status again refreshes the time of change.
   sql("UPDATE pickup_orders SET updated_at = '2026-01-01 10:00:00' WHERE customer_name IN ('A', 'D')");
@@ -324,8 +322,8 @@ TEST_F(ServiceTerminal, RefundIsRecordedOncePerSale) {
     EXPECT_EQ(r["notes"], "");
   }
   EXPECT_EQ(ok("list_refund_requests", {{"limit", 2}}).dump(),
-            "[" + ok("list_refund_requests", {{"limit", 500}})[0].dump() + "," +
-                ok("list_refund_requests", {{"limit", 500}})[1].dump() + "]");
+            "[" + ok("list_refund_requests", {{"limit", -1}})[0].dump() + "," +
+                ok("list_refund_requests", {{"limit", -1}})[1].dump() + "]");
   EXPECT_EQ(value("list_refund_requests").size(), 4u);
   EXPECT_EQ(value("list_refund_requests", {{"limit", 0}}), json::array());
   EXPECT_EQ(value("list_refund_requests", {{"limit", 3}})[0]["transaction_id"], -3);
@@ -385,7 +383,7 @@ TEST_F(ServiceTerminal, ExchangeIsRecordedOncePerNamedSale) {
   EXPECT_EQ(count("exchange_requests"), 3);
 
   std::vector<std::int64_t> ids;
-  for (const auto& r : value("list_exchange_requests", {{"limit", 500}})) ids.push_back(r["id"]);
+  for (const auto& r : value("list_exchange_requests", {{"limit", -1}})) ids.push_back(r["id"]);
   EXPECT_EQ(ids, (std::vector<std::int64_t>{3, 2, 1}));
   EXPECT_EQ(value("list_exchange_requests", {{"limit", 0}}), json::array());
 
@@ -442,8 +440,7 @@ TEST_F(ServiceTerminal, CashMovementsStoredAsSentAndListed) {
   EXPECT_EQ(ids, (std::vector<std::int64_t>{3, 2, 1}));
   EXPECT_EQ(value("list_cash_movements", {{"limit", 1}}).size(), 1u);
   EXPECT_EQ(value("list_cash_movements", {{"limit", 0}}), json::array());
-  EXPECT_EQ(value("list_cash_movements", {{"limit", -1}}), json::array());
-  EXPECT_EQ(value("list_cash_movements", {{"limit", 500}}).size(), 3u);
+  EXPECT_EQ(value("list_cash_movements", {{"limit", -1}}).size(), 3u);
 
   const std::string prefix = "invalid args `input` for command `create_cash_movement`: ";
   EXPECT_EQ(err("create_cash_movement", {{"input", {{"movement_type", "pay_in"}, {"amount", 1}}}}),
@@ -455,12 +452,6 @@ TEST_F(ServiceTerminal, CashMovementsStoredAsSentAndListed) {
   EXPECT_EQ(err("list_cash_movements", {{"limit", "5"}}),
             "invalid args `limit` for command `list_cash_movements`: invalid type: string \"5\", expected i64");
   EXPECT_EQ(count("cash_movements"), 3);
-
-  // A count above 500 is cut to 500.
-  sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
-      "INSERT INTO cash_movements (movement_type, amount, reason) SELECT 'pay_in', i, '' FROM n");
-  EXPECT_EQ(value("list_cash_movements", {{"limit", 501}}).size(), 500u);
-  EXPECT_EQ(value("list_cash_movements", {{"limit", std::numeric_limits<std::int64_t>::max()}}).size(), 500u);
 }
 
 TEST_F(ServiceTerminal, CashCountsKeepTheirBreakdown) {
@@ -482,7 +473,7 @@ TEST_F(ServiceTerminal, CashCountsKeepTheirBreakdown) {
   std::vector<std::int64_t> ids;
   for (const auto& r : value("list_cash_counts", {{"limit", nullptr}})) ids.push_back(r["id"]);
   EXPECT_EQ(ids, (std::vector<std::int64_t>{2, 1}));
-  EXPECT_EQ(ok("list_cash_counts", {{"limit", 500}})[1].dump(), created.dump());
+  EXPECT_EQ(ok("list_cash_counts", {{"limit", -1}})[1].dump(), created.dump());
   EXPECT_EQ(value("list_cash_counts", {{"limit", 0}}), json::array());
 
   const std::string prefix = "invalid args `input` for command `create_cash_count`: ";

@@ -7,7 +7,7 @@ namespace korvane {
 
 namespace {
 
-constexpr std::int64_t kDefaultListLimit = kServiceListLimit.when_absent;
+constexpr std::int64_t kDefaultListLimit = 100;
 
 // Refuses an amount or quantity of a size no shop records ("Amount must be less than 1,000,000,000.").
 void check_amount(double value, const char* what) {

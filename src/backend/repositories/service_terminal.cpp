@@ -148,11 +148,11 @@ auto collect_rows(db::Statement& stmt, Read read) -> std::vector<decltype(read(s
   return out;
 }
 
-// The rows of a statement that takes the list limit (held by kServiceListLimit) as ?1.
+// The rows of a statement that takes the list limit as ?1 (unclamped: 0 gives none, below 0 all).
 template <typename Read>
 auto limited_rows(db::Connection& conn, std::string_view sql, std::int64_t limit, Read read) {
   auto stmt = conn.prepare(sql);
-  stmt.bind(1, kServiceListLimit(limit));
+  stmt.bind(1, limit);
   return collect_rows(stmt, read);
 }
 

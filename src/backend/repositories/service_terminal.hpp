@@ -10,17 +10,12 @@
 
 #include "backend/database/sqlite.hpp"
 #include "backend/repositories/inventory_item.hpp"
-#include "lib/list_limit.hpp"
 #include "lib/records.hpp"
 
 namespace korvane {
 
 template <>
 const RecordSpec<InventoryItem>& record_spec<InventoryItem>();
-
-// The rows each list below answers (pickups, refund and exchange requests, cash movements, cash
-// counts): 100 unless asked, none for a count of 0 or less, 500 at the most.
-inline constexpr ListLimit kServiceListLimit{100, 0, 500};
 
 // ---- held order drafts ----
 
